@@ -1,0 +1,85 @@
+#include "app/KestoDlg.h"
+
+#include "framework/Services.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRestoreTimer = 2;
+constexpr int kRestoreSteps = 20;
+constexpr int kRestoreIdle = 21;
+
+struct ReadbackQuery {
+    const char* command;
+    std::uint8_t replyKind;
+};
+
+// The read-back chain: the identity first, then every setting of the panel, one per tick.
+constexpr ReadbackQuery kReadback[] = {
+    {"*IDN?\r\n", 44},    {":OUT?\r\n", 32},     {":VOLTAGE?\r\n", 8}, {":RANGE?\r\n", 9},
+    {":DPI?\r\n", 34},    {":MODE?\r\n", 17},    {":ALARM?\r\n", 18},  {":SPEED?\r\n", 10},
+    {":SHORT?\r\n", 19},  {":BEEPER?\r\n", 23},  {":KLOCK?\r\n", 28},  {":DOUBLE?\r\n", 31},
+    {":SWITCH?\r\n", 25}, {":TSIGNAL?\r\n", 26}, {":ILOCK?\r\n", 27},  {":ANALOG?\r\n", 24},
+    {":UPPER?\r\n", 16},  {":LOWER?\r\n", 15},   {":MTIMER?\r\n", 11}, {":DTIMER?\r\n", 13},
+    {":STIMER?\r\n", 20}, {":HEADER?\r\n", 29},
+};
+
+// A limit goes back in ohms: its MΩ text with E+06, or the zero form below 0.001 MΩ.
+std::string RestoreLimit(const char* keyword, const std::string& megohms) {
+    if (static_cast<float>(std::strtod(megohms.c_str(), nullptr)) < 0.001f)
+        return std::string(keyword) + "0.00";
+    return keyword + megohms + "E+06";
+}
+
+} // namespace
+
+void CKestoDlg::QuerySettingsStep(int step) {
+    if (step < 1 || step > static_cast<int>(std::size(kReadback)))
+        return;
+    const ReadbackQuery& query = kReadback[step - 1];
+    m_nExpect = query.replyKind;
+    std::string command = query.command;
+    SendCommand(command, 2);
+}
+
+void CKestoDlg::RestoreTick() {
+    if (++m_nRestoreStep > kRestoreSteps) {
+        m_nRestoreStep = kRestoreIdle;
+        KillTimer(kRestoreTimer);
+        framework::MessageBox(this, "Restore Parameters End!");
+        return;
+    }
+    RestoreSettingsStep(m_nRestoreStep);
+}
+
+void CKestoDlg::RestoreSettingsStep(int step) {
+    // The backup file's order, without the Double setting, which a restore never sends.
+    const std::pair<const char*, const std::string*> plain[] = {
+        {":VOLTAGE ", &m_strVoltage}, {":RANGE ", &m_strRange},     {":DPI ", &m_strDarPiIrt},
+        {":MODE ", &m_strMeaMode},    {":ALARM ", &m_strAlarmMode}, {":SPEED ", &m_strSpeed},
+        {":SHORT ", &m_strShort},     {":OUT ", &m_strDataOut},     {":BEEPER ", &m_strKeyBeep},
+        {":KLOCK ", &m_strKeyLock},   {":SWITCH ", &m_strSwMode},   {":TSIGNAL ", &m_strExTest},
+        {":ILOCK ", &m_strInterLock}, {":ANALOG ", &m_strAnalog},
+    };
+    const std::pair<const char*, const std::string*> times[] = {
+        {":MTIMER ", &m_strMeasureTime},
+        {":DTIMER ", &m_strDelayTime},
+        {":STIMER ", &m_strShortTime},
+    };
+    std::string command;
+    if (step >= 1 && step <= 14)
+        command = plain[step - 1].first + *plain[step - 1].second;
+    else if (step == 15)
+        command = RestoreLimit(":UPPER ", m_strUpper);
+    else if (step == 16)
+        command = RestoreLimit(":LOWER ", m_strLower);
+    else if (step >= 17 && step <= 19)
+        command = times[step - 17].first + *times[step - 17].second;
+    else if (step == 20)
+        command = m_bHeader ? ":HEADER ON\r\n" : ":HEADER OFF\r\n";
+    else
+        return;
+    SendCommand(command, 2);
+    UpdateData(false);
+}

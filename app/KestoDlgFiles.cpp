@@ -1,0 +1,115 @@
+#include "app/KestoDlg.h"
+
+#include "app/BackupFile.h"
+#include "app/DefaultFileNames.h"
+#include "app/SafeFileWriter.h"
+#include "app/TextFileReader.h"
+#include "app/TextModeFile.h"
+#include "framework/Services.h"
+#include "ui/ControlIds.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+constexpr int kRestoreTimer = 2;
+constexpr int kRestorePeriodMs = 300;
+constexpr char kRecordFilter[] = "Txt Files(*.txt)|*.txt||";
+constexpr char kBackupFilter[] = "Data Files(*.dat)|*.dat||";
+
+// The backup file's first twenty lines, in the file's order (not the order on the screen).
+constexpr std::string CKestoDlg::*kBackupMembers[] = {
+    &CKestoDlg::m_strVoltage,   &CKestoDlg::m_strRange,     &CKestoDlg::m_strDarPiIrt,
+    &CKestoDlg::m_strMeaMode,   &CKestoDlg::m_strAlarmMode, &CKestoDlg::m_strSpeed,
+    &CKestoDlg::m_strShort,     &CKestoDlg::m_strDataOut,   &CKestoDlg::m_strKeyBeep,
+    &CKestoDlg::m_strKeyLock,   &CKestoDlg::m_strDouble,    &CKestoDlg::m_strSwMode,
+    &CKestoDlg::m_strExTest,    &CKestoDlg::m_strInterLock, &CKestoDlg::m_strAnalog,
+    &CKestoDlg::m_strUpper,     &CKestoDlg::m_strLower,     &CKestoDlg::m_strMeasureTime,
+    &CKestoDlg::m_strDelayTime, &CKestoDlg::m_strShortTime,
+};
+static_assert(std::size(kBackupMembers) == BackupSettings::kTextCount);
+
+} // namespace
+
+void CKestoDlg::OnButtonSave() {
+    m_time = framework::Now();
+    const std::optional<std::string> path = framework::ShowFileDialog(
+        this, {.save = true,
+               .defaultExtension = "txt",
+               .initialName = RecordFileName(m_strSpeed, m_strVoltage, m_strDeviceId, m_time),
+               .filter = kRecordFilter,
+               .initialDirectory = GetExeDirectory(),
+               .overwritePrompt = true});
+    if (!path)
+        return;
+    if (!ReplaceFileContents(*path, TextModeBytes(m_strTestText))) {
+        framework::MessageBox(this, "Fail To Save File!");
+        return;
+    }
+    m_bRecordsUnsaved = false;
+}
+
+void CKestoDlg::OnButtonClear() {
+    m_strTestText.clear();
+    SetMultiLineText(IDC_EDIT_TEST, m_strTestText);
+    UpdateData(false);
+    // The operator threw the records away on purpose: ending the program need not ask.
+    m_bRecordsUnsaved = false;
+}
+
+void CKestoDlg::OnButtonBackup() {
+    m_time = framework::Now();
+    const std::optional<std::string> path =
+        framework::ShowFileDialog(this, {.save = true,
+                                         .defaultExtension = "dat",
+                                         .initialName = BackupFileName(m_strDeviceId, m_time),
+                                         .filter = kBackupFilter,
+                                         .initialDirectory = GetExeDirectory(),
+                                         .overwritePrompt = true});
+    if (!path)
+        return;
+    BackupSettings settings;
+    for (std::size_t line = 0; line < settings.texts.size(); ++line)
+        settings.texts[line] = this->*kBackupMembers[line];
+    settings.header = m_bHeader;
+    if (!ReplaceFileContents(*path, BackupFileBytes(settings)))
+        framework::MessageBox(this, "Fail To Backup Setting!");
+}
+
+void CKestoDlg::OnButtonRestore() {
+    const std::optional<std::string> path =
+        framework::ShowFileDialog(this, {.save = false,
+                                         .defaultExtension = "dat",
+                                         .initialName = "*.dat",
+                                         .filter = kBackupFilter,
+                                         .initialDirectory = GetExeDirectory(),
+                                         .overwritePrompt = true});
+    if (!path)
+        return;
+    const std::optional<std::string> bytes = ReadLeadingLines(*path, kBackupLineCount);
+    if (!bytes) {
+        framework::MessageBox(this, "Fail To Restore Setting!");
+        return;
+    }
+    const BackupSettings settings = ParseBackupFile(*bytes);
+    for (std::size_t line = 0; line < settings.texts.size(); ++line)
+        this->*kBackupMembers[line] = settings.texts[line];
+    m_bHeader = settings.header;
+    UpdateData(false);
+    // Starting the timer again replaces a chain still running: it begins over from its first step.
+    m_nRestoreStep = 0;
+    SetTimer(kRestoreTimer, kRestorePeriodMs);
+}
+
+std::string CKestoDlg::GetExeDirectory() const {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Without it the file dialogs open where the toolkit opens them by default.
+    if (error)
+        return {};
+    std::string directory = executable.parent_path().string();
+    if (directory.empty() || directory.back() != '/')
+        directory += '/';
+    return directory;
+}

@@ -1,0 +1,110 @@
+#include "framework/Services.h"
+
+#include "framework/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace framework {
+
+namespace {
+
+void RealMessageBox(QWidget* owner, const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, ToQString(ApplicationName()), ToQString(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool RealAskYesNo(QWidget* owner, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, ToQString(ApplicationName()), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> RealFileDialog(QWidget* owner, const FileDialogRequest& request) {
+    QFileDialog dialog(owner, QString(), ToQString(request.initialDirectory),
+                       ToQString(ToToolkitFilter(request.filter)));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    if (!request.initialName.empty())
+        dialog.selectFile(ToQString(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+LocalTime RealNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return LocalTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+} // namespace
+
+Services RealServices() {
+    return Services{RealMessageBox, RealAskYesNo, RealFileDialog, RealNow};
+}
+
+Services& GetServices() {
+    static Services services = RealServices();
+    return services;
+}
+
+void MessageBox(QWidget* owner, const std::string& text) {
+    GetServices().messageBox(owner, text);
+}
+
+bool AskYesNo(QWidget* owner, const std::string& text) {
+    return GetServices().askYesNo(owner, text);
+}
+
+std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
+    return GetServices().fileDialog(owner, request);
+}
+
+LocalTime Now() {
+    return GetServices().now();
+}
+
+std::string ApplicationName() {
+    const QString path = QCoreApplication::applicationFilePath();
+    return FromQString(path.isEmpty() ? QCoreApplication::applicationName()
+                                      : QFileInfo(path).completeBaseName());
+}
+
+std::string ToToolkitFilter(const std::string& filter) {
+    // Pairs of description and pattern, separated by '|', ended by an empty entry.
+    std::string result;
+    size_t pos = 0;
+    while (pos < filter.size()) {
+        const size_t descEnd = filter.find('|', pos);
+        if (descEnd == std::string::npos || descEnd == pos)
+            break;
+        const size_t patternEnd = filter.find('|', descEnd + 1);
+        const std::string description = filter.substr(pos, descEnd - pos);
+        const std::string pattern =
+            filter.substr(descEnd + 1, patternEnd == std::string::npos ? std::string::npos
+                                                                       : patternEnd - descEnd - 1);
+        std::string patterns = pattern;
+        for (char& c : patterns)
+            if (c == ';')
+                c = ' ';
+        if (!result.empty())
+            result += ";;";
+        result += description + " (" + patterns + ")";
+        if (patternEnd == std::string::npos)
+            break;
+        pos = patternEnd + 1;
+    }
+    return result;
+}
+
+} // namespace framework

@@ -1,0 +1,48 @@
+#pragma once
+#include "framework/LocalTime.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace framework {
+
+// What a file dialog is asked for; the filter is in the "description|pattern||" form.
+struct FileDialogRequest {
+    bool save = true;
+    std::string defaultExtension; // appended when the operator types a name without one
+    std::string initialName;
+    std::string filter;
+    std::string initialDirectory;
+    bool overwritePrompt = true;
+};
+
+// Everything of the platform that a test must be able to replace: message boxes, file dialogs
+// and the clock. Real runs use the real ones; a test swaps in its own and restores them after.
+struct Services {
+    std::function<void(QWidget* owner, const std::string& text)> messageBox;
+    // Returns true for Yes.
+    std::function<bool(QWidget* owner, const std::string& text)> askYesNo;
+    // The chosen full path, or nothing when the operator cancelled.
+    std::function<std::optional<std::string>(QWidget* owner, const FileDialogRequest&)> fileDialog;
+    std::function<LocalTime()> now;
+};
+
+Services& GetServices();
+Services RealServices();
+
+// Shorthands used by the program.
+void MessageBox(QWidget* owner, const std::string& text);
+bool AskYesNo(QWidget* owner, const std::string& text);
+std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request);
+LocalTime Now();
+
+// The title of every message box: the executable's file name without its extension.
+std::string ApplicationName();
+
+// Turns "Txt Files(*.txt)|*.txt||" into the toolkit's "Txt Files(*.txt) (*.txt)".
+std::string ToToolkitFilter(const std::string& filter);
+
+} // namespace framework

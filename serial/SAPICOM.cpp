@@ -1,0 +1,217 @@
+#include "serial/SAPICOM.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+#include <asm/termbits.h> // termios2: the line rate as a number, standard or not
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr qint64 kWriteMsPerByte = 2000;
+constexpr qint64 kWriteConstantMs = 50;
+
+// The line settings that opening may change; an empty field is left as it is.
+struct LineSettings {
+    std::optional<qint32> rate;
+    std::optional<QSerialPort::DataBits> dataBits;
+    std::optional<QSerialPort::Parity> parity;
+    std::optional<QSerialPort::StopBits> stopBits;
+};
+
+// On a closed port this only stores the settings for the next open. On an open port a setting
+// the device refuses is dropped and the previous one stays.
+void applyLineSettings(QSerialPort& port, const LineSettings& settings) {
+    if (settings.rate)
+        port.setBaudRate(*settings.rate);
+    if (settings.dataBits)
+        port.setDataBits(*settings.dataBits);
+    if (settings.parity)
+        port.setParity(*settings.parity);
+    if (settings.stopBits)
+        port.setStopBits(*settings.stopBits);
+}
+
+template <typename T, std::size_t N>
+std::optional<T> byCode(const std::array<T, N>& table, unsigned code) {
+    if (code < N)
+        return table[code];
+    return std::nullopt;
+}
+
+LineSettings requestedSettings(std::uint32_t rate, std::uint8_t byteSize, std::uint8_t parity,
+                               std::uint8_t stopBits) {
+    static constexpr std::array parities{QSerialPort::NoParity, QSerialPort::OddParity,
+                                         QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                         QSerialPort::SpaceParity};
+    static constexpr std::array stops{QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                      QSerialPort::TwoStop};
+    LineSettings settings;
+    // Rate 0 means hang up to a terminal, never a speed; it is refused like any bad rate.
+    if (rate > 0 && rate <= INT32_MAX)
+        settings.rate = static_cast<qint32>(rate);
+    if (byteSize >= 5 && byteSize <= 8)
+        settings.dataBits = static_cast<QSerialPort::DataBits>(byteSize);
+    settings.parity = byCode(parities, parity);
+    settings.stopBits = byCode(stops, stopBits);
+    return settings;
+}
+
+LineSettings foundSettings(const termios2& found) {
+    LineSettings settings;
+    if (found.c_ospeed > 0 && found.c_ospeed <= INT32_MAX)
+        settings.rate = static_cast<qint32>(found.c_ospeed);
+    // CS5 to CS8 are consecutive multiples of CS6.
+    settings.dataBits = static_cast<QSerialPort::DataBits>(5 + (found.c_cflag & CSIZE) / CS6);
+    const bool odd = found.c_cflag & PARODD;
+    if (!(found.c_cflag & PARENB))
+        settings.parity = QSerialPort::NoParity;
+    else if (found.c_cflag & CMSPAR)
+        settings.parity = odd ? QSerialPort::MarkParity : QSerialPort::SpaceParity;
+    else
+        settings.parity = odd ? QSerialPort::OddParity : QSerialPort::EvenParity;
+    settings.stopBits = (found.c_cflag & CSTOPB) ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    return settings;
+}
+
+// The nearest of the three kinds QSerialPort can set.
+QSerialPort::FlowControl foundFlowControl(const termios2& found) {
+    if (found.c_cflag & CRTSCTS)
+        return QSerialPort::HardwareControl;
+    if (found.c_iflag & (IXON | IXOFF))
+        return QSerialPort::SoftwareControl;
+    return QSerialPort::NoFlowControl;
+}
+
+// The character device a port name stands for, links resolved; empty when there is none.
+std::string devicePath(const std::string& portName) {
+    if (portName.find('\0') != std::string::npos)
+        return {};
+    const std::string path = portName.starts_with('/') ? portName : "/dev/" + portName;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string device(resolved);
+    std::free(resolved);
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return {};
+    return device;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()) {}
+
+SAPICOM::~SAPICOM() {
+    Close();
+}
+
+bool SAPICOM::Open(const std::string& portName, std::uint32_t rate, std::uint8_t byteSize,
+                   std::uint8_t parity, std::uint8_t stopBits, bool sync) {
+    if (IsOpen())
+        return true;
+    m_bSync = sync;
+    const std::string device = devicePath(portName);
+    if (device.empty())
+        return false;
+
+    // Held until QSerialPort has the device too, so that a real line sees no last close (which
+    // drops DTR) between reading its settings and opening it.
+    const FileDescriptor probe(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    termios2 found{};
+    if (probe.get() < 0 || ::ioctl(probe.get(), TCGETS2, &found) != 0)
+        return false;
+    // QSerialPort::open imposes the settings the object holds. Giving it the device's own makes
+    // open change nothing but raw mode, so flow control, and any rate or frame refused below,
+    // stay as they were found.
+    applyLineSettings(*m_port, foundSettings(found));
+    m_port->setFlowControl(foundFlowControl(found));
+
+    // Exclusive use: TIOCEXCL does not stop root, but QSerialPort's lock file does, and it is
+    // named after the path given. The resolved device path makes every name of one device share
+    // one lock, within this process and across processes.
+    m_port->setPortName(QString::fromStdString(device));
+    if (!m_port->open(QIODevice::ReadWrite))
+        return false;
+
+    Purge();
+    applyLineSettings(*m_port, requestedSettings(rate, byteSize, parity, stopBits));
+    return true;
+}
+
+void SAPICOM::Close() {
+    if (!IsOpen())
+        return;
+    Purge();
+    m_port->close();
+}
+
+int SAPICOM::Read(char* buffer, int maxCount) {
+    if (!IsOpen() || buffer == nullptr || maxCount <= 0)
+        return 0;
+    // Input reaches QSerialPort's buffer through the event loop, which may not have run since
+    // the last call; a zero wait pulls what the device holds now without blocking.
+    m_port->waitForReadyRead(0);
+    const qint64 count = m_port->read(buffer, maxCount);
+    // One I/O path serves both modes: reads never wait, writes wait for the whole block under a
+    // time limit. The modes differ only here: a synchronous read discards what it leaves.
+    if (m_bSync)
+        Purge();
+    return count > 0 ? static_cast<int>(count) : 0;
+}
+
+bool SAPICOM::Write(const char* data, int count) {
+    if (!IsOpen() || count < 0 || (count > 0 && data == nullptr))
+        return false;
+    if (count == 0)
+        return true;
+    if (m_port->write(data, count) != count)
+        return false;
+    // Done when the device driver has the whole block; waiting for the line to drain could
+    // hang on a stalled line, since draining has no time limit.
+    const QDeadlineTimer deadline(kWriteMsPerByte * count + kWriteConstantMs);
+    while (m_port->bytesToWrite() > 0) {
+        const auto waitMs = std::min<qint64>(deadline.remainingTime(), INT_MAX);
+        if (!m_port->waitForBytesWritten(static_cast<int>(waitMs)))
+            break;
+    }
+    if (m_port->bytesToWrite() == 0)
+        return true;
+    // A block that timed out is abandoned rather than sent later.
+    m_port->clear(QSerialPort::Output);
+    return false;
+}
+
+void SAPICOM::Purge() {
+    if (IsOpen())
+        m_port->clear(QSerialPort::AllDirections);
+}
+
+bool SAPICOM::IsOpen() const {
+    return m_port->isOpen();
+}

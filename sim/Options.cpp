@@ -1,0 +1,183 @@
+#include "sim/Options.h"
+
+#include "sim/NumberText.h"
+#include "sim/SerialLine.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue;
+    // False when the value is refused.
+    std::function<bool(Options&, std::string_view value)> apply;
+};
+
+constexpr double kMostSpeed = 1000;
+constexpr int kMostDelayMillis = 60000;
+constexpr double kMostHangUpSeconds = 86400;
+
+// Identity fields must survive the trip: no separators, no blanks, nothing the reply filter drops.
+bool IsIdentityField(std::string_view text) {
+    constexpr std::size_t kLongest = 32;
+    return !text.empty() && text.size() <= kLongest &&
+           std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '-';
+           });
+}
+
+bool SetFlag(bool& flag) {
+    flag = true;
+    return true;
+}
+
+const std::vector<OptionSpec>& OptionSpecs() {
+    static const std::vector<OptionSpec> specs{
+        {"--help", false, [](Options& o, std::string_view) { return SetFlag(o.help); }},
+        {"--link", true,
+         [](Options& o, std::string_view v) {
+             o.linkPath = v;
+             return !v.empty();
+         }},
+        {"--device", true,
+         [](Options& o, std::string_view v) {
+             o.devicePath = v;
+             return !v.empty();
+         }},
+        {"--baud", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<int> baud = ParseInteger(v);
+             o.baud = baud.value_or(0);
+             return baud && IsSupportedBaud(*baud);
+         }},
+        {"--log", true,
+         [](Options& o, std::string_view v) {
+             o.logPath = v;
+             return !v.empty();
+         }},
+        {"--speed", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<double> speed = ParseNumber(v);
+             o.config.speed = speed.value_or(0);
+             return speed && *speed > 0 && *speed <= kMostSpeed;
+         }},
+        {"--model", true,
+         [](Options& o, std::string_view v) {
+             o.config.identity.model = v;
+             return IsIdentityField(v);
+         }},
+        {"--serial", true,
+         [](Options& o, std::string_view v) {
+             o.config.identity.serial = v;
+             return IsIdentityField(v);
+         }},
+        {"--silent", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.silent); }},
+        {"--wrong-identity", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.wrongIdentity); }},
+        {"--split", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.split); }},
+        {"--semicolon", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.semicolon); }},
+        {"--no-lf", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.noLineFeed); }},
+        {"--garbage", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.garbage); }},
+        {"--data-out", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.dataOut); }},
+        {"--slow", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<int> millis = ParseInteger(v);
+             o.config.faults.replyDelay = Millis(millis.value_or(0));
+             return millis && *millis >= 0 && *millis <= kMostDelayMillis;
+         }},
+        {"--hangup-after", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<double> seconds = ParseNumber(v);
+             o.config.faults.hangUpAfterSeconds = seconds;
+             return seconds && *seconds >= 0 && *seconds <= kMostHangUpSeconds;
+         }},
+    };
+    return specs;
+}
+
+} // namespace
+
+std::variant<Options, std::string> ParseOptions(int argc, const char* const* argv) {
+    Options options;
+    bool linkGiven = false;
+    for (int n = 1; n < argc; ++n) {
+        const std::string_view name = argv[n];
+        const auto& specs = OptionSpecs();
+        const auto spec = std::find_if(specs.begin(), specs.end(),
+                                       [&](const OptionSpec& s) { return s.name == name; });
+        if (spec == specs.end())
+            return "unknown option " + std::string(name);
+        std::string_view value;
+        if (spec->takesValue) {
+            if (n + 1 >= argc)
+                return std::string(name) + " needs a value";
+            value = argv[++n];
+        }
+        if (!spec->apply(options, value))
+            return "invalid value for " + std::string(name) + ": " + std::string(value);
+        linkGiven = linkGiven || name == "--link";
+    }
+    if (linkGiven && !options.devicePath.empty())
+        return "--link and --device exclude each other";
+    return options;
+}
+
+std::string HelpText() {
+    return R"(Usage: kesto-sim [OPTION]...
+Plays a TELKOR insulation-resistance tester on a serial line, so that Kesto can be run and tested
+without the instrument.
+
+By default it makes a pseudo-terminal in raw mode and a symbolic link to it, /tmp/ttyKESTO0, which
+Kesto lists among its ports. The program on the other end may close and reopen the port at will.
+It answers the instrument's commands (long and short forms, e.g. :VOLTAGE? and :VOLT?), keeps the
+settings that set commands change (values it does not know are ignored), honours :HEADER ON/OFF,
+and runs a test on :START: the delay (DTIMER, output off), the test at the set voltage reached in
+about a second, with a resistance that climbs like real insulation, for MTIMER seconds (0: until
+:STOP), then about a second of discharge. :STATE? reads 1 during delay and test, 2 while
+discharging, 0 when stopped.
+
+Line:
+  --link PATH        link to the pseudo-terminal at PATH instead of /tmp/ttyKESTO0
+  --device PATH      use a real serial device instead (8N1, raw), e.g. with a null-modem cable
+  --baud N           rate of --device: 1200 ... 230400 bit/s (default 9600)
+  --log FILE         write every line received, with a time stamp, to FILE
+  --speed F          run simulated test time F times as fast as real time (default 1)
+  --model TEXT       model field of *IDN? (default ST5520)
+  --serial TEXT      serial-number field of *IDN? (default 000123)
+  --help             show this text
+
+Faults, to see how the program on the other end copes:
+  --silent           never answer
+  --wrong-identity   *IDN? names another maker than TELKOR
+  --split            write each line in two parts, 150 ms apart
+  --semicolon        separate the values of a reply by ';': DATA? gives volts;ohms;judgement, and
+                     RRESULT? gives two readings, one second apart: 1.234E+09;1.236E+09
+                     (without this option DATA? separates by ',' and RRESULT? gives one reading)
+  --no-lf            end lines with CR only
+  --garbage          mix stray bytes (none of CR, LF, ';', letters, digits or + - . , : * blank)
+                     into about every other line
+  --slow MS          hold every reply back for MS milliseconds
+  --data-out         during a test, send a result line every second unasked
+                     (volts,ohms,judgement, e.g. 500.0,2.040E+09,PASS)
+  --hangup-after S   S seconds of run time after :START, close the line, remove the link and exit
+                     with status 3
+
+Exit status: 0 after SIGINT, SIGTERM or SIGHUP (the link is removed), 1 when the line cannot be set up,
+2 for a wrong option, 3 after --hangup-after.
+)";
+}
+
+} // namespace sim

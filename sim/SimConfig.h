@@ -1,0 +1,38 @@
+#pragma once
+#include "sim/Time.h"
+
+#include <optional>
+#include <string>
+
+namespace sim {
+
+// What *IDN? reports after the maker's name.
+struct Identity {
+    std::string model = "ST5520";
+    std::string serial = "000123";
+    std::string firmware = "1.00";
+};
+
+// Misbehaviours that the program on the other end must survive; all off for a well-behaved
+// instrument.
+struct Faults {
+    bool silent = false;        // never writes a byte
+    bool wrongIdentity = false; // *IDN? names another maker
+    bool split = false;         // each line goes out in two parts, kSplitPause apart
+    bool semicolon = false;     // values separated by ';', and RRESULT? gives two readings
+    bool noLineFeed = false;    // lines end with CR only
+    bool garbage = false;       // stray bytes mixed into the output now and then
+    bool dataOut = false;       // a result line every second of a test, unasked
+    Millis replyDelay{0};       // every reply held back this long
+    std::optional<double> hangUpAfterSeconds; // run seconds after :START when the line goes away
+};
+
+struct SimConfig {
+    Identity identity;
+    Faults faults;
+    double speed = 1.0; // simulated run seconds per real second
+};
+
+inline constexpr Millis kSplitPause{150};
+
+} // namespace sim

@@ -1,0 +1,68 @@
+#include "sim/Simulator.h"
+
+#include <algorithm>
+
+namespace sim {
+
+Simulator::Simulator(const SimConfig& config)
+    : m_config(config), m_instrument(config), m_output(config.faults) {}
+
+void Simulator::Receive(std::string_view bytes, Millis now) {
+    SendDataLines(now);
+    for (const std::string& line : m_lines.Feed(bytes)) {
+        if (m_observer)
+            m_observer(line);
+        if (const std::optional<std::string> reply = m_instrument.Handle(line, now))
+            m_output.Send(*reply, now + m_config.faults.replyDelay);
+    }
+}
+
+std::string Simulator::TakeDue(Millis now) {
+    SendDataLines(now);
+    return m_output.TakeDue(now);
+}
+
+std::optional<Millis> Simulator::NextWakeUp() const {
+    std::optional<Millis> next;
+    for (const std::optional<Millis> moment :
+         {m_output.NextDue(), NextDataLine(), HangUpMoment()}) {
+        if (moment && (!next || *moment < *next))
+            next = moment;
+    }
+    return next;
+}
+
+bool Simulator::HasHungUp(Millis now) const {
+    const std::optional<Millis> moment = HangUpMoment();
+    return moment && now >= *moment;
+}
+
+void Simulator::SendDataLines(Millis now) {
+    if (!m_config.faults.dataOut)
+        return;
+    const std::optional<Millis> runStart = m_instrument.Run().MomentIntoRun(0);
+    if (runStart != m_dataRunStart) {
+        m_dataRunStart = runStart;
+        m_dataLinesSent = 0;
+    }
+    for (std::optional<Millis> due = NextDataLine(); due && *due <= now; due = NextDataLine()) {
+        m_output.Send(m_instrument.DataLine(*due), *due);
+        ++m_dataLinesSent;
+    }
+}
+
+std::optional<Millis> Simulator::NextDataLine() const {
+    if (!m_config.faults.dataOut)
+        return std::nullopt;
+    const TestRun& run = m_instrument.Run();
+    const bool sameRun = run.MomentIntoRun(0) == m_dataRunStart;
+    return run.MomentOfTestSecond(sameRun ? m_dataLinesSent + 1 : 1);
+}
+
+std::optional<Millis> Simulator::HangUpMoment() const {
+    if (!m_config.faults.hangUpAfterSeconds)
+        return std::nullopt;
+    return m_instrument.Run().MomentIntoRun(*m_config.faults.hangUpAfterSeconds);
+}
+
+} // namespace sim

@@ -1,0 +1,50 @@
+#pragma once
+#include "sim/Instrument.h"
+#include "sim/LineAssembler.h"
+#include "sim/SimConfig.h"
+#include "sim/Time.h"
+#include "sim/WireOutput.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+// The whole simulated instrument without any device: bytes from the line go in, bytes for the
+// line come out, and the caller says what time it is. The caller writes out TakeDue() whenever
+// NextWakeUp() comes round and whenever it has passed bytes in.
+class Simulator {
+public:
+    using LineObserver = std::function<void(std::string_view line)>;
+
+    explicit Simulator(const SimConfig& config);
+
+    // Called with every line received, its ending removed, before it is acted on.
+    void ObserveLines(LineObserver observer) { m_observer = std::move(observer); }
+
+    void Receive(std::string_view bytes, Millis now);
+    std::string TakeDue(Millis now);
+    // The next moment at which something is due; nothing while only new input can change things.
+    std::optional<Millis> NextWakeUp() const;
+    // True once the line should go away (the hang-up fault).
+    bool HasHungUp(Millis now) const;
+
+    const Instrument& Device() const { return m_instrument; }
+
+private:
+    void SendDataLines(Millis now);
+    std::optional<Millis> NextDataLine() const;
+    std::optional<Millis> HangUpMoment() const;
+
+    SimConfig m_config;
+    LineAssembler m_lines;
+    Instrument m_instrument;
+    WireOutput m_output;
+    LineObserver m_observer;
+    std::optional<Millis> m_dataRunStart; // the run whose result lines are being sent
+    int m_dataLinesSent = 0;
+};
+
+} // namespace sim

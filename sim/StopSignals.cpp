@@ -1,0 +1,52 @@
+#include "sim/StopSignals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+bool MakeNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 &&
+           fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+} // namespace
+
+bool InstallStopSignals(std::string& error) {
+    if (pipe(g_pipe) != 0 || !MakeNonBlocking(g_pipe[0]) || !MakeNonBlocking(g_pipe[1])) {
+        error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (sigaction(signal, &action, nullptr) != 0) {
+            error = std::string("cannot catch signals: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+int StopSignalFd() {
+    return g_pipe[0];
+}
+
+} // namespace sim

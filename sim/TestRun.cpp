@@ -1,0 +1,111 @@
+#include "sim/TestRun.h"
+
+#include "sim/Insulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sim {
+
+TestRun::TestRun(double speed) : m_speed(speed) {}
+
+bool TestRun::Start(const RunPlan& plan, Millis now) {
+    if (PhaseAt(now) != RunPhase::Idle)
+        return false;
+    m_previousReading = ReadingAt(now);
+    const double testEnds = plan.measureSeconds > 0 ? plan.delaySeconds + plan.measureSeconds
+                                                    : std::numeric_limits<double>::infinity();
+    m_run = Run{now, plan, testEnds};
+    return true;
+}
+
+void TestRun::Stop(Millis now) {
+    const RunPhase phase = PhaseAt(now);
+    if (phase == RunPhase::Delay || phase == RunPhase::Test)
+        m_run->stopSeconds = RunSeconds(*m_run, now);
+}
+
+void TestRun::ClearReadings(Millis now) {
+    if (PhaseAt(now) != RunPhase::Idle)
+        return;
+    m_run.reset();
+    m_previousReading.reset();
+}
+
+double TestRun::RunSeconds(const Run& run, Millis now) const {
+    return std::chrono::duration<double>(now - run.start).count() * m_speed;
+}
+
+RunPhase TestRun::PhaseAt(Millis now) const {
+    if (!m_run || now < m_run->start)
+        return RunPhase::Idle;
+    const double seconds = RunSeconds(*m_run, now);
+    if (seconds < m_run->stopSeconds)
+        return seconds < m_run->plan.delaySeconds ? RunPhase::Delay : RunPhase::Test;
+    if (seconds < m_run->stopSeconds + kDischargeSeconds)
+        return RunPhase::Discharge;
+    return RunPhase::Idle;
+}
+
+double TestRun::VoltsWhileTesting(const Run& run, double runSeconds) const {
+    const double ramped = (runSeconds - run.plan.delaySeconds) / kRampSeconds;
+    return run.plan.volts * std::clamp(ramped, 0.0, 1.0);
+}
+
+double TestRun::VoltsAt(Millis now) const {
+    switch (PhaseAt(now)) {
+    case RunPhase::Test:
+        return VoltsWhileTesting(*m_run, RunSeconds(*m_run, now));
+    case RunPhase::Discharge: {
+        const double atStop = VoltsWhileTesting(*m_run, m_run->stopSeconds);
+        const double discharged =
+            (RunSeconds(*m_run, now) - m_run->stopSeconds) / kDischargeSeconds;
+        return atStop * std::clamp(1 - discharged, 0.0, 1.0);
+    }
+    case RunPhase::Idle:
+    case RunPhase::Delay:
+        break;
+    }
+    return 0;
+}
+
+double TestRun::DelaySecondsAt(Millis now) const {
+    if (!m_run || now < m_run->start)
+        return 0;
+    const double seconds = std::min(RunSeconds(*m_run, now), m_run->stopSeconds);
+    return std::min(seconds, m_run->plan.delaySeconds);
+}
+
+std::optional<double> TestRun::TestSecondsAt(Millis now) const {
+    if (!m_run || now < m_run->start)
+        return std::nullopt;
+    const double seconds = std::min(RunSeconds(*m_run, now), m_run->stopSeconds);
+    if (seconds < m_run->plan.delaySeconds)
+        return std::nullopt;
+    return seconds - m_run->plan.delaySeconds;
+}
+
+std::optional<double> TestRun::ReadingAt(Millis now) const {
+    if (const std::optional<double> seconds = TestSecondsAt(now))
+        return InsulationOhms(*seconds);
+    return m_previousReading;
+}
+
+std::optional<Millis> TestRun::MomentIntoRun(double runSeconds) const {
+    if (!m_run)
+        return std::nullopt;
+    const double clockMillis = std::ceil(runSeconds / m_speed * 1000);
+    return m_run->start + Millis(static_cast<Millis::rep>(clockMillis));
+}
+
+std::optional<Millis> TestRun::MomentOfTestSecond(int n) const {
+    if (!m_run)
+        return std::nullopt;
+    const double runSeconds = m_run->plan.delaySeconds + n;
+    if (runSeconds > m_run->stopSeconds)
+        return std::nullopt;
+    return MomentIntoRun(runSeconds);
+}
+
+} // namespace sim

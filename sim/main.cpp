@@ -1,0 +1,54 @@
+// kesto-sim: plays the insulation-resistance tester on a serial line (see --help).
+#include "sim/Options.h"
+#include "sim/ReceiveLog.h"
+#include "sim/SerialLine.h"
+#include "sim/ServeLine.h"
+#include "sim/Simulator.h"
+#include "sim/StopSignals.h"
+
+#include <iostream>
+#include <memory>
+#include <variant>
+
+namespace {
+
+int Fail(const std::string& message, int status) {
+    std::cerr << "kesto-sim: " << message << '\n';
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace sim;
+    const std::variant<Options, std::string> parsed = ParseOptions(argc, argv);
+    if (const auto* message = std::get_if<std::string>(&parsed))
+        return Fail(*message + " (see --help)", kExitUsage);
+    const Options& options = std::get<Options>(parsed);
+    if (options.help) {
+        std::cout << HelpText();
+        return kExitStopped;
+    }
+
+    std::string error;
+    if (!InstallStopSignals(error))
+        return Fail(error, kExitSetupFailed);
+    ReceiveLog log;
+    if (!options.logPath.empty() && !log.Open(options.logPath))
+        return Fail("cannot write " + options.logPath, kExitSetupFailed);
+    const std::unique_ptr<SerialLine> line =
+        options.devicePath.empty()
+            ? SerialLine::OpenPseudoTerminal(options.linkPath, error)
+            : SerialLine::OpenDevice(options.devicePath, options.baud, error);
+    if (!line)
+        return Fail(error, kExitSetupFailed);
+
+    Simulator simulator(options.config);
+    if (!options.logPath.empty())
+        simulator.ObserveLines([&log](std::string_view received) { log.Write(received); });
+    std::cout << "kesto-sim: listening on " << line->Description() << std::endl;
+    const int status = ServeLine(*line, simulator);
+    if (status == kExitHungUp)
+        std::cerr << "kesto-sim: hung up as asked (--hangup-after)\n";
+    return status;
+}

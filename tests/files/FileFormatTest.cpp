@@ -1,0 +1,119 @@
+#include "app/BackupFile.h"
+#include "app/DefaultFileNames.h"
+#include "app/TextModeFile.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// Twenty lines "v1".."v20", then `headerLine` as it stands.
+std::string BackupWithHeaderLine(const std::string& headerLine) {
+    std::string bytes;
+    for (int line = 1; line <= 20; ++line)
+        bytes += "v" + std::to_string(line) + "\r\n";
+    return bytes + headerLine;
+}
+
+TEST(TextModeBytes, WritesEveryLineFeedAsCrLfUpToTheFirstNul) {
+    const struct {
+        std::string text;
+        std::string bytes;
+    } cases[] = {
+        {"", ""},
+        {"    1,210703,09:05:07,2.500E+09\r\n", "    1,210703,09:05:07,2.500E+09\r\r\n"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb", "a\rb"},
+        {"\n\n", "\r\n\r\n"},
+        {"ab\0cd\n"s, "ab"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextModeBytes(c.text), c.bytes) << c.text;
+}
+
+TEST(TextModeLines, EndsLinesAtLfOrCrLfAndFillsMissingLinesEmpty) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {"", "", ""}},
+        {"a\r\nb\r\nc\r\n", {"a", "b", "c"}},
+        {"a\nb\nc\n", {"a", "b", "c"}},
+        {"a\nb", {"a", "b", ""}},
+        {"a\r\r\nb\n", {"a\r", "b", ""}},
+        {"x\ry\n\n", {"x\ry", "", ""}},
+        {"end\r", {"end\r", "", ""}},
+        {"1\n2\n3\n4\n", {"1", "2", "3"}},
+        {"ab\0cd\nnext\n"s, {"ab", "next", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextModeLines(c.bytes, 3), c.lines) << c.bytes;
+}
+
+TEST(TextModeLines, ReadsALongLineWhole) {
+    const std::string line(100000, 'x');
+    EXPECT_EQ(TextModeLines(line + "\r\nnext", 2), (std::vector<std::string>{line, "next"}));
+}
+
+TEST(ParseBackupFile, ReadsTheHeaderLineLikeAtoi) {
+    const struct {
+        std::string line;
+        int header;
+    } cases[] = {
+        {"1\r\n", 1},
+        {"0\r\n", 0},
+        {"ON\r\n", 0},
+        {"\r\n", 0},
+        {"", 0},
+        {"  -7xyz\n", -7},
+        {"+3", 3},
+        {"12abc", 12},
+        {"\t5\n", 5},
+        {"- 5\n", 0},
+        {"99999999999\n", INT_MAX},
+        {"1\r\n0\r\nextra lines are ignored\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        const BackupSettings settings = ParseBackupFile(BackupWithHeaderLine(c.line));
+        EXPECT_EQ(settings.header, c.header) << c.line;
+        EXPECT_EQ(settings.texts[19], "v20") << c.line;
+    }
+}
+
+TEST(DefaultFileNames, JoinTheSettingsTheInstrumentAndTheTimeOfSaving) {
+    const struct {
+        std::string speed, voltage, deviceId;
+        framework::LocalTime time;
+        std::string record, backup;
+    } cases[] = {
+        {"SLOW",
+         "500",
+         "M1_S2",
+         {2021, 7, 3, 9, 5, 7},
+         "SLOW_500_M1_S2_210703_090507.txt",
+         "M1_S2_210703_090507.dat"},
+        {"SLOW",
+         "500",
+         "",
+         {2021, 7, 3, 9, 5, 7},
+         "SLOW_500__210703_090507.txt",
+         "_210703_090507.dat"},
+        {"", "", "", {2000, 1, 2, 3, 4, 5}, "___000102_030405.txt", "_000102_030405.dat"},
+        {"FAST",
+         "1000",
+         "K_9",
+         {2099, 12, 31, 23, 59, 59},
+         "FAST_1000_K_9_991231_235959.txt",
+         "K_9_991231_235959.dat"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecordFileName(c.speed, c.voltage, c.deviceId, c.time), c.record);
+        EXPECT_EQ(BackupFileName(c.deviceId, c.time), c.backup);
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "sim/Instrument.h"
+#include "sim/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace sim {
+namespace {
+
+Millis AtSeconds(double seconds) {
+    return Millis(static_cast<Millis::rep>(seconds * 1000));
+}
+
+class TestRunTimeline : public ::testing::Test {
+protected:
+    std::string Ask(const char* query, double seconds) {
+        return instrument.Handle(query, AtSeconds(seconds)).value_or("(no reply)");
+    }
+    void Send(const char* command, double seconds) {
+        EXPECT_EQ(instrument.Handle(command, AtSeconds(seconds)), std::nullopt) << command;
+    }
+    double Ohms(double seconds) { return ParseNumber(Ask(":RRESULT?", seconds)).value(); }
+    void ExpectReplyForms(double seconds) {
+        const std::string volts = Ask(":VMONITOR?", seconds);
+        EXPECT_TRUE(std::regex_match(volts, std::regex(R"(\d+\.\d)"))) << volts;
+        EXPECT_LE(volts.size(), 6u) << volts;
+        const std::string ohms = Ask(":RRESULT?", seconds);
+        EXPECT_TRUE(std::regex_match(ohms, std::regex(R"(\d\.\d{3}E[+-]\d{2})"))) << ohms;
+        EXPECT_TRUE(std::regex_match(Ask(":STATE?", seconds), std::regex(R"(\d)")));
+    }
+
+    SimConfig config;
+    Instrument instrument{config};
+};
+
+TEST_F(TestRunTimeline, DelayTestDischargeStop) {
+    Send(":DTIMER 2", 0);
+    Send(":MTIMER 5", 0);
+    Send(":VOLTAGE 1000", 0);
+    Send(":START", 10);
+
+    // Delay: testing, output still off, nothing measured yet.
+    for (const double t : {10.0, 11.0, 11.99}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(Ask(":STATE?", t), "1");
+        EXPECT_EQ(Ask(":VMONITOR?", t), "0.0");
+        EXPECT_EQ(Ask(":RRESULT?", t), "0.000E+00");
+    }
+    // Test: the voltage ramps up in a second and holds.
+    EXPECT_EQ(Ask(":STATE?", 12.5), "1");
+    EXPECT_EQ(Ask(":VMONITOR?", 12.5), "500.0");
+    EXPECT_EQ(Ask(":VMONITOR?", 13), "1000.0");
+    EXPECT_EQ(Ask(":VMONITOR?", 16.9), "1000.0");
+    // Discharge after MTIMER seconds of test: the voltage falls to nothing within a second.
+    EXPECT_EQ(Ask(":STATE?", 17), "2");
+    EXPECT_EQ(Ask(":VMONITOR?", 17), "1000.0");
+    EXPECT_EQ(Ask(":VMONITOR?", 17.5), "500.0");
+    EXPECT_EQ(Ask(":STATE?", 17.99), "2");
+    // Stopped: no voltage, the last reading held.
+    EXPECT_EQ(Ask(":STATE?", 18), "0");
+    EXPECT_EQ(Ask(":VMONITOR?", 18), "0.0");
+    EXPECT_EQ(Ohms(100), Ohms(17));
+    for (const double t : {10.0, 12.0, 12.5, 15.0, 17.5, 30.0})
+        ExpectReplyForms(t);
+}
+
+TEST_F(TestRunTimeline, ResistanceRisesWhileUnderTest) {
+    Send(":START", 0);
+    double previous = 0;
+    for (double t = 0; t <= 60; t += 5) {
+        SCOPED_TRACE(t);
+        const double ohms = Ohms(t);
+        EXPECT_GT(ohms, previous);
+        previous = ohms;
+    }
+    EXPECT_GT(previous, 1e9); // sound insulation: gigaohms
+}
+
+TEST_F(TestRunTimeline, DarAndPiComeOutAsForSoundInsulation) {
+    Send(":MTIMER 0", 0);
+    Send(":START", 0);
+    EXPECT_EQ(Ask(":DAR?", 59), "0.00");
+    const double dar = ParseNumber(Ask(":DAR?", 60)).value();
+    EXPECT_GE(dar, 1.25);
+    EXPECT_LE(dar, 1.6);
+    EXPECT_EQ(Ask(":PI?", 599), "0.00");
+    const double pi = ParseNumber(Ask(":PI?", 600)).value();
+    EXPECT_GE(pi, 2.0);
+    EXPECT_LE(pi, 4.0);
+    // The ratios are those of the readings themselves.
+    EXPECT_NEAR(dar, Ohms(60) / Ohms(30), 0.01);
+}
+
+TEST_F(TestRunTimeline, ZeroMeasureTimeRunsUntilStop) {
+    Send(":MTIMER 0", 0);
+    Send(":START", 0);
+    EXPECT_EQ(Ask(":STATE?", 5000), "1");
+    Send(":STOP", 5000);
+    EXPECT_EQ(Ask(":STATE?", 5000), "2");
+    EXPECT_EQ(Ask(":STATE?", 5001), "0");
+}
+
+TEST_F(TestRunTimeline, StopDuringTheDelayDischargesWithoutAReading) {
+    Send(":DTIMER 10", 0);
+    Send(":START", 0);
+    Send(":STOP", 3);
+    EXPECT_EQ(Ask(":STATE?", 3), "2");
+    EXPECT_EQ(Ask(":VMONITOR?", 3.5), "0.0");
+    EXPECT_EQ(Ask(":STATE?", 4), "0");
+    EXPECT_EQ(Ask(":RRESULT?", 20), "0.000E+00");
+}
+
+TEST_F(TestRunTimeline, StartWhileRunningIsIgnored) {
+    Send(":MTIMER 5", 0);
+    Send(":START", 0);
+    Send(":START", 4);
+    EXPECT_EQ(Ask(":STATE?", 5), "2");
+    EXPECT_EQ(Ask(":STATE?", 6), "0");
+}
+
+TEST_F(TestRunTimeline, StopWhenIdleChangesNothing) {
+    Send(":STOP", 0);
+    EXPECT_EQ(Ask(":STATE?", 0), "0");
+    EXPECT_EQ(Ask(":VMONITOR?", 0), "0.0");
+}
+
+TEST_F(TestRunTimeline, NextRunShowsThePreviousReadingUntilItsTestBegins) {
+    Send(":MTIMER 5", 0);
+    Send(":START", 0);
+    const std::string held = Ask(":RRESULT?", 10);
+    Send(":DTIMER 3", 10);
+    Send(":START", 10);
+    EXPECT_EQ(Ask(":STATE?", 10), "1");
+    EXPECT_EQ(Ask(":RRESULT?", 12), held);
+    EXPECT_NE(Ask(":RRESULT?", 13), held);
+}
+
+TEST_F(TestRunTimeline, ClearForgetsReadingsOnlyWhenIdle) {
+    Send(":MTIMER 5", 0);
+    Send(":START", 0);
+    Send(":CLEAR", 2);
+    EXPECT_NE(Ask(":RRESULT?", 2), "0.000E+00");
+    Send(":CLEAR", 10);
+    EXPECT_EQ(Ask(":RRESULT?", 10), "0.000E+00");
+}
+
+TEST_F(TestRunTimeline, MonitorsFollowDelayAndTest) {
+    Send(":DTIMER 2", 0);
+    Send(":START", 0);
+    EXPECT_EQ(Ask(":DMONITOR?", 1.5), "1.50");
+    EXPECT_EQ(Ask(":MMONITOR?", 1.5), "0.0");
+    EXPECT_EQ(Ask(":DMONITOR?", 5), "2.00");
+    EXPECT_EQ(Ask(":MMONITOR?", 5), "3.0");
+}
+
+TEST_F(TestRunTimeline, JudgementComparesTheReadingWithTheLimits) {
+    Send(":MTIMER 1", 0);
+    Send(":START", 0);
+    // After one second the insulation reads about 2 GΩ.
+    const struct {
+        const char* upper;
+        const char* lower;
+        const char* judgement;
+    } cases[] = {
+        {":UPPER 0.0", ":LOWER 10.000E+06", "PASS"},
+        {":UPPER 0.0", ":LOWER 5000.000E+06", "FAIL"},
+        {":UPPER 1000.000E+06", ":LOWER 0.0", "FAIL"},
+        {":UPPER 5000.000E+06", ":LOWER 1000.000E+06", "PASS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.upper + std::string(" ") + c.lower);
+        Send(c.upper, 5);
+        Send(c.lower, 5);
+        EXPECT_EQ(Ask(":JUDGE?", 5), c.judgement);
+    }
+}
+
+TEST(TestRunSpeed, FasterSpeedShortensTheRunOnTheClock) {
+    SimConfig config;
+    config.speed = 10;
+    Instrument instrument{config};
+    instrument.Handle(":MTIMER 5", Millis(0));
+    instrument.Handle(":START", Millis(0));
+    EXPECT_EQ(instrument.Handle(":STATE?", Millis(499)), "1");
+    EXPECT_EQ(instrument.Handle(":STATE?", Millis(500)), "2");
+    EXPECT_EQ(instrument.Handle(":STATE?", Millis(600)), "0");
+}
+
+} // namespace
+} // namespace sim

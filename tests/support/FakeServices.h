@@ -1,0 +1,42 @@
+#pragma once
+#include "framework/Services.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Replaces message boxes, file dialogs and the clock for one test, and puts the real ones back.
+class FakeServices {
+public:
+    FakeServices() : m_saved(framework::GetServices()) {
+        framework::Services& s = framework::GetServices();
+        s.messageBox = [this](QWidget*, const std::string& text) { messages.push_back(text); };
+        s.askYesNo = [this](QWidget*, const std::string& text) {
+            questions.push_back(text);
+            return answerYes;
+        };
+        s.fileDialog = [this](QWidget*, const framework::FileDialogRequest& request) {
+            fileRequests.push_back(request);
+            if (fileAnswers.empty())
+                return std::optional<std::string>();
+            std::optional<std::string> answer = fileAnswers.front();
+            fileAnswers.pop_front();
+            return answer;
+        };
+        s.now = [this] { return now; };
+    }
+    ~FakeServices() { framework::GetServices() = m_saved; }
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answerYes = true;
+    std::vector<framework::FileDialogRequest> fileRequests;
+    std::deque<std::optional<std::string>> fileAnswers; // nullopt = operator cancels
+    framework::LocalTime now{2021, 7, 3, 9, 5, 7};
+
+private:
+    framework::Services m_saved;
+};
