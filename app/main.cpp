@@ -1,6 +1,7 @@
 #include "app/Kesto.h"
 
 #include <QApplication>
+#include <clocale>
 #include <QByteArray>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,9 @@ void EnsureRuntimeDirectory() {
 int main(int argc, char** argv) {
     EnsureRuntimeDirectory();
     QApplication application(argc, argv);
+    // The toolkit takes the locale from the environment; numbers on the line and in files are
+    // always written and read with a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     CKestoApp app;
     app.InitInstance();
     return 0;
