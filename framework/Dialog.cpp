@@ -515,6 +515,11 @@ bool Dialog::IsTimerRunning(int id) const {
     return found != m_timers.end() && found->second->isActive();
 }
 
+int Dialog::TimerPeriod(int id) const {
+    const auto found = m_timers.find(id);
+    return found == m_timers.end() ? 0 : found->second->interval();
+}
+
 void Dialog::OnTimer(int) {}
 
 void Dialog::OnSysCommand(int) {}

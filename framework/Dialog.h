@@ -82,6 +82,7 @@ public:
     void SetTimer(int id, int periodMs);
     void KillTimer(int id);
     bool IsTimerRunning(int id) const;
+    int TimerPeriod(int id) const; // 0 for a timer never started
 
     // The window's menu item offered on a right click of the dialog background.
     void AppendMenuSeparator();

@@ -1,0 +1,116 @@
+#include "fuzz/ReplyHarness.h"
+
+#include "app/ReplyKinds.h"
+#include "app/ReplyToken.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kReadbackSteps = 25; // the read-back step counts 0 to 24
+constexpr std::size_t kMostBytesPerTick = 200;
+
+bool IsTokenCharacter(char c) {
+    return c == '+' || c == '-' || c == ':' || c == '*' || c == '.' || c == ',' || c == ' ' ||
+           (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+ReplyHarness::ReplyHarness() {
+    m_dlg.Create();
+    OpenPortIfClosed();
+}
+
+void ReplyHarness::OpenPortIfClosed() {
+    if (m_dlg.m_pCom->IsOpen())
+        return;
+    m_dlg.m_strPort = m_line.slavePath();
+    m_dlg.OnButtonOpen();
+    if (!m_dlg.m_pCom->IsOpen())
+        throw std::runtime_error("the controller cannot open the pseudo-terminal");
+}
+
+std::string ReplyHarness::Run(std::span<const std::uint8_t> input) {
+    if (input.size() < kHeaderSize)
+        return {};
+    // The identity check or the start-up watchdog of the previous input may have closed it.
+    OpenPortIfClosed();
+    const std::uint8_t flags = input[2];
+    m_dlg.m_nExpect = static_cast<std::uint8_t>(input[0] % (kReplyKindCount + 1));
+    m_dlg.m_nReadbackStep = input[1] % kReadbackSteps;
+    m_dlg.m_bIntervalEnable = flags & 1;
+    m_dlg.m_bMeasuring = (flags >> 1) & 1;
+    m_dlg.m_bReceive = (flags >> 2) & 1;
+    m_dlg.m_nSendKind = (flags & 8) ? 2 : 0;
+    m_dlg.m_bReplyDone = (flags >> 4) & 1;
+    m_dlg.m_nInterval = 1 + (flags >> 5);
+    m_dlg.m_nTicks = input[4];
+    // Every input starts from an empty line and empty panels, so that a finding replays alone.
+    m_dlg.m_nRxLen = 0;
+    m_dlg.m_strTestText.clear();
+    m_dlg.m_strLog.clear();
+    m_services.messages.clear();
+
+    const std::size_t perTick = 1 + input[3] % kMostBytesPerTick;
+    std::span<const std::uint8_t> bytes = input.subspan(kHeaderSize);
+    do {
+        const std::size_t count = std::min(perTick, bytes.size());
+        Tick(bytes.first(count));
+        bytes = bytes.subspan(count);
+        if (std::string problem = BrokenInvariant(); !problem.empty())
+            return problem;
+    } while (!bytes.empty());
+    // What the event loop would do between ticks, so that posted work does not pile up.
+    QCoreApplication::sendPostedEvents();
+    return {};
+}
+
+void ReplyHarness::Tick(std::span<const std::uint8_t> bytes) {
+    OpenPortIfClosed();
+    m_line.deliver({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    m_dlg.ReceiveTick();
+    DrainCommands();
+    if (m_dlg.m_strTestText.size() > kMostTextBytes)
+        m_dlg.m_strTestText.clear();
+    if (m_dlg.m_strLog.size() > kMostTextBytes)
+        m_dlg.m_strLog.clear();
+}
+
+void ReplyHarness::DrainCommands() {
+    while (m_line.hasInput())
+        m_line.receive(1);
+}
+
+std::string ReplyHarness::BrokenInvariant() const {
+    // Between ticks a line in assembly keeps one place free for its end.
+    if (m_dlg.m_nRxLen < 0 || m_dlg.m_nRxLen >= static_cast<int>(sizeof m_dlg.m_rxLine))
+        return "line length out of the line buffer: " + std::to_string(m_dlg.m_nRxLen);
+    const char* tokenEnd =
+        static_cast<const char*>(std::memchr(m_dlg.m_szToken, '\0', sizeof m_dlg.m_szToken));
+    if (tokenEnd == nullptr)
+        return "token not NUL-terminated within its buffer";
+    if (!std::all_of(m_dlg.m_szToken, tokenEnd, IsTokenCharacter))
+        return std::string("token holds a character a reply never leaves in it: ") +
+               m_dlg.m_szToken;
+    const std::uint8_t type = m_dlg.m_nTokType;
+    if (type != kTokenText && type != kTokenInteger && type != kTokenDecimal &&
+        type != kTokenExponent && type != kTokenEmpty)
+        return "unknown token type " + std::to_string(type);
+    if ((type == kTokenEmpty) != (tokenEnd == m_dlg.m_szToken))
+        return "token type and emptiness disagree";
+    if (m_dlg.m_nExpect > kReplyKindNone)
+        return "reply kind out of range: " + std::to_string(m_dlg.m_nExpect);
+    if (m_dlg.m_nReadbackStep < 0 || m_dlg.m_nReadbackStep >= kReadbackSteps)
+        return "read-back step out of range: " + std::to_string(m_dlg.m_nReadbackStep);
+    if (m_dlg.m_bMeasuring > 1 || m_dlg.m_bReplyDone > 1)
+        return "a flag holds neither 0 nor 1";
+    // Every record line ends with CR LF, so the panel's text does too.
+    const std::string& test = m_dlg.m_strTestText;
+    if (!test.empty() && !test.ends_with("\r\n"))
+        return "the Test panel's text does not end with a line end";
+    return {};
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include "app/KestoDlg.h"
+#include "support/FakeServices.h"
+#include "support/PseudoTerminal.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Drives the controller's receive step with bytes as if the instrument had sent them, for the
+// reply fuzzer and its regression test. The controller, its port (opened on a pseudo-terminal
+// whose far end the harness holds) and the faked message boxes live as long as the harness.
+//
+// An input is a header choosing the state the bytes meet, then the bytes of the line:
+//   byte 0: the reply kind in force, modulo 91 (0..90)
+//   byte 1: the read-back step, modulo 25 (0..24)
+//   byte 2: bit 0 interval polling, bit 1 a run in progress, bit 2 the log's Receive option,
+//           bit 3 a command-box command pending (its reply is logged), bit 4 the line idle,
+//           bits 5-7 the polling interval less one (1..8 seconds)
+//   byte 3: the bytes the instrument has sent by each tick, less one (1..200 per tick)
+//   byte 4: the ticks the run has lasted, so that its polls fall within a short input
+// An input shorter than the header is ignored.
+class ReplyHarness {
+public:
+    static constexpr std::size_t kHeaderSize = 5;
+    // Per-input text beyond this is dropped, so that a long run cannot exhaust memory.
+    static constexpr std::size_t kMostTextBytes = 1 << 20;
+
+    ReplyHarness();
+
+    // Runs one input; returns what went wrong, or an empty text when every invariant held.
+    std::string Run(std::span<const std::uint8_t> input);
+
+    CKestoDlg& Controller() { return m_dlg; }
+
+private:
+    void OpenPortIfClosed();
+    void Tick(std::span<const std::uint8_t> bytes);
+    // Throws away what the controller has written to the line, so that the line never fills.
+    void DrainCommands();
+    std::string BrokenInvariant() const;
+
+    FakeServices m_services;
+    PseudoTerminal m_line;
+    CKestoDlg m_dlg;
+};

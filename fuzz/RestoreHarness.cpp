@@ -1,0 +1,115 @@
+#include "fuzz/RestoreHarness.h"
+
+#include "app/BackupFile.h"
+
+#include <QCoreApplication>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int kRestoreTimer = 2;
+constexpr int kRestoreIdle = 21;
+
+// The backup file's twenty setting members, in the file's order.
+std::string CKestoDlg::*const kBackupMembers[] = {
+    &CKestoDlg::m_strVoltage,   &CKestoDlg::m_strRange,     &CKestoDlg::m_strDarPiIrt,
+    &CKestoDlg::m_strMeaMode,   &CKestoDlg::m_strAlarmMode, &CKestoDlg::m_strSpeed,
+    &CKestoDlg::m_strShort,     &CKestoDlg::m_strDataOut,   &CKestoDlg::m_strKeyBeep,
+    &CKestoDlg::m_strKeyLock,   &CKestoDlg::m_strDouble,    &CKestoDlg::m_strSwMode,
+    &CKestoDlg::m_strExTest,    &CKestoDlg::m_strInterLock, &CKestoDlg::m_strAnalog,
+    &CKestoDlg::m_strUpper,     &CKestoDlg::m_strLower,     &CKestoDlg::m_strMeasureTime,
+    &CKestoDlg::m_strDelayTime, &CKestoDlg::m_strShortTime,
+};
+static_assert(std::size(kBackupMembers) + 1 == kBackupLineCount);
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether `text` is what line `index` (from 0) of `bytes` reads as: the line as it stands, its
+// line end removed and cut at a NUL; a line past the end of the bytes reads as empty.
+bool IsLineText(std::string_view bytes, std::size_t index, const std::string& text) {
+    for (std::size_t line = 0; line < index && !bytes.empty(); ++line) {
+        const std::size_t end = bytes.find('\n');
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    if (text.find_first_of(std::string_view("\n\0", 2)) != std::string::npos ||
+        !bytes.starts_with(text))
+        return false;
+    const std::string_view rest = bytes.substr(text.size());
+    return rest.empty() || rest.starts_with('\0') || rest.starts_with('\n') ||
+           rest.starts_with("\r\n");
+}
+
+} // namespace
+
+RestoreHarness::RestoreHarness() {
+    m_dlg.Create();
+}
+
+std::string RestoreHarness::Run(std::string_view fileBytes) {
+    m_services.messages.clear();
+    if (std::string problem = Restore(fileBytes); !problem.empty())
+        return problem;
+    for (std::size_t line = 0; line < std::size(kBackupMembers); ++line)
+        if (!IsLineText(fileBytes, line, m_dlg.*kBackupMembers[line]))
+            return "setting " + std::to_string(line + 1) + " is not its line of the file";
+
+    // BACKUP... of what was restored writes 21 lines that restore to the same values.
+    BackupSettings restored;
+    for (std::size_t line = 0; line < std::size(kBackupMembers); ++line)
+        restored.texts[line] = m_dlg.*kBackupMembers[line];
+    restored.header = m_dlg.m_bHeader;
+    const std::filesystem::path backup = m_dir.path() / "backup.dat";
+    m_services.fileAnswers.push_back(backup.string());
+    m_dlg.OnButtonBackup();
+    const std::string backupBytes = ReadFile(backup);
+    std::size_t lineEnds = 0;
+    for (std::size_t at = backupBytes.find("\r\n"); at != std::string::npos;
+         at = backupBytes.find("\r\n", at + 2))
+        ++lineEnds;
+    if (lineEnds != kBackupLineCount || !backupBytes.ends_with("\r\n"))
+        return "the backup of restored settings is not 21 lines";
+    if (std::string problem = Restore(backupBytes); !problem.empty())
+        return problem;
+    for (std::size_t line = 0; line < std::size(kBackupMembers); ++line)
+        if (m_dlg.*kBackupMembers[line] != restored.texts[line])
+            return "setting " + std::to_string(line + 1) + " changed by backup and restore";
+    if (m_dlg.m_bHeader != restored.header)
+        return "the Header flag changed by backup and restore";
+
+    std::string problem = RunRestoreChain();
+    // What the event loop would do between ticks, so that posted work does not pile up.
+    QCoreApplication::sendPostedEvents();
+    return problem;
+}
+
+std::string RestoreHarness::Restore(std::string_view bytes) {
+    const std::filesystem::path file = m_dir.path() / "restore.dat";
+    WriteFile(file, bytes);
+    m_services.fileAnswers.push_back(file.string());
+    m_dlg.OnButtonRestore();
+    if (!m_services.messages.empty())
+        return "RESTORE... refused a readable file: " + m_services.messages.front();
+    if (m_dlg.m_nRestoreStep != 0 || !m_dlg.IsTimerRunning(kRestoreTimer))
+        return "RESTORE... did not start the restore chain";
+    return {};
+}
+
+std::string RestoreHarness::RunRestoreChain() {
+    for (int tick = 0; tick < kRestoreIdle; ++tick)
+        m_dlg.RestoreTick();
+    if (m_dlg.m_nRestoreStep != kRestoreIdle || m_dlg.IsTimerRunning(kRestoreTimer))
+        return "the restore chain did not end after its last step";
+    if (m_services.messages != std::vector<std::string>{"Restore Parameters End!"})
+        return "the restore chain did not report its end once";
+    m_services.messages.clear();
+    return {};
+}
