@@ -1,5 +1,6 @@
 #include "app/KestoDlg.h"
 
+#include "app/StoredSettings.h"
 #include "framework/Services.h"
 
 #include <cstdlib>
@@ -54,31 +55,22 @@ void CKestoDlg::RestoreTick() {
 }
 
 void CKestoDlg::RestoreSettingsStep(int step) {
-    // The backup file's order, without the Double setting, which a restore never sends.
-    const std::pair<const char*, const std::string*> plain[] = {
-        {":VOLTAGE ", &m_strVoltage}, {":RANGE ", &m_strRange},     {":DPI ", &m_strDarPiIrt},
-        {":MODE ", &m_strMeaMode},    {":ALARM ", &m_strAlarmMode}, {":SPEED ", &m_strSpeed},
-        {":SHORT ", &m_strShort},     {":OUT ", &m_strDataOut},     {":BEEPER ", &m_strKeyBeep},
-        {":KLOCK ", &m_strKeyLock},   {":SWITCH ", &m_strSwMode},   {":TSIGNAL ", &m_strExTest},
-        {":ILOCK ", &m_strInterLock}, {":ANALOG ", &m_strAnalog},
-    };
-    const std::pair<const char*, const std::string*> times[] = {
-        {":MTIMER ", &m_strMeasureTime},
-        {":DTIMER ", &m_strDelayTime},
-        {":STIMER ", &m_strShortTime},
-    };
     std::string command;
-    if (step >= 1 && step <= 14)
-        command = plain[step - 1].first + *plain[step - 1].second;
-    else if (step == 15)
-        command = RestoreLimit(":UPPER ", m_strUpper);
-    else if (step == 16)
-        command = RestoreLimit(":LOWER ", m_strLower);
-    else if (step >= 17 && step <= 19)
-        command = times[step - 17].first + *times[step - 17].second;
-    else if (step == 20)
+    if (step == kRestoreSteps) {
         command = m_bHeader ? ":HEADER ON\r\n" : ":HEADER OFF\r\n";
-    else
+    } else {
+        // The step-th of the stored settings that a restore sends.
+        int remaining = step;
+        for (const StoredSetting& setting : kStoredSettings) {
+            if (setting.form == RestoreForm::NotRestored || --remaining > 0)
+                continue;
+            const std::string& text = this->*setting.member;
+            command = setting.form == RestoreForm::Limit ? RestoreLimit(setting.keyword, text)
+                                                         : setting.keyword + text;
+            break;
+        }
+    }
+    if (command.empty())
         return;
     SendCommand(command, 2);
     UpdateData(false);

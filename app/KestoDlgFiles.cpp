@@ -1,4 +1,5 @@
 #include "app/KestoDlg.h"
+#include "app/StoredSettings.h"
 
 #include "app/BackupFile.h"
 #include "app/DefaultFileNames.h"
@@ -18,17 +19,7 @@ constexpr int kRestorePeriodMs = 300;
 constexpr char kRecordFilter[] = "Txt Files(*.txt)|*.txt||";
 constexpr char kBackupFilter[] = "Data Files(*.dat)|*.dat||";
 
-// The backup file's first twenty lines, in the file's order (not the order on the screen).
-constexpr std::string CKestoDlg::*kBackupMembers[] = {
-    &CKestoDlg::m_strVoltage,   &CKestoDlg::m_strRange,     &CKestoDlg::m_strDarPiIrt,
-    &CKestoDlg::m_strMeaMode,   &CKestoDlg::m_strAlarmMode, &CKestoDlg::m_strSpeed,
-    &CKestoDlg::m_strShort,     &CKestoDlg::m_strDataOut,   &CKestoDlg::m_strKeyBeep,
-    &CKestoDlg::m_strKeyLock,   &CKestoDlg::m_strDouble,    &CKestoDlg::m_strSwMode,
-    &CKestoDlg::m_strExTest,    &CKestoDlg::m_strInterLock, &CKestoDlg::m_strAnalog,
-    &CKestoDlg::m_strUpper,     &CKestoDlg::m_strLower,     &CKestoDlg::m_strMeasureTime,
-    &CKestoDlg::m_strDelayTime, &CKestoDlg::m_strShortTime,
-};
-static_assert(std::size(kBackupMembers) == BackupSettings::kTextCount);
+static_assert(kStoredSettings.size() == BackupSettings::kTextCount);
 
 } // namespace
 
@@ -71,7 +62,7 @@ void CKestoDlg::OnButtonBackup() {
         return;
     BackupSettings settings;
     for (std::size_t line = 0; line < settings.texts.size(); ++line)
-        settings.texts[line] = this->*kBackupMembers[line];
+        settings.texts[line] = this->*kStoredSettings[line].member;
     settings.header = m_bHeader;
     if (!ReplaceFileContents(*path, BackupFileBytes(settings)))
         framework::MessageBox(this, "Fail To Backup Setting!");
@@ -94,7 +85,7 @@ void CKestoDlg::OnButtonRestore() {
     }
     const BackupSettings settings = ParseBackupFile(*bytes);
     for (std::size_t line = 0; line < settings.texts.size(); ++line)
-        this->*kBackupMembers[line] = settings.texts[line];
+        this->*kStoredSettings[line].member = settings.texts[line];
     m_bHeader = settings.header;
     UpdateData(false);
     // Starting the timer again replaces a chain still running: it begins over from its first step.

@@ -32,6 +32,17 @@ constexpr int kRunLockedControls[] = {
 };
 static_assert(std::size(kRunLockedControls) == 40);
 
+// Replies that carry the item word of a setting, by reply kind, and the member they fill.
+const std::pair<int, std::string CKestoDlg::*> kItemReplies[] = {
+    {9, &CKestoDlg::m_strRange},    {10, &CKestoDlg::m_strSpeed},
+    {17, &CKestoDlg::m_strMeaMode}, {18, &CKestoDlg::m_strAlarmMode},
+    {19, &CKestoDlg::m_strShort},   {23, &CKestoDlg::m_strKeyBeep},
+    {24, &CKestoDlg::m_strAnalog},  {25, &CKestoDlg::m_strSwMode},
+    {26, &CKestoDlg::m_strExTest},  {27, &CKestoDlg::m_strInterLock},
+    {28, &CKestoDlg::m_strKeyLock}, {31, &CKestoDlg::m_strDouble},
+    {32, &CKestoDlg::m_strDataOut}, {34, &CKestoDlg::m_strDarPiIrt},
+};
+
 // The text between the comma number `index` and the next one; empty when that comma is missing.
 std::string CommaField(const std::string& text, int index) {
     size_t start = 0;
@@ -172,14 +183,13 @@ void CKestoDlg::ParseReply() {
         else if (integer)
             member = Format("%d", m_nTokInt);
     };
-    const auto setting = [&](std::string& member) {
-        if (text)
-            member = value;
-    };
 
     int kind = m_nExpect;
     if (kind >= 45 && kind < kReplyKindCount)
         kind -= 45;
+    for (const auto& [settingKind, member] : kItemReplies)
+        if (kind == settingKind && text)
+            this->*member = value;
     switch (kind) {
     case 1:
         if (!pollingOn)
@@ -223,12 +233,6 @@ void CKestoDlg::ParseReply() {
         if (integer)
             m_strVoltage = Format("%d", m_nTokInt);
         break;
-    case 9:
-        setting(m_strRange);
-        break;
-    case 10:
-        setting(m_strSpeed);
-        break;
     case 11:
         seconds(m_strMeasureTime);
         break;
@@ -241,51 +245,15 @@ void CKestoDlg::ParseReply() {
     case 16:
         limit(m_strUpper);
         break;
-    case 17:
-        setting(m_strMeaMode);
-        break;
-    case 18:
-        setting(m_strAlarmMode);
-        break;
-    case 19:
-        setting(m_strShort);
-        break;
     case 20:
         if (decimal)
             m_strShortTime = Format("%.2f", m_fTokDecimal);
-        break;
-    case 23:
-        setting(m_strKeyBeep);
-        break;
-    case 24:
-        setting(m_strAnalog);
-        break;
-    case 25:
-        setting(m_strSwMode);
-        break;
-    case 26:
-        setting(m_strExTest);
-        break;
-    case 27:
-        setting(m_strInterLock);
-        break;
-    case 28:
-        setting(m_strKeyLock);
         break;
     case 29:
         if (text && value == "OFF")
             m_bHeader = 0;
         else if (text && value == "ON")
             m_bHeader = 1;
-        break;
-    case 31:
-        setting(m_strDouble);
-        break;
-    case 32:
-        setting(m_strDataOut);
-        break;
-    case 34:
-        setting(m_strDarPiIrt);
         break;
     case 44:
         if (text)

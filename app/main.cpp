@@ -1,8 +1,8 @@
 #include "app/Kesto.h"
 
 #include <QApplication>
-#include <clocale>
 #include <QByteArray>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>

@@ -14,6 +14,13 @@
 
 namespace {
 
+// Pictures of the windows go to the build folder, for a look by eye.
+QString ScreenshotDir() {
+    const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,10 +56,8 @@ TEST_F(WindowTest, ToggleButtonIsRoutedToThePanelHandler) {
     EXPECT_EQ(dlg.m_bExpanded, 1);
 }
 
-// Writes the window as it looks, narrow and expanded, to the build folder for a look by eye.
 TEST_F(WindowTest, WritesScreenshots) {
-    const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = ScreenshotDir();
     const QImage narrow = dlg.grab().toImage();
     dlg.OnButtonPanel();
     const QImage expanded = dlg.grab().toImage();
@@ -129,6 +134,7 @@ TEST_F(WindowTest, AboutItemShowsTheAboutBox) {
         title = about->windowTitle();
         for (QLabel* label : about->findChildren<QLabel*>())
             text += label->text();
+        EXPECT_TRUE(about->grab().save(ScreenshotDir() + QStringLiteral("/about.png")));
         about->close();
     });
     dlg.OnSysCommand(IDM_ABOUTBOX);
