@@ -16,9 +16,9 @@ QIcon AppIcon() {
         painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
         painter.setPen(QPen(QColor(200, 0, 0), size / 10.0 + 0.5));
         painter.drawLine(QPointF(size / 2.0, size * 0.75), QPointF(size * 0.78, size * 0.28));
-        painter.setPen(QPen(Qt::black, size / 12.0 + 0.5));
-        painter.drawText(QRectF(0, size * 0.45, size, size * 0.5), Qt::AlignCenter,
-                         size >= 32 ? QStringLiteral("MΩ") : QString());
+        painter.setBrush(QColor(40, 40, 40));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(size / 2.0, size * 0.75), size / 12.0 + 0.5, size / 12.0 + 0.5);
         icon.addPixmap(pixmap);
     }
     return icon;

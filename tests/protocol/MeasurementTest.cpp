@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MeasurementTest, RunListsNumberedRecordsAndEndsByItself) {
     SimulatorProcess simulator({"--speed", "4"});
-    Connect(simulator, "16");
+    Connect(simulator, "24");
     EnablePolling(1);
     dlg.OnButtonStart();
     EXPECT_FALSE(dlg.IsControlEnabled(IDC_BUTTON_START));
