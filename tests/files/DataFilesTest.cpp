@@ -229,6 +229,7 @@ TEST_F(DataFilesTest, RestoreGivesBackTheBackedUpSettingsAndStartsTheChain) {
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_CHECK_HEADER), 1);
     EXPECT_EQ(dlg.m_nRestoreStep, 0);
     EXPECT_TRUE(dlg.IsTimerRunning(2));
+    EXPECT_EQ(dlg.TimerPeriod(2), 300); // one restore command every 300 ms
     EXPECT_TRUE(services.messages.empty());
 }
 

@@ -163,7 +163,7 @@ TEST_F(CycleTest, RestoreSendsTwentyCommandsInOrderThenSaysItEndedOnce) {
     dlg.m_strShortTime = "0.50";
     dlg.m_bHeader = 7;
     dlg.m_nRestoreStep = 0;
-    dlg.SetTimer(2, 300);
+    dlg.SetTimer(2, 300); // as RESTORE... starts it once the file is read
     const std::string expected =
         ":VOLTAGE 500\r\n:RANGE CUR2MA\r\n:DPI PI\r\n:MODE CONTINUE\r\n:ALARM OFF\r\n"
         ":SPEED SLOW\r\n:SHORT OFF\r\n:OUT OFF\r\n:BEEPER ON\r\n:KLOCK OFF\r\n"
