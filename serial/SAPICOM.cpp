@@ -5,6 +5,7 @@
 
 #include <asm/termbits.h> // termios2: the line rate as a number, standard or not
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,9 +124,30 @@ private:
     int m_fd;
 };
 
+// True once the far end has gone for good: a hung-up terminal (a pseudo-terminal whose master
+// closed, an adapter unplugged) reports a hang-up or an error from then on.
+bool lineHasGone(QSerialPort& port) {
+    pollfd line{port.handle(), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 } // namespace
 
-SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()) {}
+SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()) {
+    // A line that has gone stays readable for ever, and every read of it gives nothing: left
+    // open, it would keep the event loop busy. It is closed instead, once the failed read is
+    // over (hence queued), and then reads and writes nothing like any closed port until the
+    // next Open.
+    QObject::connect(
+        m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
+        [this](QSerialPort::SerialPortError error) {
+            const bool readFailed =
+                error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+            if (readFailed && IsOpen() && lineHasGone(*m_port))
+                m_port->close();
+        },
+        Qt::QueuedConnection);
+}
 
 SAPICOM::~SAPICOM() {
     Close();
