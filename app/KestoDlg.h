@@ -2,6 +2,7 @@
 #include "framework/ControlRef.h"
 #include "framework/Dialog.h"
 #include "framework/LocalTime.h"
+#include "framework/TextListingView.h"
 #include "framework/UpDownControl.h"
 #include "serial/SAPICOM.h"
 #include "ui/CMyButton.h"
@@ -27,7 +28,7 @@ public:
     framework::ControlRef<QPlainTextEdit> m_editCalc;
     CMyButton m_btnStop;
     CMyButton m_btnStart;
-    framework::ControlRef<QPlainTextEdit> m_editTest;
+    framework::ControlRef<framework::TextListingView> m_editTest;
     framework::ControlRef<framework::UpDownControl> m_spinLower;
     framework::ControlRef<QPushButton> m_btnPanel;
     framework::ControlRef<QPlainTextEdit> m_editLog;

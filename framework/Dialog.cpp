@@ -3,6 +3,7 @@
 #include "framework/IntegerText.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
+#include "framework/TextListingView.h"
 #include "framework/UpDownControl.h"
 
 #include <QCheckBox>
@@ -39,7 +40,8 @@ Qt::Alignment EditAlignment(unsigned style) {
 
 bool TakesEnterAsOk(QWidget* control) {
     return qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
-           qobject_cast<QComboBox*>(control) || qobject_cast<QCheckBox*>(control);
+           qobject_cast<TextListingView*>(control) || qobject_cast<QComboBox*>(control) ||
+           qobject_cast<QCheckBox*>(control);
 }
 
 } // namespace
@@ -59,6 +61,11 @@ void DataExchange::Text(int id, std::string& member) {
             m_dialog.m_multiLineShown[id] = {member.size(), TailOf(member), {}, 0, false};
             edit->document()->setModified(false);
         }
+        return;
+    }
+    if (qobject_cast<TextListingView*>(control)) {
+        if (!m_save) // the operator cannot change a listing: there is nothing to collect
+            m_dialog.SetMultiLineText(id, member);
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
@@ -273,6 +280,8 @@ QWidget* Dialog::CreateControl(const ControlSpec& spec) {
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         return edit;
     }
+    case ControlKind::Listing:
+        return new TextListingView(this);
     case ControlKind::ComboBox: {
         auto* combo = new QComboBox(this);
         combo->setEditable(true);
@@ -368,6 +377,8 @@ std::string Dialog::GetDlgItemText(int id) const {
         return FromQString(edit->text());
     if (auto* multi = qobject_cast<QPlainTextEdit*>(control))
         return FromDisplayLines(multi->toPlainText());
+    if (auto* listing = qobject_cast<TextListingView*>(control))
+        return listing->PlainText();
     if (auto* combo = qobject_cast<QComboBox*>(control))
         return FromQString(combo->currentText());
     if (auto* button = qobject_cast<QAbstractButton*>(control))
@@ -384,7 +395,7 @@ void Dialog::SetDlgItemText(int id, const std::string& text) {
     const QString qtext = ToQString(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(qtext);
-    else if (qobject_cast<QPlainTextEdit*>(control))
+    else if (qobject_cast<QPlainTextEdit*>(control) || qobject_cast<TextListingView*>(control))
         SetMultiLineText(id, text);
     else if (auto* combo = qobject_cast<QComboBox*>(control))
         combo->setEditText(qtext);
@@ -454,14 +465,20 @@ void Dialog::ComboInsertString(int id, int index, const std::string& text) {
 
 void Dialog::SetMultiLineText(int id, const std::string& body, const std::string& suffix) {
     auto* edit = Item<QPlainTextEdit>(id);
-    if (!edit)
+    auto* listing = Item<TextListingView>(id);
+    if (!edit && !listing)
         return;
     MultiLineShown& shown = m_multiLineShown[id];
-    const bool extends = !edit->document()->isModified() && body.size() >= shown.bodySize &&
+    const bool extends = !(edit && edit->document()->isModified()) &&
+                         body.size() >= shown.bodySize &&
                          body.compare(shown.bodySize - shown.bodyTail.size(), shown.bodyTail.size(),
                                       shown.bodyTail) == 0;
     if (extends && body.size() == shown.bodySize && suffix == shown.suffix)
         return;
+    if (listing) {
+        ShowInListing(*listing, shown, extends, body, suffix);
+        return;
+    }
     if (extends) {
         QTextCursor cursor(edit->document());
         cursor.movePosition(QTextCursor::End);
@@ -490,9 +507,25 @@ void Dialog::SetMultiLineText(int id, const std::string& body, const std::string
     edit->document()->setModified(false);
 }
 
+void Dialog::ShowInListing(TextListingView& listing, MultiLineShown& shown, bool extends,
+                           const std::string& body, const std::string& suffix) {
+    if (extends) {
+        listing.Truncate(shown.bodySize); // the suffix shown last goes
+        listing.Append(std::string_view(body).substr(shown.bodySize));
+    } else {
+        listing.SetText(body);
+    }
+    listing.Append(suffix);
+    shown.bodySize = body.size();
+    shown.bodyTail = TailOf(body);
+    shown.suffix = suffix;
+}
+
 void Dialog::ScrollToEnd(int id) {
     if (auto* edit = Item<QPlainTextEdit>(id))
         edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+    else if (auto* listing = Item<TextListingView>(id))
+        listing->ScrollToEnd();
 }
 
 void Dialog::SetTimer(int id, int periodMs) {

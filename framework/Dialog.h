@@ -16,6 +16,7 @@ class QTimer;
 namespace framework {
 
 class Dialog;
+class TextListingView;
 
 // One transfer between members and controls, in binding order. Collecting stops at the first
 // refused value: the bindings after it keep their members unchanged.
@@ -31,7 +32,7 @@ public:
     // itself (W provides PreSubclassWindow()).
     template <class W> void Subclass(int id, W& widget);
 
-    void Text(int id, std::string& member);      // edit or multi-line edit
+    void Text(int id, std::string& member);      // edit, multi-line edit or listing
     void ComboText(int id, std::string& member); // combo box text field
     void Check(int id, int& member);             // check box: 1 checked, 0 not
     void Integer(int id, int& member, int minimum, int maximum);
@@ -74,7 +75,7 @@ public:
     void ComboResetContent(int id);
     void ComboInsertString(int id, int index, const std::string& text);
 
-    // Multi-line edits: the box shows `body` then `suffix`. When `body` extends what was shown
+    // Multi-line edits and listings show `body` then `suffix`. When `body` extends what was shown
     // last, only the new part is added, so a growing log costs the same however long it is.
     void SetMultiLineText(int id, const std::string& body, const std::string& suffix = {});
     void ScrollToEnd(int id);
@@ -118,6 +119,8 @@ private:
         bool pendingCr = false;
     };
 
+    void ShowInListing(TextListingView& listing, MultiLineShown& shown, bool extends,
+                       const std::string& body, const std::string& suffix);
     void CreateControls();
     QWidget* CreateControl(const ControlSpec& spec);
     void ConnectNotifications(int id, QWidget* widget);

@@ -11,6 +11,7 @@ enum class ControlKind {
     CheckBox,
     Edit,
     MultiLineEdit,
+    Listing, // read-only multi-line text that only the program writes: a run's records
     ComboBox,
     Spin,
     Icon

@@ -200,7 +200,7 @@ DialogTemplate Build() {
         {kNoId, ControlKind::Label, "S", 435, 60, 8, 8, 45},
         {IDC_BUTTON_SAVE, ControlKind::PushButton, "SAVE", 254, 82, 88, 17, 49},
         {IDC_BUTTON_CLEAR, ControlKind::PushButton, "CLEAR", 361, 82, 88, 17, 50},
-        {IDC_EDIT_TEST, ControlKind::MultiLineEdit, "", 253, 106, 197, 251, 43},
+        {IDC_EDIT_TEST, ControlKind::Listing, "", 253, 106, 197, 251, 43},
         {IDC_BUTTON_START, ControlKind::PushButton, "START", 254, 366, 88, 28, 35,
          StyleOwnerDraw | StyleTransparent},
         {IDC_BUTTON_STOP, ControlKind::PushButton, "STOP", 362, 366, 88, 28, 36},
