@@ -35,6 +35,14 @@ void ReplyHarness::OpenPortIfClosed() {
 }
 
 std::string ReplyHarness::Run(std::span<const std::uint8_t> input) {
+    std::string problem = Feed(input);
+    // Nothing of an input outlives it here: libFuzzer takes what an input leaves allocated
+    // for a possible leak.
+    m_services.messages.clear();
+    return problem;
+}
+
+std::string ReplyHarness::Feed(std::span<const std::uint8_t> input) {
     if (input.size() < kHeaderSize)
         return {};
     // The identity check or the start-up watchdog of the previous input may have closed it.
@@ -53,7 +61,6 @@ std::string ReplyHarness::Run(std::span<const std::uint8_t> input) {
     m_dlg.m_nRxLen = 0;
     m_dlg.m_strTestText.clear();
     m_dlg.m_strLog.clear();
-    m_services.messages.clear();
 
     const std::size_t perTick = 1 + input[3] % kMostBytesPerTick;
     std::span<const std::uint8_t> bytes = input.subspan(kHeaderSize);

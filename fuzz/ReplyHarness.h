@@ -34,6 +34,7 @@ public:
     CKestoDlg& Controller() { return m_dlg; }
 
 private:
+    std::string Feed(std::span<const std::uint8_t> input);
     void OpenPortIfClosed();
     void Tick(std::span<const std::uint8_t> bytes);
     // Throws away what the controller has written to the line, so that the line never fills.

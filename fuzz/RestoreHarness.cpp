@@ -1,6 +1,7 @@
 #include "fuzz/RestoreHarness.h"
 
 #include "app/BackupFile.h"
+#include "app/StoredSettings.h"
 
 #include <QCoreApplication>
 #include <fstream>
@@ -11,17 +12,7 @@ namespace {
 constexpr int kRestoreTimer = 2;
 constexpr int kRestoreIdle = 21;
 
-// The backup file's twenty setting members, in the file's order.
-std::string CKestoDlg::*const kBackupMembers[] = {
-    &CKestoDlg::m_strVoltage,   &CKestoDlg::m_strRange,     &CKestoDlg::m_strDarPiIrt,
-    &CKestoDlg::m_strMeaMode,   &CKestoDlg::m_strAlarmMode, &CKestoDlg::m_strSpeed,
-    &CKestoDlg::m_strShort,     &CKestoDlg::m_strDataOut,   &CKestoDlg::m_strKeyBeep,
-    &CKestoDlg::m_strKeyLock,   &CKestoDlg::m_strDouble,    &CKestoDlg::m_strSwMode,
-    &CKestoDlg::m_strExTest,    &CKestoDlg::m_strInterLock, &CKestoDlg::m_strAnalog,
-    &CKestoDlg::m_strUpper,     &CKestoDlg::m_strLower,     &CKestoDlg::m_strMeasureTime,
-    &CKestoDlg::m_strDelayTime, &CKestoDlg::m_strShortTime,
-};
-static_assert(std::size(kBackupMembers) + 1 == kBackupLineCount);
+static_assert(kStoredSettings.size() + 1 == kBackupLineCount);
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -55,17 +46,28 @@ RestoreHarness::RestoreHarness() {
 }
 
 std::string RestoreHarness::Run(std::string_view fileBytes) {
+    std::string problem = Check(fileBytes);
+    // Nothing of an input outlives it here: libFuzzer takes what an input leaves allocated
+    // for a possible leak.
     m_services.messages.clear();
+    m_services.fileRequests.clear();
+    return problem;
+}
+
+std::string RestoreHarness::Check(std::string_view fileBytes) {
+    // The restore chain logs every command it sends: each file starts with an empty log, so that
+    // the log cannot grow without end over a run.
+    m_dlg.m_strLog.clear();
     if (std::string problem = Restore(fileBytes); !problem.empty())
         return problem;
-    for (std::size_t line = 0; line < std::size(kBackupMembers); ++line)
-        if (!IsLineText(fileBytes, line, m_dlg.*kBackupMembers[line]))
+    for (std::size_t line = 0; line < kStoredSettings.size(); ++line)
+        if (!IsLineText(fileBytes, line, m_dlg.*kStoredSettings[line].member))
             return "setting " + std::to_string(line + 1) + " is not its line of the file";
 
     // BACKUP... of what was restored writes 21 lines that restore to the same values.
     BackupSettings restored;
-    for (std::size_t line = 0; line < std::size(kBackupMembers); ++line)
-        restored.texts[line] = m_dlg.*kBackupMembers[line];
+    for (std::size_t line = 0; line < kStoredSettings.size(); ++line)
+        restored.texts[line] = m_dlg.*kStoredSettings[line].member;
     restored.header = m_dlg.m_bHeader;
     const std::filesystem::path backup = m_dir.path() / "backup.dat";
     m_services.fileAnswers.push_back(backup.string());
@@ -79,8 +81,8 @@ std::string RestoreHarness::Run(std::string_view fileBytes) {
         return "the backup of restored settings is not 21 lines";
     if (std::string problem = Restore(backupBytes); !problem.empty())
         return problem;
-    for (std::size_t line = 0; line < std::size(kBackupMembers); ++line)
-        if (m_dlg.*kBackupMembers[line] != restored.texts[line])
+    for (std::size_t line = 0; line < kStoredSettings.size(); ++line)
+        if (m_dlg.*kStoredSettings[line].member != restored.texts[line])
             return "setting " + std::to_string(line + 1) + " changed by backup and restore";
     if (m_dlg.m_bHeader != restored.header)
         return "the Header flag changed by backup and restore";
@@ -110,6 +112,5 @@ std::string RestoreHarness::RunRestoreChain() {
         return "the restore chain did not end after its last step";
     if (m_services.messages != std::vector<std::string>{"Restore Parameters End!"})
         return "the restore chain did not report its end once";
-    m_services.messages.clear();
     return {};
 }

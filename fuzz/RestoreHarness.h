@@ -17,7 +17,10 @@ public:
     // Runs one file; returns what went wrong, or an empty text when every invariant held.
     std::string Run(std::string_view fileBytes);
 
+    CKestoDlg& Controller() { return m_dlg; }
+
 private:
+    std::string Check(std::string_view fileBytes);
     // RESTORE... of a file holding `bytes`; what went wrong, or empty.
     std::string Restore(std::string_view bytes);
     std::string RunRestoreChain();

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz, then runs each in turn for the given seconds (default 600), starting from
+# fuzz/seeds and keeping what it learns in build-fuzz/corpus. Findings land in
+# build-fuzz/findings; the run stops at the first one with a non-zero status.
+#   fuzz/run.sh [seconds] [target...]      targets: fuzz_reply fuzz_restore (default both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_restore)
+
+source scripts/packages.sh
+scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" clang libclang-rt-dev
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DKESTO_FUZZ=ON -DKESTO_BUILD_TESTS=OFF \
+      -DKESTO_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j2 --target "${targets[@]}"
+
+# Leaks are checked once, at exit, not after every input (-detect_leaks=0 below): Qt keeps
+# caches per widget (text layouts, accessibility ids, queued signal arguments) that a later input
+# frees, so nearly every input ends with more allocations than frees, and libFuzzer would scan the
+# whole heap after each one, about five times slower. At exit, what Qt and fontconfig keep for the
+# life of the process is suppressed (fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+# The restore harness's scratch files (every backup is synced to disk) go to memory if it can.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
+
+for target in "${targets[@]}"; do
+    kind=${target#fuzz_}
+    corpus=build-fuzz/corpus/$kind
+    findings=build-fuzz/findings/$kind
+    mkdir -p "$corpus" "$findings"
+    # libFuzzer lets inputs grow only slowly beyond its seeds, so the seeds hold lines longer than
+    # the reply line buffer and than the restore reader's chunk, for those paths to be reached.
+    case $kind in
+        reply) max_len=2048 ;;    # ten ticks of 200 bytes and the header
+        restore) max_len=140000 ;; # past the reader's 64 KiB chunks, twice
+    esac
+    log=build-fuzz/$target.log
+    echo "== $target for ${seconds}s (log: $log)"
+    status=0
+    nice -n 10 "build-fuzz/fuzz/$target" "$corpus" "fuzz/seeds/$kind" \
+        -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -detect_leaks=0 \
+        -print_final_stats=1 \
+        -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log"
+        echo "$target found a problem: the input is in $findings" >&2
+        exit 1
+    fi
+    grep -E '^(INFO: seed corpus|#[0-9]+[[:space:]]+DONE|Done|stat::)' "$log"
+done

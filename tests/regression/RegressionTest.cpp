@@ -1,0 +1,99 @@
+#include "fuzz/ReplyHarness.h"
+#include "fuzz/RestoreHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kept inputs of one fuzz target, in name order. Read when the test runs, so that an input
+// added to the folder is replayed without any change to the build.
+std::vector<fs::path> KeptInputs(const char* target) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(KESTO_REGRESSION_INPUTS) / target))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A reply input: the harness header (reply kind, read-back step, flags, bytes per tick less
+// one, run ticks) and then the line.
+std::string ReplyInput(std::uint8_t kind, std::uint8_t step, std::uint8_t flags,
+                       std::uint8_t perTickLessOne, const std::string& line) {
+    return std::string{static_cast<char>(kind), static_cast<char>(step), static_cast<char>(flags),
+                       static_cast<char>(perTickLessOne), '\0'} +
+           line;
+}
+
+constexpr std::uint8_t kLineIdle = 0x10;
+
+} // namespace
+
+TEST(RegressionTest, EveryKeptReplyInputLeavesTheControllerSound) {
+    const std::vector<fs::path> files = KeptInputs("reply");
+    ASSERT_FALSE(files.empty());
+    ReplyHarness harness;
+    for (const fs::path& file : files)
+        EXPECT_EQ(harness.Run(AsBytes(ReadBytes(file))), "") << file.filename();
+}
+
+TEST(RegressionTest, EveryKeptBackupFileRestoresSoundly) {
+    const std::vector<fs::path> files = KeptInputs("restore");
+    ASSERT_FALSE(files.empty());
+    RestoreHarness harness;
+    for (const fs::path& file : files)
+        EXPECT_EQ(harness.Run(ReadBytes(file)), "") << file.filename();
+}
+
+// The replays above prove something only if the harness really puts the bytes on the line and
+// the controller really reads them.
+TEST(RegressionTest, ReplyHarnessDeliversTheLineToTheController) {
+    ReplyHarness harness;
+    CKestoDlg& dlg = harness.Controller();
+    // A silent line: the start-up watchdog closes the port.
+    ASSERT_EQ(harness.Run(AsBytes(ReplyInput(44, 2, kLineIdle, 199, ""))), "");
+    EXPECT_FALSE(dlg.m_pCom->IsOpen());
+    // The next input finds the port open again: the identity while the connection is checked
+    // (the tick makes the step 2).
+    ASSERT_EQ(
+        harness.Run(AsBytes(ReplyInput(44, 1, kLineIdle, 199, "TELKOR,ST5520,000123,1.00\r\n"))),
+        "");
+    EXPECT_EQ(dlg.m_strDeviceId, "ST5520_000123");
+    // A lower limit split over three ticks of four bytes, read once when its CR comes.
+    ASSERT_EQ(harness.Run(AsBytes(ReplyInput(15, 23, kLineIdle, 3, "1.2E+08\r\n"))), "");
+    EXPECT_EQ(dlg.m_strLower, "120.00");
+    // Two replies in one line, both with the kind in force.
+    ASSERT_EQ(harness.Run(AsBytes(ReplyInput(7, 23, kLineIdle, 199, "0.5;0.7\r\n"))), "");
+    EXPECT_EQ(dlg.m_strVMonitor, "0.7");
+}
+
+TEST(RegressionTest, RestoreHarnessRestoresTheFileIntoTheController) {
+    RestoreHarness harness;
+    CKestoDlg& dlg = harness.Controller();
+    ASSERT_EQ(harness.Run("500\nCUR2MA\nDAR\nCONTINUE\nPASS\nSLOW\nON\nTYPE1\nON\nOFF\nOFF\n"
+                          "TRIGGER\nFAST\nON\nEACH\n10.00\n0.50\n60.00\n1.00\n0.20\n1\n"),
+              "");
+    EXPECT_EQ(dlg.m_strVoltage, "500");
+    EXPECT_EQ(dlg.m_strAnalog, "EACH");
+    EXPECT_EQ(dlg.m_strShortTime, "0.20");
+    EXPECT_EQ(dlg.m_bHeader, 1);
+    EXPECT_EQ(dlg.m_nRestoreStep, 21); // the chain ran to its end
+}
