@@ -23,6 +23,10 @@ public:
     explicit CKestoDlg(QWidget* parent = nullptr);
     ~CKestoDlg() override;
 
+    // The window's two timers: replies, read-back and the run (timer 1); the restore chain (2).
+    static constexpr int kReceiveTimer = 1;
+    static constexpr int kRestoreTimer = 2;
+
     // ---- Owned objects and control objects
     std::unique_ptr<SAPICOM> m_pCom;
     framework::ControlRef<QPlainTextEdit> m_editCalc;

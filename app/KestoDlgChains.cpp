@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kRestoreTimer = 2;
 constexpr int kRestoreSteps = 20;
 constexpr int kRestoreIdle = 21;
 

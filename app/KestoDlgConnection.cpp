@@ -10,8 +10,10 @@
 void CKestoDlg::EnumSerialPorts() {
     ComboResetContent(IDC_COMBO_PORT);
     const std::vector<std::string> ports = ListSerialPorts();
-    for (size_t index = 0; index < ports.size(); ++index) {
+    for (size_t index = 0; index < ports.size(); ++index)
         ComboInsertString(IDC_COMBO_PORT, static_cast<int>(index), ports[index]);
+    // The first port listed is selected and taken; with none, the combo and the port stay empty.
+    if (!ports.empty()) {
         ComboSetCurSel(IDC_COMBO_PORT, 0);
         m_strPort = ComboItemText(IDC_COMBO_PORT, 0);
     }
@@ -23,7 +25,6 @@ void CKestoDlg::OnSelendokComboPort() {
 
 namespace {
 
-constexpr int kReceiveTimer = 1;
 constexpr int kReceivePeriodMs = 100;
 
 // The Rate text's leading digits as a rate; text that starts otherwise gives 0, which the port

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kRestoreTimer = 2;
 constexpr int kRestorePeriodMs = 300;
 constexpr char kRecordFilter[] = "Txt Files(*.txt)|*.txt||";
 constexpr char kBackupFilter[] = "Data Files(*.dat)|*.dat||";

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kReceiveTimer = 1;
-constexpr int kRestoreTimer = 2;
 constexpr int kMostBytesPerTick = 200;
 constexpr int kTicksPerSecond = 10;
 

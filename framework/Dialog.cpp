@@ -90,19 +90,20 @@ void DataExchange::ComboText(int id, std::string& member) {
         return;
     }
     const QString text = ToQString(member);
-    if (!text.isEmpty()) {
-        for (int i = 0; i < combo->count(); ++i) {
-            if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
-                combo->setCurrentIndex(i);
-                if (combo->isEditable())
-                    combo->setEditText(combo->itemText(i));
-                return;
-            }
+    int index = -1;
+    for (int i = 0; !text.isEmpty() && i < combo->count(); ++i) {
+        if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+            index = i;
+            break;
         }
     }
-    combo->setCurrentIndex(-1);
+    const QString shown = index >= 0 ? combo->itemText(index) : text;
+    // Every reply shows all members: leave a combo that already shows its member alone.
+    if (combo->currentIndex() == index && combo->currentText() == shown)
+        return;
+    combo->setCurrentIndex(index);
     if (combo->isEditable())
-        combo->setEditText(text);
+        combo->setEditText(shown);
 }
 
 void DataExchange::Check(int id, int& member) {
@@ -170,8 +171,7 @@ void Dialog::Create() {
         QWidget* first = nullptr;
         int firstOrder = 0;
         for (const auto& [id, widget] : m_controls) {
-            if (!widget || widget->focusPolicy() == Qt::NoFocus ||
-                !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled())
+            if (!widget || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled())
                 continue;
             const int order = m_order[id];
             if (!first || order < firstOrder) {
@@ -206,27 +206,27 @@ bool Dialog::UpdateData(bool save) {
 }
 
 void Dialog::CreateControls() {
-    std::vector<const ControlSpec*> specs;
-    for (const ControlSpec& spec : m_template.controls)
-        specs.push_back(&spec);
-    std::stable_sort(specs.begin(), specs.end(), [](const ControlSpec* a, const ControlSpec* b) {
-        return a->order < b->order;
-    });
+    std::vector<const TemplateControl*> entries;
+    for (const TemplateControl& entry : m_template.controls)
+        entries.push_back(&entry);
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const TemplateControl* a, const TemplateControl* b) { return a->order < b->order; });
     std::vector<QWidget*> groups;
-    for (const ControlSpec* spec : specs) {
-        QWidget* widget = CreateControl(*spec);
-        QRect geometry = m_units.ToPixels(spec->x, spec->y, spec->width, spec->height);
+    for (const TemplateControl* entry : entries) {
+        QWidget* widget = CreateControl(*entry);
+        QRect geometry = m_units.ToPixels(entry->x, entry->y, entry->width, entry->height);
         // A combo box's template height counts its open list; closed it is one line high.
-        if (spec->kind == ControlKind::ComboBox)
+        if (entry->kind == ControlKind::ComboBox)
             geometry.setHeight(std::min(geometry.height(), widget->sizeHint().height()));
         widget->setGeometry(geometry);
-        widget->setEnabled(!(spec->style & StyleDisabled));
-        if (spec->kind == ControlKind::GroupBox)
+        widget->setEnabled(!(entry->style & StyleDisabled));
+        if (entry->kind == ControlKind::GroupBox)
             groups.push_back(widget);
-        if (spec->id >= 0) {
-            m_controls[spec->id] = widget;
-            m_order[spec->id] = spec->order;
-            ConnectNotifications(spec->id, widget);
+        if (entry->id >= 0) {
+            m_controls[entry->id] = widget;
+            m_order[entry->id] = entry->order;
+            ConnectNotifications(entry->id, widget);
         }
         widget->installEventFilter(this);
     }
@@ -235,9 +235,9 @@ void Dialog::CreateControls() {
         group->lower();
 }
 
-QWidget* Dialog::CreateControl(const ControlSpec& spec) {
-    const QString caption = ToQString(spec.caption);
-    switch (spec.kind) {
+QWidget* Dialog::CreateControl(const TemplateControl& entry) {
+    const QString caption = ToQString(entry.caption);
+    switch (entry.kind) {
     case ControlKind::Label: {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
@@ -247,7 +247,7 @@ QWidget* Dialog::CreateControl(const ControlSpec& spec) {
     }
     case ControlKind::Icon: {
         auto* label = new QLabel(this);
-        label->setPixmap(windowIcon().pixmap(m_units.ToPixelsX(spec.width)));
+        label->setPixmap(windowIcon().pixmap(m_units.ToPixelsX(entry.width)));
         return label;
     }
     case ControlKind::GroupBox: {
@@ -258,23 +258,23 @@ QWidget* Dialog::CreateControl(const ControlSpec& spec) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(caption, this);
         button->setAutoDefault(false);
-        button->setDefault(spec.style & StyleDefaultButton);
+        button->setDefault(entry.style & StyleDefaultButton);
         return button;
     }
     case ControlKind::CheckBox:
         return new QCheckBox(caption, this);
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(this);
-        edit->setReadOnly(spec.style & StyleReadOnly);
-        edit->setFrame(!(spec.style & StyleNoBorder));
-        edit->setAlignment(EditAlignment(spec.style));
-        if (spec.style & StyleNoBorder) // borderless boxes read as text on the dialog
+        edit->setReadOnly(entry.style & StyleReadOnly);
+        edit->setFrame(!(entry.style & StyleNoBorder));
+        edit->setAlignment(EditAlignment(entry.style));
+        if (entry.style & StyleNoBorder) // borderless boxes read as text on the dialog
             edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
         return edit;
     }
     case ControlKind::MultiLineEdit: {
         auto* edit = new QPlainTextEdit(this);
-        edit->setReadOnly(spec.style & StyleReadOnly);
+        edit->setReadOnly(entry.style & StyleReadOnly);
         edit->setUndoRedoEnabled(false); // the log and records grow large; no undo history
         edit->setTabChangesFocus(true);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -287,7 +287,7 @@ QWidget* Dialog::CreateControl(const ControlSpec& spec) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
-        for (const std::string& item : spec.items)
+        for (const std::string& item : entry.items)
             combo->addItem(ToQString(item));
         combo->setCurrentIndex(-1);
         combo->lineEdit()->installEventFilter(this);

@@ -122,7 +122,7 @@ private:
     void ShowInListing(TextListingView& listing, MultiLineShown& shown, bool extends,
                        const std::string& body, const std::string& suffix);
     void CreateControls();
-    QWidget* CreateControl(const ControlSpec& spec);
+    QWidget* CreateControl(const TemplateControl& entry);
     void ConnectNotifications(int id, QWidget* widget);
     void ReplaceControl(int id, QWidget* replacement);
     void Notification(int id, Notify notify, int argument = 0);

@@ -33,7 +33,7 @@ enum ControlStyle : unsigned {
 };
 
 // One control of a dialog template; positions and sizes are in dialog units.
-struct ControlSpec {
+struct TemplateControl {
     int id; // -1 for labels and group boxes that code never addresses
     ControlKind kind;
     std::string caption;
@@ -48,7 +48,7 @@ struct DialogTemplate {
     std::string caption;
     int width, height; // dialog units
     int pointSize;
-    std::vector<ControlSpec> controls;
+    std::vector<TemplateControl> controls;
 };
 
 } // namespace framework

@@ -105,11 +105,11 @@ std::optional<std::string> Instrument::Handle(std::string_view line, Millis now)
 }
 
 std::optional<std::string> Instrument::HandleSetting(const CommandLine& command) {
-    const SettingSpec& spec = *FindSetting(command.keyword);
+    const SettingEntry& entry = *FindSetting(command.keyword);
     if (command.query && command.argument.empty())
-        return Line(':', spec.shortForm, {m_settings.Text(spec.setting)});
+        return Line(':', entry.shortForm, {m_settings.Text(entry.setting)});
     if (!command.query && !command.argument.empty())
-        m_settings.Set(spec.setting, command.argument);
+        m_settings.Set(entry.setting, command.argument);
     return std::nullopt;
 }
 

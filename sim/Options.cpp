@@ -12,7 +12,7 @@ namespace sim {
 
 namespace {
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     bool takesValue;
     // False when the value is refused.
@@ -38,8 +38,8 @@ bool SetFlag(bool& flag) {
     return true;
 }
 
-const std::vector<OptionSpec>& OptionSpecs() {
-    static const std::vector<OptionSpec> specs{
+const std::vector<OptionEntry>& OptionEntries() {
+    static const std::vector<OptionEntry> entries{
         {"--help", false, [](Options& o, std::string_view) { return SetFlag(o.help); }},
         {"--link", true,
          [](Options& o, std::string_view v) {
@@ -105,7 +105,7 @@ const std::vector<OptionSpec>& OptionSpecs() {
              return seconds && *seconds >= 0 && *seconds <= kMostHangUpSeconds;
          }},
     };
-    return specs;
+    return entries;
 }
 
 } // namespace
@@ -115,18 +115,18 @@ std::variant<Options, std::string> ParseOptions(int argc, const char* const* arg
     bool linkGiven = false;
     for (int n = 1; n < argc; ++n) {
         const std::string_view name = argv[n];
-        const auto& specs = OptionSpecs();
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end())
+        const auto& entries = OptionEntries();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const OptionEntry& s) { return s.name == name; });
+        if (entry == entries.end())
             return "unknown option " + std::string(name);
         std::string_view value;
-        if (spec->takesValue) {
+        if (entry->takesValue) {
             if (n + 1 >= argc)
                 return std::string(name) + " needs a value";
             value = argv[++n];
         }
-        if (!spec->apply(options, value))
+        if (!entry->apply(options, value))
             return "invalid value for " + std::string(name) + ": " + std::string(value);
         linkGiven = linkGiven || name == "--link";
     }

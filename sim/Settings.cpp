@@ -12,7 +12,7 @@ const std::vector<std::string_view> kOffOn{"OFF", "ON"};
 const std::vector<std::string_view> kSlowFast{"SLOW", "FAST"};
 
 // Indexed by Setting.
-const std::vector<SettingSpec> kSettings{
+const std::vector<SettingEntry> kSettings{
     {Setting::Voltage, "VOLTAGE", "VOLT", ValueRule::Volts, {}, "500"},
     {Setting::Range,
      "RANGE",
@@ -82,22 +82,22 @@ std::string FormatTimer(double seconds) {
 
 } // namespace
 
-const SettingSpec& SpecOf(Setting setting) {
+const SettingEntry& EntryOf(Setting setting) {
     return kSettings[static_cast<std::size_t>(setting)];
 }
 
-const SettingSpec* FindSetting(std::string_view keyword) {
-    for (const SettingSpec& spec : kSettings) {
-        if (keyword == spec.longForm || keyword == spec.shortForm)
-            return &spec;
+const SettingEntry* FindSetting(std::string_view keyword) {
+    for (const SettingEntry& entry : kSettings) {
+        if (keyword == entry.longForm || keyword == entry.shortForm)
+            return &entry;
     }
     return nullptr;
 }
 
-std::optional<std::string> CanonicalValue(const SettingSpec& spec, std::string_view argument) {
-    switch (spec.rule) {
+std::optional<std::string> CanonicalValue(const SettingEntry& entry, std::string_view argument) {
+    switch (entry.rule) {
     case ValueRule::Choice:
-        for (const std::string_view item : spec.items) {
+        for (const std::string_view item : entry.items) {
             if (argument == item)
                 return std::string(item);
         }
@@ -129,12 +129,12 @@ Settings::Settings() {
 }
 
 void Settings::Reset() {
-    for (const SettingSpec& spec : kSettings)
-        m_values[static_cast<std::size_t>(spec.setting)] = spec.defaultValue;
+    for (const SettingEntry& entry : kSettings)
+        m_values[static_cast<std::size_t>(entry.setting)] = entry.defaultValue;
 }
 
 bool Settings::Set(Setting setting, std::string_view argument) {
-    std::optional<std::string> value = CanonicalValue(SpecOf(setting), argument);
+    std::optional<std::string> value = CanonicalValue(EntryOf(setting), argument);
     if (!value)
         return false;
     m_values[static_cast<std::size_t>(setting)] = std::move(*value);

@@ -43,7 +43,7 @@ enum class ValueRule {
     ShortTime, // 0 to 1 s in 0.01 s steps
 };
 
-struct SettingSpec {
+struct SettingEntry {
     Setting setting;
     std::string_view longForm;
     std::string_view shortForm;
@@ -52,14 +52,14 @@ struct SettingSpec {
     std::string_view defaultValue;       // as the query answers it
 };
 
-const SettingSpec& SpecOf(Setting setting);
+const SettingEntry& EntryOf(Setting setting);
 
 // The setting whose keyword, long or short, this is; nullptr when none.
-const SettingSpec* FindSetting(std::string_view keyword);
+const SettingEntry* FindSetting(std::string_view keyword);
 
 // The text a query of this setting answers for the argument of a set command, or nothing when
 // the instrument refuses the argument.
-std::optional<std::string> CanonicalValue(const SettingSpec& spec, std::string_view argument);
+std::optional<std::string> CanonicalValue(const SettingEntry& entry, std::string_view argument);
 
 // The instrument's current settings, each kept as the text its query answers.
 class Settings {

@@ -132,12 +132,12 @@ TEST_F(StartupTest, CommandBoxOffersTheFortyFiveCommands) {
 }
 
 TEST_F(StartupTest, OnlyInformationAndTheTwoCalculationButtonsAreDisabled) {
-    for (const framework::ControlSpec& spec : dlg.Template().controls) {
-        if (spec.id < 0)
+    for (const framework::TemplateControl& entry : dlg.Template().controls) {
+        if (entry.id < 0)
             continue;
-        const bool disabled = spec.id == IDC_EDIT_INFORMATION || spec.id == IDC_BUTTON_SEND_ITEMS ||
-                              spec.id == IDC_BUTTON_GET_ITEMS;
-        EXPECT_EQ(dlg.IsControlEnabled(spec.id), !disabled) << spec.id;
+        const bool disabled = entry.id == IDC_EDIT_INFORMATION ||
+                              entry.id == IDC_BUTTON_SEND_ITEMS || entry.id == IDC_BUTTON_GET_ITEMS;
+        EXPECT_EQ(dlg.IsControlEnabled(entry.id), !disabled) << entry.id;
     }
 }
 

@@ -95,8 +95,8 @@ TEST_F(CycleTest, BusyLineHoldsTheStatePollButNotTheResultPoll) {
 TEST_F(CycleTest, StartLocksFortyControlsAndTheEndOfTheRunUnlocksThem) {
     dlg.OnButtonStart();
     int locked = 0;
-    for (const framework::ControlSpec& spec : dlg.Template().controls)
-        if (spec.id > 0 && !dlg.IsControlEnabled(spec.id))
+    for (const framework::TemplateControl& entry : dlg.Template().controls)
+        if (entry.id > 0 && !dlg.IsControlEnabled(entry.id))
             ++locked;
     EXPECT_EQ(locked, 40 + 3); // and the three that are always disabled
     EXPECT_TRUE(dlg.IsControlEnabled(IDC_BUTTON_STOP));

@@ -100,13 +100,13 @@ TEST(SetCommand, ResetBringsBackTheFactorySettings) {
 
 TEST(SetCommand, EverySettingIsFoundByItsOwnKeywords) {
     for (int n = 0; n < static_cast<int>(Setting::Count); ++n) {
-        const SettingSpec& spec = SpecOf(static_cast<Setting>(n));
-        SCOPED_TRACE(spec.longForm);
-        EXPECT_EQ(spec.setting, static_cast<Setting>(n));
-        EXPECT_EQ(FindSetting(spec.longForm), &spec);
-        EXPECT_EQ(FindSetting(spec.shortForm), &spec);
+        const SettingEntry& entry = EntryOf(static_cast<Setting>(n));
+        SCOPED_TRACE(entry.longForm);
+        EXPECT_EQ(entry.setting, static_cast<Setting>(n));
+        EXPECT_EQ(FindSetting(entry.longForm), &entry);
+        EXPECT_EQ(FindSetting(entry.shortForm), &entry);
         // The factory value must be one the setting itself would accept and answer the same.
-        EXPECT_EQ(CanonicalValue(spec, spec.defaultValue), std::string(spec.defaultValue));
+        EXPECT_EQ(CanonicalValue(entry, entry.defaultValue), std::string(entry.defaultValue));
     }
 }
 
