@@ -1,6 +1,8 @@
 #include "app/KestoDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "framework/Colour.h"
 #include "framework/Services.h"
 #include "ui/AppIcon.h"
@@ -73,7 +75,8 @@ CKestoDlg::CKestoDlg(QWidget* parent)
     : framework::Dialog(MainWindowTemplate(), parent), m_pCom(std::make_unique<SAPICOM>()),
       m_strCommand("*IDN?"), m_bHeader(0), m_bIntervalEnable(0), m_strRate("9600"), m_bReceive(1),
       m_bSend(1), m_strVMonitor("----"), m_strState("Stop"), m_nInterval(1), m_strElapsed("0.0"),
-      m_nRestoreStep(21), m_bMeasuring(0), m_nSendKind(0), m_nExpect(90), m_nRecordCount(0) {
+      m_nRestoreStep(21), m_bMeasuring(0), m_nSendKind(SendKind::Cycle), m_nExpect(ReplyKind::None),
+      m_nRecordCount(0) {
     m_hIcon = AppIcon();
     setWindowIcon(m_hIcon);
 }

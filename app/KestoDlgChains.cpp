@@ -1,5 +1,7 @@
 #include "app/KestoDlg.h"
 
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "app/StoredSettings.h"
 #include "framework/Services.h"
 
@@ -17,13 +19,30 @@ struct ReadbackQuery {
 
 // The read-back chain: the identity first, then every setting of the panel, one per tick.
 constexpr ReadbackQuery kReadback[] = {
-    {"*IDN?\r\n", 44},    {":OUT?\r\n", 32},     {":VOLTAGE?\r\n", 8}, {":RANGE?\r\n", 9},
-    {":DPI?\r\n", 34},    {":MODE?\r\n", 17},    {":ALARM?\r\n", 18},  {":SPEED?\r\n", 10},
-    {":SHORT?\r\n", 19},  {":BEEPER?\r\n", 23},  {":KLOCK?\r\n", 28},  {":DOUBLE?\r\n", 31},
-    {":SWITCH?\r\n", 25}, {":TSIGNAL?\r\n", 26}, {":ILOCK?\r\n", 27},  {":ANALOG?\r\n", 24},
-    {":UPPER?\r\n", 16},  {":LOWER?\r\n", 15},   {":MTIMER?\r\n", 11}, {":DTIMER?\r\n", 13},
-    {":STIMER?\r\n", 20}, {":HEADER?\r\n", 29},
+    {"*IDN?\r\n", ReplyKind::Identity},
+    {":OUT?\r\n", ReplyKind::Out},
+    {":VOLTAGE?\r\n", ReplyKind::Voltage},
+    {":RANGE?\r\n", ReplyKind::Range},
+    {":DPI?\r\n", ReplyKind::DarPiIrt},
+    {":MODE?\r\n", ReplyKind::Mode},
+    {":ALARM?\r\n", ReplyKind::Alarm},
+    {":SPEED?\r\n", ReplyKind::Speed},
+    {":SHORT?\r\n", ReplyKind::Short},
+    {":BEEPER?\r\n", ReplyKind::Beeper},
+    {":KLOCK?\r\n", ReplyKind::KeyLock},
+    {":DOUBLE?\r\n", ReplyKind::Address}, // the Double setting is read as the address reply
+    {":SWITCH?\r\n", ReplyKind::Switch},
+    {":TSIGNAL?\r\n", ReplyKind::TestSignal},
+    {":ILOCK?\r\n", ReplyKind::InterLock},
+    {":ANALOG?\r\n", ReplyKind::Analog},
+    {":UPPER?\r\n", ReplyKind::Upper},
+    {":LOWER?\r\n", ReplyKind::Lower},
+    {":MTIMER?\r\n", ReplyKind::MeasureTimer},
+    {":DTIMER?\r\n", ReplyKind::DelayTimer},
+    {":STIMER?\r\n", ReplyKind::ShortTimer},
+    {":HEADER?\r\n", ReplyKind::Header},
 };
+static_assert(std::size(kReadback) + 1 == ReadbackStep::Over);
 
 // A limit goes back in ohms: its MΩ text with E+06, or the zero form below 0.001 MΩ.
 std::string RestoreLimit(const char* keyword, const std::string& megohms) {
@@ -40,7 +59,7 @@ void CKestoDlg::QuerySettingsStep(int step) {
     const ReadbackQuery& query = kReadback[step - 1];
     m_nExpect = query.replyKind;
     std::string command = query.command;
-    SendCommand(command, 2);
+    SendCommand(command, SendKind::Operator);
 }
 
 void CKestoDlg::RestoreTick() {
@@ -71,6 +90,6 @@ void CKestoDlg::RestoreSettingsStep(int step) {
     }
     if (command.empty())
         return;
-    SendCommand(command, 2);
+    SendCommand(command, SendKind::Operator);
     UpdateData(false);
 }

@@ -1,5 +1,6 @@
 #include "app/KestoDlg.h"
 
+#include "app/SendKinds.h"
 #include "framework/Services.h"
 #include "serial/PortList.h"
 #include "ui/ControlIds.h"
@@ -48,7 +49,7 @@ void CKestoDlg::OnButtonOpen() {
         return;
     }
     SetTimer(kReceiveTimer, kReceivePeriodMs);
-    m_nReadbackStep = 0;
+    m_nReadbackStep = ReadbackStep::Opened;
     m_nRxBytes = 0;
     m_bReplyDone = 1;
 }

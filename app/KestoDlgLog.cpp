@@ -1,5 +1,7 @@
 #include "app/KestoDlg.h"
 
+#include "app/SendKinds.h"
+
 void CKestoDlg::OnButtonClearLog() {
     m_strLog.clear();
     UpdateData(false);
@@ -9,7 +11,7 @@ void CKestoDlg::OnCheckHeader() {
     m_bHeader = m_bHeader ? 0 : 1;
     std::string command = m_bHeader ? ":HEADER ON\r\n" : ":HEADER OFF\r\n";
     // The box has already changed its own mark; the echo shows at the next transfer.
-    SendCommand(command, 2);
+    SendCommand(command, SendKind::Operator);
 }
 
 void CKestoDlg::OnCheckSend() {

@@ -3,6 +3,7 @@
 #include "app/Format.h"
 #include "app/ReplyKinds.h"
 #include "app/ReplyToken.h"
+#include "app/SendKinds.h"
 #include "framework/Services.h"
 #include "ui/ControlIds.h"
 
@@ -32,13 +33,20 @@ static_assert(std::size(kRunLockedControls) == 40);
 
 // Replies that carry the item word of a setting, by reply kind, and the member they fill.
 const std::pair<int, std::string CKestoDlg::*> kItemReplies[] = {
-    {9, &CKestoDlg::m_strRange},    {10, &CKestoDlg::m_strSpeed},
-    {17, &CKestoDlg::m_strMeaMode}, {18, &CKestoDlg::m_strAlarmMode},
-    {19, &CKestoDlg::m_strShort},   {23, &CKestoDlg::m_strKeyBeep},
-    {24, &CKestoDlg::m_strAnalog},  {25, &CKestoDlg::m_strSwMode},
-    {26, &CKestoDlg::m_strExTest},  {27, &CKestoDlg::m_strInterLock},
-    {28, &CKestoDlg::m_strKeyLock}, {31, &CKestoDlg::m_strDouble},
-    {32, &CKestoDlg::m_strDataOut}, {34, &CKestoDlg::m_strDarPiIrt},
+    {ReplyKind::Range, &CKestoDlg::m_strRange},
+    {ReplyKind::Speed, &CKestoDlg::m_strSpeed},
+    {ReplyKind::Mode, &CKestoDlg::m_strMeaMode},
+    {ReplyKind::Alarm, &CKestoDlg::m_strAlarmMode},
+    {ReplyKind::Short, &CKestoDlg::m_strShort},
+    {ReplyKind::Beeper, &CKestoDlg::m_strKeyBeep},
+    {ReplyKind::Analog, &CKestoDlg::m_strAnalog},
+    {ReplyKind::Switch, &CKestoDlg::m_strSwMode},
+    {ReplyKind::TestSignal, &CKestoDlg::m_strExTest},
+    {ReplyKind::InterLock, &CKestoDlg::m_strInterLock},
+    {ReplyKind::KeyLock, &CKestoDlg::m_strKeyLock},
+    {ReplyKind::Address, &CKestoDlg::m_strDouble},
+    {ReplyKind::Out, &CKestoDlg::m_strDataOut},
+    {ReplyKind::DarPiIrt, &CKestoDlg::m_strDarPiIrt},
 };
 
 // The text between the comma number `index` and the next one; empty when that comma is missing.
@@ -68,7 +76,7 @@ void CKestoDlg::SendCommand(std::string& command, int kind) {
     m_pCom->Write(command.data(), static_cast<int>(command.size()));
     if (!hasLineEnd)
         m_pCom->Write("\r\n", 2);
-    if (kind == 2 && m_bSend)
+    if (kind == SendKind::Operator && m_bSend)
         m_strLog += hasLineEnd ? command : command + "\r\n";
 }
 
@@ -76,7 +84,7 @@ void CKestoDlg::OnButtonSend() {
     UpdateData(true);
     MakeUpper(m_strCommand);
     m_nExpect = ClassifyCommand(m_strCommand);
-    m_nSendKind = 2;
+    m_nSendKind = SendKind::Operator;
     m_pCom->Write(m_strCommand.data(), static_cast<int>(m_strCommand.size()));
     m_pCom->Write("\r\n", 2);
     if (m_bSend)
@@ -93,19 +101,19 @@ void CKestoDlg::OnTimer(int id) {
 }
 
 void CKestoDlg::ReceiveTick() {
-    if (++m_nReadbackStep > 24)
-        m_nReadbackStep = 23;
+    if (++m_nReadbackStep > ReadbackStep::OverAlternate)
+        m_nReadbackStep = ReadbackStep::Over;
 
     char bytes[kMostBytesPerTick];
     const int count = m_pCom->Read(bytes, kMostBytesPerTick);
     m_nRxBytes += count;
-    if (count > 0 && m_nSendKind == 2 && m_bReceive)
+    if (count > 0 && m_nSendKind == SendKind::Operator && m_bReceive)
         m_strLog.append(bytes, strnlen(bytes, static_cast<size_t>(count)));
 
-    if (m_nReadbackStep == 3 && m_nRxBytes < 5) {
+    if (m_nReadbackStep == ReadbackStep::Watchdog && m_nRxBytes < 5) {
         KillTimer(kReceiveTimer);
         m_pCom->Close();
-        m_nReadbackStep = 0;
+        m_nReadbackStep = ReadbackStep::Opened;
         EnableControl(IDC_COMBO_PORT, true);
         EnableControl(IDC_COMBO_RATE, true);
         UpdateData(false);
@@ -119,7 +127,7 @@ void CKestoDlg::ReceiveTick() {
             m_rxLine[m_nRxLen++] = '\r';
             ParseReply();
             m_nRxLen = 0;
-            m_nSendKind = 0;
+            m_nSendKind = SendKind::Cycle;
         } else if (byte == '\n') {
             ScrollToEnd(IDC_EDIT_LOG);
             SetMultiLineText(IDC_EDIT_TEST, m_strTestText, "\r\n");
@@ -132,7 +140,7 @@ void CKestoDlg::ReceiveTick() {
         // up to its end is dropped, and one place stays free for the end itself.
     }
 
-    if (m_bReplyDone && m_nReadbackStep < 23)
+    if (m_bReplyDone && m_nReadbackStep < ReadbackStep::Over)
         QuerySettingsStep(m_nReadbackStep);
     if (m_bMeasuring)
         CycleStep();
@@ -183,17 +191,17 @@ void CKestoDlg::ParseReply() {
     };
 
     int kind = m_nExpect;
-    if (kind >= 45 && kind < kReplyKindCount)
-        kind -= 45;
+    if (kind >= ReplyKind::FirstShortForm && kind < kReplyKindCount)
+        kind -= ReplyKind::FirstShortForm;
     for (const auto& [settingKind, member] : kItemReplies)
         if (kind == settingKind && text)
             this->*member = value;
     switch (kind) {
-    case 1:
+    case ReplyKind::Stop:
         if (!pollingOn)
             AppendTestLine(value);
         break;
-    case 2:
+    case ReplyKind::State:
         if (kept <= 2 && integer) {
             if (m_nTokInt == 0) {
                 m_strState = "Stop";
@@ -213,7 +221,7 @@ void CKestoDlg::ParseReply() {
             AppendTestLine(value);
         }
         break;
-    case 5:
+    case ReplyKind::Result:
         if (exponent) {
             m_strResult = value;
             if (pollingOn)
@@ -221,39 +229,39 @@ void CKestoDlg::ParseReply() {
                                m_strResult);
         }
         break;
-    case 7:
+    case ReplyKind::VMonitor:
         if (kept <= 7 && decimal)
             m_strVMonitor = Format("%.1f", m_fTokDecimal);
         else if (kept >= 8 && !pollingOn)
             AppendTestLine(value);
         break;
-    case 8:
+    case ReplyKind::Voltage:
         if (integer)
             m_strVoltage = Format("%d", m_nTokInt);
         break;
-    case 11:
+    case ReplyKind::MeasureTimer:
         seconds(m_strMeasureTime);
         break;
-    case 13:
+    case ReplyKind::DelayTimer:
         seconds(m_strDelayTime);
         break;
-    case 15:
+    case ReplyKind::Lower:
         limit(m_strLower);
         break;
-    case 16:
+    case ReplyKind::Upper:
         limit(m_strUpper);
         break;
-    case 20:
+    case ReplyKind::ShortTimer:
         if (decimal)
             m_strShortTime = Format("%.2f", m_fTokDecimal);
         break;
-    case 29:
+    case ReplyKind::Header:
         if (text && value == "OFF")
             m_bHeader = 0;
         else if (text && value == "ON")
             m_bHeader = 1;
         break;
-    case 44:
+    case ReplyKind::Identity:
         if (text)
             CheckIdentity(value);
         break;
@@ -266,7 +274,7 @@ void CKestoDlg::ParseReply() {
 void CKestoDlg::CheckIdentity(const std::string& identity) {
     m_strInformation = identity;
     // Only the reply to the first query after OPEN decides whether the connection stands.
-    if (m_nReadbackStep != 2)
+    if (m_nReadbackStep != ReadbackStep::IdentityJudged)
         return;
     if (CommaField(identity, 0) == "TELKOR") {
         EnableControl(IDC_COMBO_PORT, false);
@@ -278,7 +286,7 @@ void CKestoDlg::CheckIdentity(const std::string& identity) {
     }
     KillTimer(kReceiveTimer);
     m_pCom->Close();
-    m_nReadbackStep = 0;
+    m_nReadbackStep = ReadbackStep::Opened;
     EnableControl(IDC_COMBO_PORT, true);
     EnableControl(IDC_COMBO_RATE, true);
     UpdateData(false);
@@ -298,7 +306,7 @@ void CKestoDlg::EnableRunControls(bool enable) {
 
 void CKestoDlg::OnButtonStart() {
     std::string start = ":START\r\n";
-    SendCommand(start, 0);
+    SendCommand(start, SendKind::Cycle);
     m_bReplyDone = 1;
     UpdateData(true);
     m_nTicks = 0;
@@ -312,10 +320,10 @@ void CKestoDlg::OnButtonStart() {
 
 void CKestoDlg::OnButtonStop() {
     std::string stop = ":STOP\r\n";
-    SendCommand(stop, 0);
-    m_nExpect = 2;
+    SendCommand(stop, SendKind::Cycle);
+    m_nExpect = ReplyKind::State;
     std::string state = ":STATe?\r\n";
-    SendCommand(state, 0);
+    SendCommand(state, SendKind::Cycle);
     m_bReplyDone = 1;
 }
 
@@ -330,13 +338,13 @@ void CKestoDlg::CycleStep() {
     if (m_nTicks % (interval * kTicksPerSecond) == 0) {
         if (m_bIntervalEnable) {
             std::string result = ":RRESULT?\r\n";
-            SendCommand(result, 1);
-            m_nExpect = 5;
+            SendCommand(result, SendKind::ResultPoll);
+            m_nExpect = ReplyKind::Result;
             ++m_nRecordCount;
             m_strDate = Format("%02d%02d%02d,", m_time.year - 2000, m_time.month, m_time.day);
             m_strTime = Format("%02d:%02d:%02d,", m_time.hour, m_time.minute, m_time.second);
         } else {
-            m_nSendKind = 1;
+            m_nSendKind = SendKind::ResultPoll;
         }
         return;
     }
@@ -345,15 +353,15 @@ void CKestoDlg::CycleStep() {
     switch (m_nTicks % kTicksPerSecond) {
     case 3:
         command = ":STATe?\r\n";
-        m_nExpect = 2;
+        m_nExpect = ReplyKind::State;
         break;
-    case 5:
+    case ReplyKind::Result:
         command = ":VMONITOR?\r\n";
-        m_nExpect = 7;
+        m_nExpect = ReplyKind::VMonitor;
         break;
     default:
         break;
     }
     if (m_bReplyDone)
-        SendCommand(command, 0);
+        SendCommand(command, SendKind::Cycle);
 }

@@ -1,6 +1,7 @@
 #include "app/KestoDlg.h"
 
 #include "app/Format.h"
+#include "app/SendKinds.h"
 #include "app/SettingSteps.h"
 #include "framework/Services.h"
 #include "ui/ControlIds.h"
@@ -8,9 +9,6 @@
 #include <cstddef>
 
 namespace {
-
-// Setting commands are sent on the operator's behalf, so the log echoes them.
-constexpr int kOperatorSend = 2;
 
 // A choice sends its keyword and the picked item's text, as it stands.
 struct Choice {
@@ -95,7 +93,7 @@ void SendChoice(CKestoDlg& dlg, int combo) {
     dlg.ComboSetCurSel(combo, dlg.ComboGetCurSel(combo));
     dlg.UpdateData(true);
     std::string command = choice->keyword + (dlg.*(choice->member)) + "\r\n";
-    dlg.SendCommand(command, kOperatorSend);
+    dlg.SendCommand(command, SendKind::Operator);
 }
 
 void StepBox(CKestoDlg& dlg, int spin, int delta) {
@@ -128,7 +126,7 @@ void SendLimitOrTime(CKestoDlg& dlg, int button) {
     }
     std::string command =
         value == 0 && set->zeroCommand ? set->zeroCommand : Format(set->format, value);
-    dlg.SendCommand(command, kOperatorSend);
+    dlg.SendCommand(command, SendKind::Operator);
 }
 
 } // namespace

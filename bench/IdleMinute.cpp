@@ -5,6 +5,7 @@
 //   idle_minute [--seconds N]     (default 60)
 
 #include "app/KestoDlg.h"
+#include "app/SendKinds.h"
 #include "bench/BenchSupport.h"
 #include "support/SimulatorProcess.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr long kDefaultSeconds = 60;
 constexpr long kMostSeconds = 86400;
-constexpr int kReadbackOver = 23; // read-back step reached once the chain has asked all
 constexpr int kReadbackLimitMs = 10000;
 
 double ChildCpuSeconds() {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     dlg.m_strPort = simulator.Link();
     dlg.OnButtonOpen();
     const bool connected = RunEventsUntil(
-        [&] { return dlg.m_nReadbackStep >= kReadbackOver && !dlg.m_strDeviceId.empty(); },
+        [&] { return dlg.m_nReadbackStep >= ReadbackStep::Over && !dlg.m_strDeviceId.empty(); },
         kReadbackLimitMs);
     if (!connected || !services.messages.empty()) {
         std::fprintf(stderr, "idle_minute: the simulator was not identified and read back\n");

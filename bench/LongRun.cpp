@@ -6,6 +6,7 @@
 //   long_run [--records N]     (default 100000; a few hundred are enough under callgrind)
 
 #include "app/KestoDlg.h"
+#include "app/SendKinds.h"
 #include "bench/BenchSupport.h"
 #include "bench/SteppedInstrument.h"
 #include "ui/ControlIds.h"
@@ -22,7 +23,6 @@ constexpr long kMostRecords = 10'000'000;
 constexpr long kSampleRecords = 1000;   // records at each end of the run whose ticks are compared
 constexpr long kTicksPerRecord = 10;    // interval 1 s at one tick per 100 ms
 constexpr sim::Millis kTickPeriod{100}; // the period of the controller's timer 1
-constexpr int kReadbackOver = 23;       // read-back step reached once the chain has asked all
 constexpr int kMostReadbackTicks = 100;
 constexpr long kProgressRecords = 10000;
 
@@ -90,9 +90,9 @@ public:
             return Fail("the port did not open");
         // Ticks come from here only: the real timer would add ticks the replay does not expect.
         m_dlg.KillTimer(1);
-        for (int n = 0; n < kMostReadbackTicks && m_dlg.m_nReadbackStep < kReadbackOver; ++n)
+        for (int n = 0; n < kMostReadbackTicks && m_dlg.m_nReadbackStep < ReadbackStep::Over; ++n)
             Tick();
-        if (m_dlg.m_strDeviceId.empty() || m_dlg.m_nReadbackStep < kReadbackOver)
+        if (m_dlg.m_strDeviceId.empty() || m_dlg.m_nReadbackStep < ReadbackStep::Over)
             return Fail("the instrument was not identified and read back");
         return true;
     }

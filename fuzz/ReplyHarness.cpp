@@ -109,7 +109,7 @@ std::string ReplyHarness::BrokenInvariant() const {
         return "unknown token type " + std::to_string(type);
     if ((type == kTokenEmpty) != (tokenEnd == m_dlg.m_szToken))
         return "token type and emptiness disagree";
-    if (m_dlg.m_nExpect > kReplyKindNone)
+    if (m_dlg.m_nExpect > ReplyKind::None)
         return "reply kind out of range: " + std::to_string(m_dlg.m_nExpect);
     if (m_dlg.m_nReadbackStep < 0 || m_dlg.m_nReadbackStep >= kReadbackSteps)
         return "read-back step out of range: " + std::to_string(m_dlg.m_nReadbackStep);

@@ -1,4 +1,6 @@
 #include "app/KestoDlg.h"
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "support/FakeServices.h"
 #include "ui/ControlIds.h"
 
@@ -34,8 +36,8 @@ TEST_F(StartupTest, MembersHoldTheirDefaults) {
     EXPECT_EQ(dlg.m_bHeader, 0);
     EXPECT_EQ(dlg.m_bIntervalEnable, 0);
     EXPECT_EQ(dlg.m_nRestoreStep, 21);
-    EXPECT_EQ(dlg.m_nExpect, 90);
-    EXPECT_EQ(dlg.m_nSendKind, 0);
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::None);
+    EXPECT_EQ(dlg.m_nSendKind, SendKind::Cycle);
     EXPECT_EQ(dlg.m_bMeasuring, 0);
     EXPECT_EQ(dlg.m_nRecordCount, 0);
     EXPECT_EQ(dlg.m_nRxLen, 0);

@@ -77,7 +77,7 @@ TEST_F(HangUpTest, DeadLineReadsNothingKeepsTheRecordsAndAnotherLineOpens) {
 
 TEST_F(HangUpTest, DeadLineWhileConnectedAndIdleDoesNotKeepTheEventLoopBusy) {
     Connect();
-    dlg.m_nReadbackStep = 30; // the read-back chain is over; no run
+    dlg.m_nReadbackStep = ReadbackStep::Over; // the read-back chain is over; no run
     peer.closeMaster();
     SocketActivations activations;
     const int received = dlg.m_nRxBytes;

@@ -1,3 +1,5 @@
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "faults/RunFixture.h"
 
 #include <deque>
@@ -105,7 +107,7 @@ TEST_F(LineNoiseTest, FloodWithoutLineEndIsTakenAtTheTickRateAndTheRunGoesOn) {
 }
 
 struct TrickledReply {
-    int kind;
+    std::uint8_t kind;
     const char* reply;
     std::string CKestoDlg::*member;
     const char* value;
@@ -113,16 +115,17 @@ struct TrickledReply {
 
 TEST_F(LineNoiseTest, ReplyTrickledInOneBytePerTickIsTakenOnceAtItsEnd) {
     const TrickledReply cases[] = {
-        {8, "250\r\n", &CKestoDlg::m_strVoltage, "250"},
-        {16, "1.2E+08\r\n", &CKestoDlg::m_strUpper, "120.00"},
-        {11, "60.0\r\n", &CKestoDlg::m_strMeasureTime, "60.00"},
-        {9, "CUR2MA\r\n", &CKestoDlg::m_strRange, "CUR2MA"},
-        {44, "TELKOR,M1,S2,V3\r\n", &CKestoDlg::m_strInformation, "TELKOR,M1,S2,V3"},
+        {ReplyKind::Voltage, "250\r\n", &CKestoDlg::m_strVoltage, "250"},
+        {ReplyKind::Upper, "1.2E+08\r\n", &CKestoDlg::m_strUpper, "120.00"},
+        {ReplyKind::MeasureTimer, "60.0\r\n", &CKestoDlg::m_strMeasureTime, "60.00"},
+        {ReplyKind::Range, "CUR2MA\r\n", &CKestoDlg::m_strRange, "CUR2MA"},
+        {ReplyKind::Identity, "TELKOR,M1,S2,V3\r\n", &CKestoDlg::m_strInformation,
+         "TELKOR,M1,S2,V3"},
     };
     Connect();
-    dlg.m_nReadbackStep = 30; // the read-back chain is over
+    dlg.m_nReadbackStep = ReadbackStep::Over; // the read-back chain is over
     for (const TrickledReply& c : cases) {
-        dlg.m_nExpect = static_cast<std::uint8_t>(c.kind);
+        dlg.m_nExpect = c.kind;
         std::string& member = dlg.*c.member;
         member.clear();
         const std::string reply = c.reply;

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/KestoDlg.h"
+#include "app/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
@@ -39,7 +40,7 @@ protected:
     // Connected, the read-back chain over, START pressed.
     void StartRun() {
         Connect();
-        dlg.m_nReadbackStep = 30;
+        dlg.m_nReadbackStep = ReadbackStep::Over;
         StartPollingRun(dlg);
         ASSERT_EQ(Wire(8), ":START\r\n");
     }
@@ -88,8 +89,6 @@ protected:
 // apart, so that the simulator's replies come in between as they would between real ticks.
 class SimulatorRunTest : public ::testing::Test {
 protected:
-    static constexpr int kReadbackOver = 23; // the chain's step once it has asked everything
-
     void SetUp() override { dlg.Create(); }
 
     // Ticks until `done` holds, at most `limit` ticks; returns whether it held.
@@ -114,9 +113,10 @@ protected:
         dlg.OnTimer(1);
         WaitForInput(probe);
         ::close(probe);
-        TickUntil([&] { return dlg.m_nReadbackStep >= kReadbackOver; }, 2 * kReadbackOver);
+        TickUntil([&] { return dlg.m_nReadbackStep >= ReadbackStep::Over; },
+                  2 * ReadbackStep::Over);
         ASSERT_TRUE(services.messages.empty()) << services.messages.front();
-        ASSERT_GE(dlg.m_nReadbackStep, kReadbackOver);
+        ASSERT_GE(dlg.m_nReadbackStep, ReadbackStep::Over);
         ASSERT_EQ(dlg.m_strDeviceId, "ST5520_000123");
     }
 

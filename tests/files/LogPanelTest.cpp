@@ -1,3 +1,5 @@
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -14,7 +16,7 @@ protected:
     // Connected, with the read-back chain that follows OPEN already over.
     void ConnectIdle() {
         Connect();
-        dlg.m_nReadbackStep = 23;
+        dlg.m_nReadbackStep = ReadbackStep::Over;
     }
     // Delivers ticks of timer 1 until `done` holds or a bounded wait runs out.
     bool TickUntil(const std::function<bool()>& done) {
@@ -161,7 +163,7 @@ TEST_F(LogPanelTest, HeaderSwitchesTheFlagAndSendsItsCommandWhenThePortIsOpen) {
             ConnectIdle();
         dlg.m_strLog.clear();
         dlg.UpdateData(false);
-        dlg.m_nExpect = 8;
+        dlg.m_nExpect = ReplyKind::Voltage;
 
         Click(IDC_CHECK_HEADER, &CKestoDlg::OnCheckHeader);
         EXPECT_EQ(dlg.m_bHeader, 1);
@@ -175,8 +177,8 @@ TEST_F(LogPanelTest, HeaderSwitchesTheFlagAndSendsItsCommandWhenThePortIsOpen) {
         EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_CHECK_HEADER), 0);
         EXPECT_EQ(dlg.m_strLog, ":HEADER ON\r\n:HEADER OFF\r\n");
 
-        EXPECT_EQ(dlg.m_nExpect, 8);
-        EXPECT_EQ(dlg.m_nSendKind, 2);
+        EXPECT_EQ(dlg.m_nExpect, ReplyKind::Voltage);
+        EXPECT_EQ(dlg.m_nSendKind, SendKind::Operator);
         const std::string wire = Wire(c.wire.size());
         EXPECT_EQ(wire + WireNow(), c.wire);
     }

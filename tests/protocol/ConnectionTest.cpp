@@ -1,4 +1,5 @@
 #include "app/KestoDlg.h"
+#include "app/SendKinds.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
 #include "ui/ControlIds.h"
@@ -20,7 +21,7 @@ protected:
         ASSERT_TRUE(dlg.m_pCom->IsOpen());
     }
     // The read-back chain is over once its step counter passes the last query.
-    bool ReadbackOver() const { return dlg.m_nReadbackStep >= 23; }
+    bool ReadbackOver() const { return dlg.m_nReadbackStep >= ReadbackStep::Over; }
 
     FakeServices services;
     CKestoDlg dlg;
@@ -59,7 +60,7 @@ TEST_F(ConnectionTest, HeadersOnStillLandTheValues) {
     Open(simulator);
     ASSERT_TRUE(RunEventsUntil([&] { return ReadbackOver(); }, 10000));
     std::string headerOn = ":HEADER ON";
-    dlg.SendCommand(headerOn, 2);
+    dlg.SendCommand(headerOn, SendKind::Operator);
     dlg.OnButtonOpen(); // the port stays open; identification starts over
     ASSERT_TRUE(RunEventsUntil([&] { return ReadbackOver(); }, 10000));
     EXPECT_TRUE(services.messages.empty());
@@ -110,7 +111,7 @@ TEST_F(ConnectionTest, SilentInstrumentIsDroppedByTheWatchdog) {
     EXPECT_EQ(services.messages[0], "无响应，检查波特率设置和电缆连接和配置，请使用交叉线!");
     EXPECT_FALSE(dlg.m_pCom->IsOpen());
     EXPECT_FALSE(dlg.IsTimerRunning(1));
-    EXPECT_EQ(dlg.m_nReadbackStep, 0);
+    EXPECT_EQ(dlg.m_nReadbackStep, ReadbackStep::Opened);
 }
 
 TEST_F(ConnectionTest, WrongIdentityIsRefused) {

@@ -1,3 +1,5 @@
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -9,7 +11,7 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         Connect();
-        dlg.m_nReadbackStep = 30; // the read-back chain is over
+        dlg.m_nReadbackStep = ReadbackStep::Over; // the read-back chain is over
     }
 };
 
@@ -21,12 +23,12 @@ TEST_F(CycleTest, EachSecondAsksStateAtTickThreeVoltageAtFiveAndResultAtTheEnd) 
     for (int tick = 1; tick <= 10; ++tick) {
         dlg.OnTimer(1);
         if (tick == 3 || tick == 5) {
-            EXPECT_EQ(dlg.m_nExpect, tick == 3 ? 2 : 7);
+            EXPECT_EQ(dlg.m_nExpect, tick == 3 ? ReplyKind::State : ReplyKind::VMonitor);
         }
     }
     const std::string second = "\r\n\r\n:STATE?\r\n\r\n:VMONITOR?\r\n\r\n\r\n\r\n\r\n:RRESULT?\r\n";
     EXPECT_EQ(Wire(second.size()), second);
-    EXPECT_EQ(dlg.m_nExpect, 5);
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::Result);
     EXPECT_EQ(dlg.m_nRecordCount, 1);
     EXPECT_EQ(dlg.m_strDate, "210703,");
     EXPECT_EQ(dlg.m_strTime, "09:05:07,");
@@ -73,7 +75,7 @@ TEST_F(CycleTest, PollingOffMakesNoRecordsAndSendsNothingAtIntervalTicks) {
     EXPECT_EQ(Wire(7 * 2 + 9 + 13), "\r\n\r\n:STATE?\r\n\r\n:VMONITOR?\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(WireNow(), "");
     EXPECT_EQ(dlg.m_nRecordCount, 0);
-    EXPECT_EQ(dlg.m_nSendKind, 1);
+    EXPECT_EQ(dlg.m_nSendKind, SendKind::ResultPoll);
     EXPECT_TRUE(dlg.m_strTestText.empty());
 }
 
@@ -86,7 +88,7 @@ TEST_F(CycleTest, BusyLineHoldsTheStatePollButNotTheResultPoll) {
     dlg.OnTimer(1);
     peer.deliver("1"); // half a reply: the line is busy
     dlg.OnTimer(1);    // tick 3: the state query waits for an idle line
-    EXPECT_EQ(dlg.m_nExpect, 2);
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::State);
     for (int tick = 4; tick <= 10; ++tick)
         dlg.OnTimer(1);
     EXPECT_EQ(Wire(2 * 2 + 11), "\r\n\r\n:RRESULT?\r\n");
@@ -116,7 +118,7 @@ TEST_F(CycleTest, StopAsksTheStateAndTheRunEndsOnlyOnItsReply) {
     WireNow();
     dlg.OnButtonStop();
     EXPECT_EQ(Wire(7 + 10), ":STOP\r\n:STATE?\r\n");
-    EXPECT_EQ(dlg.m_nExpect, 2);
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::State);
     EXPECT_EQ(dlg.m_bMeasuring, 1);
     peer.deliver("0\r\n");
     dlg.OnTimer(1);

@@ -1,4 +1,5 @@
 #include "app/KestoDlg.h"
+#include "app/SendKinds.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
 #include "ui/ControlIds.h"
@@ -20,7 +21,8 @@ protected:
     void Connect(const SimulatorProcess& simulator, const char* measureTime) {
         dlg.m_strPort = simulator.Link();
         dlg.OnButtonOpen();
-        ASSERT_TRUE(RunEventsUntil([&] { return dlg.m_nReadbackStep >= 23; }, 10000));
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return dlg.m_nReadbackStep >= ReadbackStep::Over; }, 10000));
         ASSERT_EQ(dlg.m_strDataOut, "OFF");
         dlg.m_strMeasureTime = measureTime;
         dlg.UpdateData(false);

@@ -1,9 +1,12 @@
+#include "app/ReplyKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
 #include <cstring>
 
 namespace {
+
+constexpr int kShort = ReplyKind::FirstShortForm; // a short form reads like its long form
 
 class ParseReplyTest : public ControllerTest {
 protected:
@@ -37,63 +40,64 @@ TEST_P(ReplyToMemberTest, UpdatesTheMemberOrLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReplyToMemberTest,
-    ::testing::Values(MemberCase{8, "500", &CKestoDlg::m_strVoltage, "", "500"},
-                      MemberCase{53, ":VOLT 500", &CKestoDlg::m_strVoltage, "", "500"},
-                      MemberCase{8, "500.0", &CKestoDlg::m_strVoltage, "25", "25"},
-                      MemberCase{9, "cur2ma", &CKestoDlg::m_strRange, "", "CUR2MA"},
-                      MemberCase{9, "2", &CKestoDlg::m_strRange, "AUTO", "AUTO"},
-                      MemberCase{10, "FAST", &CKestoDlg::m_strSpeed, "", "FAST"},
-                      MemberCase{11, "1.5", &CKestoDlg::m_strMeasureTime, "", "1.50"},
-                      MemberCase{11, "60", &CKestoDlg::m_strMeasureTime, "", "60"},
-                      MemberCase{11, "ON", &CKestoDlg::m_strMeasureTime, "7", "7"},
-                      MemberCase{13, "0.25", &CKestoDlg::m_strDelayTime, "", "0.25"},
-                      MemberCase{13, "3", &CKestoDlg::m_strDelayTime, "", "3"},
-                      MemberCase{15, "5.000E+08", &CKestoDlg::m_strLower, "", "500.00"},
-                      MemberCase{15, "0.00", &CKestoDlg::m_strLower, "1", "0.0"},
-                      MemberCase{15, "0.5", &CKestoDlg::m_strLower, "1", "1"},
-                      MemberCase{15, "7", &CKestoDlg::m_strLower, "1", "1"},
-                      MemberCase{16, "1.000E+07", &CKestoDlg::m_strUpper, "", "10.00"},
-                      MemberCase{61, "0.000", &CKestoDlg::m_strUpper, "3", "0.0"},
-                      MemberCase{17, "PASSSTOP", &CKestoDlg::m_strMeaMode, "", "PASSSTOP"},
-                      MemberCase{18, "END", &CKestoDlg::m_strAlarmMode, "", "END"},
-                      MemberCase{19, "ON", &CKestoDlg::m_strShort, "", "ON"},
-                      MemberCase{20, "0.50", &CKestoDlg::m_strShortTime, "", "0.50"},
-                      MemberCase{20, "1", &CKestoDlg::m_strShortTime, "0.20", "0.20"},
-                      MemberCase{23, "OFF", &CKestoDlg::m_strKeyBeep, "", "OFF"},
-                      MemberCase{24, "EACH", &CKestoDlg::m_strAnalog, "", "EACH"},
-                      MemberCase{25, "TRIGGER", &CKestoDlg::m_strSwMode, "", "TRIGGER"},
-                      MemberCase{26, "FAST", &CKestoDlg::m_strExTest, "", "FAST"},
-                      MemberCase{27, "ON", &CKestoDlg::m_strInterLock, "", "ON"},
-                      MemberCase{28, "ON", &CKestoDlg::m_strKeyLock, "", "ON"},
-                      MemberCase{31, "ON", &CKestoDlg::m_strDouble, "", "ON"},
-                      MemberCase{32, "TYPE2", &CKestoDlg::m_strDataOut, "", "TYPE2"},
-                      MemberCase{34, "IRT", &CKestoDlg::m_strDarPiIrt, "", "IRT"},
-                      MemberCase{7, "500.2", &CKestoDlg::m_strVMonitor, "----", "500.2"},
-                      MemberCase{7, "1000.0", &CKestoDlg::m_strVMonitor, "----", "1000.0"},
-                      MemberCase{7, "10000.0", &CKestoDlg::m_strVMonitor, "----", "----"},
-                      MemberCase{2, "1", &CKestoDlg::m_strState, "Stop", "Test"},
-                      MemberCase{47, "2", &CKestoDlg::m_strState, "Stop", "Discharge"},
-                      MemberCase{2, "3", &CKestoDlg::m_strState, "Stop", "Error"},
-                      MemberCase{2, "4", &CKestoDlg::m_strState, "Test", "Test"},
-                      MemberCase{2, "10", &CKestoDlg::m_strState, "Test", "Test"},
-                      MemberCase{2, ":STAT 1", &CKestoDlg::m_strState, "Stop", "Stop"},
-                      MemberCase{5, "2.500E+09", &CKestoDlg::m_strResult, "", "2.500E+09"},
-                      MemberCase{5, "OVER", &CKestoDlg::m_strResult, "1.0E+06", "1.0E+06"},
-                      MemberCase{44, "TELKOR,M1,S2,V3", &CKestoDlg::m_strInformation, "",
-                                 "TELKOR,M1,S2,V3"},
-                      MemberCase{90, "500", &CKestoDlg::m_strVoltage, "25", "25"},
-                      MemberCase{12, "ON", &CKestoDlg::m_strVoltage, "25", "25"}));
+    ::testing::Values(
+        MemberCase{ReplyKind::Voltage, "500", &CKestoDlg::m_strVoltage, "", "500"},
+        MemberCase{kShort + ReplyKind::Voltage, ":VOLT 500", &CKestoDlg::m_strVoltage, "", "500"},
+        MemberCase{ReplyKind::Voltage, "500.0", &CKestoDlg::m_strVoltage, "25", "25"},
+        MemberCase{ReplyKind::Range, "cur2ma", &CKestoDlg::m_strRange, "", "CUR2MA"},
+        MemberCase{ReplyKind::Range, "2", &CKestoDlg::m_strRange, "AUTO", "AUTO"},
+        MemberCase{ReplyKind::Speed, "FAST", &CKestoDlg::m_strSpeed, "", "FAST"},
+        MemberCase{ReplyKind::MeasureTimer, "1.5", &CKestoDlg::m_strMeasureTime, "", "1.50"},
+        MemberCase{ReplyKind::MeasureTimer, "60", &CKestoDlg::m_strMeasureTime, "", "60"},
+        MemberCase{ReplyKind::MeasureTimer, "ON", &CKestoDlg::m_strMeasureTime, "7", "7"},
+        MemberCase{ReplyKind::DelayTimer, "0.25", &CKestoDlg::m_strDelayTime, "", "0.25"},
+        MemberCase{ReplyKind::DelayTimer, "3", &CKestoDlg::m_strDelayTime, "", "3"},
+        MemberCase{ReplyKind::Lower, "5.000E+08", &CKestoDlg::m_strLower, "", "500.00"},
+        MemberCase{ReplyKind::Lower, "0.00", &CKestoDlg::m_strLower, "1", "0.0"},
+        MemberCase{ReplyKind::Lower, "0.5", &CKestoDlg::m_strLower, "1", "1"},
+        MemberCase{ReplyKind::Lower, "7", &CKestoDlg::m_strLower, "1", "1"},
+        MemberCase{ReplyKind::Upper, "1.000E+07", &CKestoDlg::m_strUpper, "", "10.00"},
+        MemberCase{kShort + ReplyKind::Upper, "0.000", &CKestoDlg::m_strUpper, "3", "0.0"},
+        MemberCase{ReplyKind::Mode, "PASSSTOP", &CKestoDlg::m_strMeaMode, "", "PASSSTOP"},
+        MemberCase{ReplyKind::Alarm, "END", &CKestoDlg::m_strAlarmMode, "", "END"},
+        MemberCase{ReplyKind::Short, "ON", &CKestoDlg::m_strShort, "", "ON"},
+        MemberCase{ReplyKind::ShortTimer, "0.50", &CKestoDlg::m_strShortTime, "", "0.50"},
+        MemberCase{ReplyKind::ShortTimer, "1", &CKestoDlg::m_strShortTime, "0.20", "0.20"},
+        MemberCase{ReplyKind::Beeper, "OFF", &CKestoDlg::m_strKeyBeep, "", "OFF"},
+        MemberCase{ReplyKind::Analog, "EACH", &CKestoDlg::m_strAnalog, "", "EACH"},
+        MemberCase{ReplyKind::Switch, "TRIGGER", &CKestoDlg::m_strSwMode, "", "TRIGGER"},
+        MemberCase{ReplyKind::TestSignal, "FAST", &CKestoDlg::m_strExTest, "", "FAST"},
+        MemberCase{ReplyKind::InterLock, "ON", &CKestoDlg::m_strInterLock, "", "ON"},
+        MemberCase{ReplyKind::KeyLock, "ON", &CKestoDlg::m_strKeyLock, "", "ON"},
+        MemberCase{ReplyKind::Address, "ON", &CKestoDlg::m_strDouble, "", "ON"},
+        MemberCase{ReplyKind::Out, "TYPE2", &CKestoDlg::m_strDataOut, "", "TYPE2"},
+        MemberCase{ReplyKind::DarPiIrt, "IRT", &CKestoDlg::m_strDarPiIrt, "", "IRT"},
+        MemberCase{ReplyKind::VMonitor, "500.2", &CKestoDlg::m_strVMonitor, "----", "500.2"},
+        MemberCase{ReplyKind::VMonitor, "1000.0", &CKestoDlg::m_strVMonitor, "----", "1000.0"},
+        MemberCase{ReplyKind::VMonitor, "10000.0", &CKestoDlg::m_strVMonitor, "----", "----"},
+        MemberCase{ReplyKind::State, "1", &CKestoDlg::m_strState, "Stop", "Test"},
+        MemberCase{kShort + ReplyKind::State, "2", &CKestoDlg::m_strState, "Stop", "Discharge"},
+        MemberCase{ReplyKind::State, "3", &CKestoDlg::m_strState, "Stop", "Error"},
+        MemberCase{ReplyKind::State, "4", &CKestoDlg::m_strState, "Test", "Test"},
+        MemberCase{ReplyKind::State, "10", &CKestoDlg::m_strState, "Test", "Test"},
+        MemberCase{ReplyKind::State, ":STAT 1", &CKestoDlg::m_strState, "Stop", "Stop"},
+        MemberCase{ReplyKind::Result, "2.500E+09", &CKestoDlg::m_strResult, "", "2.500E+09"},
+        MemberCase{ReplyKind::Result, "OVER", &CKestoDlg::m_strResult, "1.0E+06", "1.0E+06"},
+        MemberCase{ReplyKind::Identity, "TELKOR,M1,S2,V3", &CKestoDlg::m_strInformation, "",
+                   "TELKOR,M1,S2,V3"},
+        MemberCase{ReplyKind::None, "500", &CKestoDlg::m_strVoltage, "25", "25"},
+        MemberCase{ReplyKind::MeasureMonitor, "ON", &CKestoDlg::m_strVoltage, "25", "25"}));
 
 TEST_F(ParseReplyTest, TokenValuesKeepTheirLastValueAndAnEmptyTokenZeroesThem) {
-    Reply(90, "12");
-    Reply(90, "1.5");
-    Reply(90, "2E+3");
+    Reply(ReplyKind::None, "12");
+    Reply(ReplyKind::None, "1.5");
+    Reply(ReplyKind::None, "2E+3");
     EXPECT_EQ(dlg.m_nTokInt, 12);
     EXPECT_FLOAT_EQ(dlg.m_fTokDecimal, 1.5f);
     EXPECT_FLOAT_EQ(dlg.m_fTokExp, 2000.0f);
-    Reply(90, "TEXT");
+    Reply(ReplyKind::None, "TEXT");
     EXPECT_EQ(dlg.m_nTokInt, 12);
-    Reply(90, "");
+    Reply(ReplyKind::None, "");
     EXPECT_EQ(dlg.m_nTokType, 5);
     EXPECT_EQ(dlg.m_nTokInt, 0);
     EXPECT_EQ(dlg.m_fTokDecimal, 0.0f);
@@ -101,12 +105,12 @@ TEST_F(ParseReplyTest, TokenValuesKeepTheirLastValueAndAnEmptyTokenZeroesThem) {
 }
 
 TEST_F(ParseReplyTest, HeaderReplyAcceptsOnAndOffInAnyCase) {
-    Reply(29, "on");
+    Reply(ReplyKind::Header, "on");
     EXPECT_EQ(dlg.m_bHeader, 1);
-    Reply(74, "OFF");
+    Reply(kShort + ReplyKind::Header, "OFF");
     EXPECT_EQ(dlg.m_bHeader, 0);
     dlg.m_bHeader = 1;
-    Reply(29, "MAYBE");
+    Reply(ReplyKind::Header, "MAYBE");
     EXPECT_EQ(dlg.m_bHeader, 1);
 }
 
@@ -128,27 +132,28 @@ TEST_P(TestPanelLineTest, AppendsLongOrStopLinesOnlyWithPollingOff) {
     EXPECT_EQ(dlg.m_strTestText, std::string("old\r\n") + c.added);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TestPanelLineTest,
-                         ::testing::Values(TestPanelCase{1, "ANYTHING", 0, "ANYTHING\r\n"},
-                                           TestPanelCase{1, "", 0, "\r\n"},
-                                           TestPanelCase{1, "ANYTHING", 1, ""},
-                                           TestPanelCase{2, "1234567", 0, "1234567\r\n"},
-                                           TestPanelCase{2, "123456", 0, ""},
-                                           TestPanelCase{2, ":STAT 0", 0, "0\r\n"},
-                                           TestPanelCase{2, "1234567", 1, ""},
-                                           TestPanelCase{7, "1.0E+09", 0, "1.0E+09\r\n"},
-                                           TestPanelCase{7, "1.0E+09", 1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TestPanelLineTest,
+    ::testing::Values(TestPanelCase{ReplyKind::Stop, "ANYTHING", 0, "ANYTHING\r\n"},
+                      TestPanelCase{ReplyKind::Stop, "", 0, "\r\n"},
+                      TestPanelCase{ReplyKind::Stop, "ANYTHING", 1, ""},
+                      TestPanelCase{ReplyKind::State, "1234567", 0, "1234567\r\n"},
+                      TestPanelCase{ReplyKind::State, "123456", 0, ""},
+                      TestPanelCase{ReplyKind::State, ":STAT 0", 0, "0\r\n"},
+                      TestPanelCase{ReplyKind::State, "1234567", 1, ""},
+                      TestPanelCase{ReplyKind::VMonitor, "1.0E+09", 0, "1.0E+09\r\n"},
+                      TestPanelCase{ReplyKind::VMonitor, "1.0E+09", 1, ""}));
 
 TEST_F(ParseReplyTest, ResultWithPollingOnAppendsTheRecordLine) {
     dlg.m_bIntervalEnable = 1;
     dlg.m_nRecordCount = 3;
     dlg.m_strDate = "210303,";
     dlg.m_strTime = "14:05:09,";
-    Reply(5, "2.500E+09");
+    Reply(ReplyKind::Result, "2.500E+09");
     EXPECT_EQ(dlg.m_strTestText, "    3,210303,14:05:09,2.500E+09\r\n");
     EXPECT_TRUE(dlg.m_bRecordsUnsaved);
     dlg.m_bIntervalEnable = 0;
-    Reply(5, "3.0E+09");
+    Reply(ReplyKind::Result, "3.0E+09");
     EXPECT_EQ(dlg.m_strResult, "3.0E+09");
     EXPECT_EQ(dlg.m_strTestText, "    3,210303,14:05:09,2.500E+09\r\n");
 }
@@ -158,7 +163,7 @@ TEST_F(ParseReplyTest, StateZeroEndsTheRunAndUnlocksTheControls) {
     ASSERT_FALSE(dlg.IsControlEnabled(IDC_BUTTON_START));
     dlg.m_nTicks = 57;
     dlg.m_nRecordCount = 5;
-    Reply(2, "0");
+    Reply(ReplyKind::State, "0");
     EXPECT_EQ(dlg.m_bMeasuring, 0);
     EXPECT_EQ(dlg.m_strState, "Stop");
     EXPECT_EQ(dlg.m_strElapsed, "5.7");
@@ -181,7 +186,7 @@ class IdentityTest : public ParseReplyTest, public ::testing::WithParamInterface
 TEST_P(IdentityTest, DecidesTheConnectionOnlyWhileItIsChecked) {
     Connect();
     dlg.m_nReadbackStep = 2;
-    Reply(44, GetParam().reply);
+    Reply(ReplyKind::Identity, GetParam().reply);
     EXPECT_EQ(dlg.m_strInformation, GetParam().reply);
     if (GetParam().accepted) {
         EXPECT_EQ(dlg.m_strDeviceId, GetParam().deviceId);
@@ -211,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdentityTest,
 TEST_F(ParseReplyTest, LaterIdentityOnlyUpdatesInformation) {
     Connect();
     dlg.m_nReadbackStep = 5;
-    Reply(44, "ACME,1,2,3");
+    Reply(ReplyKind::Identity, "ACME,1,2,3");
     EXPECT_EQ(dlg.m_strInformation, "ACME,1,2,3");
     EXPECT_TRUE(dlg.m_pCom->IsOpen());
     EXPECT_TRUE(services.messages.empty());

@@ -1,3 +1,5 @@
+#include "app/ReplyKinds.h"
+#include "app/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -103,8 +105,8 @@ TEST_F(ReceiveTest, SplitReplySkipsTheNextQueryForGood) {
 
 TEST_F(ReceiveTest, ReplySplitAcrossTwoReadsIsInterpretedOnceAtItsEnd) {
     Connect();
-    dlg.m_nReadbackStep = 30; // chain over
-    dlg.m_nExpect = 16;
+    dlg.m_nReadbackStep = ReadbackStep::Over; // chain over
+    dlg.m_nExpect = ReplyKind::Upper;
     peer.deliver("1.2");
     Tick();
     EXPECT_EQ(dlg.m_strUpper, "");
@@ -115,8 +117,8 @@ TEST_F(ReceiveTest, ReplySplitAcrossTwoReadsIsInterpretedOnceAtItsEnd) {
 
 TEST_F(ReceiveTest, SemicolonSeparatedValuesAreEachInterpretedWithTheSameKind) {
     Connect();
-    dlg.m_nReadbackStep = 30;
-    dlg.m_nExpect = 1;
+    dlg.m_nReadbackStep = ReadbackStep::Over;
+    dlg.m_nExpect = ReplyKind::Stop;
     peer.deliver("0.5;0.7\r\n");
     Tick();
     EXPECT_EQ(dlg.m_strTestText, "0.5\r\n0.7\r\n");
@@ -150,7 +152,7 @@ TEST_F(ReceiveTest, SilentLineIsDroppedAtTheThirdTick) {
     EXPECT_EQ(services.messages[0], "无响应，检查波特率设置和电缆连接和配置，请使用交叉线!");
     EXPECT_FALSE(dlg.m_pCom->IsOpen());
     EXPECT_FALSE(dlg.IsTimerRunning(1));
-    EXPECT_EQ(dlg.m_nReadbackStep, 0);
+    EXPECT_EQ(dlg.m_nReadbackStep, ReadbackStep::Opened);
     EXPECT_TRUE(dlg.IsControlEnabled(IDC_COMBO_PORT));
     EXPECT_TRUE(dlg.IsControlEnabled(IDC_COMBO_RATE));
     EXPECT_EQ(WireNow(), "");
@@ -169,8 +171,8 @@ TEST_F(ReceiveTest, FiveBytesOfAnythingPassTheWatchdog) {
 
 TEST_F(ReceiveTest, OverlongLineNeverOverrunsAndTheNextLineReadsNormally) {
     Connect();
-    dlg.m_nReadbackStep = 30;
-    dlg.m_nExpect = 8;
+    dlg.m_nReadbackStep = ReadbackStep::Over;
+    dlg.m_nExpect = ReplyKind::Voltage;
     const std::string flood(190, '9');
     for (int i = 0; i < 10; ++i) {
         peer.deliver(flood);
@@ -185,8 +187,8 @@ TEST_F(ReceiveTest, OverlongLineNeverOverrunsAndTheNextLineReadsNormally) {
 
 TEST_F(ReceiveTest, AtMost200BytesAreTakenPerTickAndTheRestWaits) {
     Connect();
-    dlg.m_nReadbackStep = 30;
-    dlg.m_nExpect = 1;
+    dlg.m_nReadbackStep = ReadbackStep::Over;
+    dlg.m_nExpect = ReplyKind::Stop;
     std::string lines;
     for (int i = 0; i < 30; ++i)
         lines += "LINE" + std::to_string(100 + i) + "\r\n"; // 9 bytes each
@@ -200,12 +202,12 @@ TEST_F(ReceiveTest, AtMost200BytesAreTakenPerTickAndTheRestWaits) {
 
 TEST_F(ReceiveTest, OperatorRepliesReachTheLogButOthersDoNot) {
     Connect();
-    dlg.m_nReadbackStep = 30;
+    dlg.m_nReadbackStep = ReadbackStep::Over;
     dlg.m_strCommand = ":volt?";
     dlg.UpdateData(false);
     dlg.OnButtonSend();
     EXPECT_EQ(Query(":VOLT?\r\n"), ":VOLT?\r\n");
-    EXPECT_EQ(dlg.m_nExpect, 53);
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::FirstShortForm + ReplyKind::Voltage);
     EXPECT_EQ(dlg.GetDlgItemText(IDC_COMBO_COMMAND), ":VOLT?");
     peer.deliver("500\r\n");
     Tick();
@@ -220,15 +222,15 @@ TEST_F(ReceiveTest, OperatorRepliesReachTheLogButOthersDoNot) {
 TEST_F(ReceiveTest, SendCommandUpperCasesAndEndsTheLineOnce) {
     Connect();
     std::string command = ":stat?";
-    dlg.SendCommand(command, 2);
+    dlg.SendCommand(command, SendKind::Operator);
     EXPECT_EQ(command, ":STAT?");
     std::string ended = ":volt 500\r\n";
-    dlg.SendCommand(ended, 2);
+    dlg.SendCommand(ended, SendKind::Operator);
     std::string empty;
-    dlg.SendCommand(empty, 0);
+    dlg.SendCommand(empty, SendKind::Cycle);
     EXPECT_EQ(Wire(24), ":STAT?\r\n:VOLT 500\r\n\r\n");
     EXPECT_EQ(dlg.m_strLog, ":STAT?\r\n:VOLT 500\r\n");
-    EXPECT_EQ(dlg.m_nSendKind, 0);
+    EXPECT_EQ(dlg.m_nSendKind, SendKind::Cycle);
 }
 
 TEST_F(ReceiveTest, SendWithAnEmptyBoxSendsABareLineEnd) {
@@ -237,7 +239,7 @@ TEST_F(ReceiveTest, SendWithAnEmptyBoxSendsABareLineEnd) {
     dlg.UpdateData(false);
     dlg.OnButtonSend();
     EXPECT_EQ(Wire(2), "\r\n");
-    EXPECT_EQ(dlg.m_nExpect, 90);
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::None);
     EXPECT_EQ(dlg.m_strLog, "\r\n");
 }
 

@@ -1,3 +1,4 @@
+#include "app/ReplyKinds.h"
 #include "settings/WrittenLine.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
@@ -75,7 +76,7 @@ TEST_P(PickChoice, SendsKeywordAndItemAtOnce) {
     EXPECT_EQ(WrittenSoFar(dlg, peer), c.wire);
     EXPECT_EQ(dlg.*(c.member), c.item);
     EXPECT_EQ(dlg.m_strLog, c.wire); // sent on the operator's behalf, so the log echoes it
-    EXPECT_EQ(dlg.m_nExpect, 90);    // a set command draws no reply to interpret
+    EXPECT_EQ(dlg.m_nExpect, ReplyKind::None); // a set command draws no reply to interpret
     EXPECT_TRUE(services.messages.empty());
 }
 
