@@ -88,12 +88,29 @@ void UpDownControl::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool UpDownControl::event(QEvent* event) {
+    // A modal window (a message the step itself brought up, say) or another window taking the
+    // mouse gets the release that would end the hold, so the hold ends here instead.
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::UngrabMouse:
+        End();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 void UpDownControl::Begin(Arrow arrow) {
     m_held = arrow;
     m_heldFor.start();
     update();
     Step();
-    m_repeat.start(kFirstRepeatMs);
+    // The first step may have ended the hold already, by bringing up a modal window.
+    if (m_held != Arrow::None)
+        m_repeat.start(kFirstRepeatMs);
 }
 
 void UpDownControl::Step() {
