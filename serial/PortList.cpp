@@ -46,22 +46,77 @@ std::vector<std::string> virtualPortsIn(const std::string& dir) {
     return ports;
 }
 
+const std::vector<std::string> kLinkDirs = {"/dev", "/tmp"};
+const std::string kByIdDir = "/dev/serial/by-id";
+
+// The device a name leads to, links resolved; empty when it leads nowhere.
+std::string resolvedDevice(const std::string& portName) {
+    const std::string path = portName.starts_with('/') ? portName : "/dev/" + portName;
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(path, error);
+    return error ? std::string() : device.string();
+}
+
 } // namespace
 
 std::vector<std::string> ListSerialPorts() {
-    return ListSerialPorts({"/dev", "/tmp"});
+    return ListSerialPorts(kLinkDirs);
 }
 
 std::vector<std::string> ListSerialPorts(const std::vector<std::string>& linkDirs) {
-    std::vector<std::string> ports;
-    const auto add = [&ports](std::string path) {
-        if (std::find(ports.begin(), ports.end(), path) == ports.end())
-            ports.push_back(std::move(path));
+    std::vector<std::string> paths;
+    for (ListedPort& port : ListSerialPortDetails(linkDirs, kByIdDir))
+        paths.push_back(std::move(port.path));
+    return paths;
+}
+
+std::vector<ListedPort> ListSerialPortDetails() {
+    return ListSerialPortDetails(kLinkDirs, kByIdDir);
+}
+
+std::vector<ListedPort> ListSerialPortDetails(const std::vector<std::string>& linkDirs,
+                                              const std::string& byIdDir) {
+    std::vector<ListedPort> ports;
+    const auto add = [&ports](ListedPort port) {
+        if (std::none_of(ports.begin(), ports.end(),
+                         [&](const ListedPort& listed) { return listed.path == port.path; }))
+            ports.push_back(std::move(port));
     };
     for (const std::string& dir : linkDirs)
-        for (std::string& path : virtualPortsIn(dir))
-            add(std::move(path));
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        add(info.systemLocation().toStdString());
+        for (std::string& path : virtualPortsIn(dir)) {
+            ListedPort port;
+            port.path = std::move(path);
+            add(std::move(port));
+        }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        std::string path = info.systemLocation().toStdString();
+        std::string byId = ByIdLink(path, byIdDir);
+        add({.path = std::move(path),
+             .hardware = true,
+             .description = info.description().toStdString(),
+             .manufacturer = info.manufacturer().toStdString(),
+             .serialNumber = info.serialNumber().toStdString(),
+             .byIdLink = std::move(byId)});
+    }
     return ports;
+}
+
+bool IsBarePseudoTerminal(const std::string& portName) {
+    return portName.starts_with("/dev/pts/") || portName.starts_with("pts/");
+}
+
+std::string ByIdLink(const std::string& portName) {
+    return ByIdLink(portName, kByIdDir);
+}
+
+std::string ByIdLink(const std::string& portName, const std::string& byIdDir) {
+    const std::string device = resolvedDevice(portName);
+    if (device.empty())
+        return {};
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(byIdDir, error), end; !error && entry != end;
+         entry.increment(error))
+        if (resolvedDevice(entry->path().string()) == device)
+            return entry->path().string();
+    return {};
 }

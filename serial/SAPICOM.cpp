@@ -135,16 +135,14 @@ bool lineHasGone(QSerialPort& port) {
 
 SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()) {
     // A line that has gone stays readable for ever, and every read of it gives nothing: left
-    // open, it would keep the event loop busy. It is closed instead, once the failed read is
-    // over (hence queued), and then reads and writes nothing like any closed port until the
-    // next Open.
+    // open, it would keep the event loop busy. It is closed instead, once the failed transfer is
+    // over (hence queued), and then writes nothing like any closed port until the next Open.
     QObject::connect(
         m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
         [this](QSerialPort::SerialPortError error) {
-            const bool readFailed =
-                error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
-            if (readFailed && IsOpen() && lineHasGone(*m_port))
-                m_port->close();
+            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
+                error == QSerialPort::WriteError)
+                CloseIfGone();
         },
         Qt::QueuedConnection);
 }
@@ -157,6 +155,8 @@ bool SAPICOM::Open(const std::string& portName, std::uint32_t rate, std::uint8_t
                    std::uint8_t parity, std::uint8_t stopBits, bool sync) {
     if (IsOpen())
         return true;
+    m_bGone = false;
+    m_leftOver.clear();
     m_bSync = sync;
     const std::string device = devicePath(portName);
     if (device.empty())
@@ -187,6 +187,8 @@ bool SAPICOM::Open(const std::string& portName, std::uint32_t rate, std::uint8_t
 }
 
 void SAPICOM::Close() {
+    m_bGone = false;
+    m_leftOver.clear();
     if (!IsOpen())
         return;
     Purge();
@@ -194,12 +196,23 @@ void SAPICOM::Close() {
 }
 
 int SAPICOM::Read(char* buffer, int maxCount) {
-    if (!IsOpen() || buffer == nullptr || maxCount <= 0)
+    if (buffer == nullptr || maxCount <= 0)
+        return 0;
+    if (!m_leftOver.empty()) {
+        const size_t count = std::min(m_leftOver.size(), static_cast<size_t>(maxCount));
+        m_leftOver.copy(buffer, count);
+        m_leftOver.erase(0, count);
+        return static_cast<int>(count);
+    }
+    if (!IsOpen())
         return 0;
     // Input reaches QSerialPort's buffer through the event loop, which may not have run since
     // the last call; a zero wait pulls what the device holds now without blocking.
     m_port->waitForReadyRead(0);
     const qint64 count = m_port->read(buffer, maxCount);
+    // Found here too, so that the caller learns of a gone line on the read that meets it, event
+    // loop or not.
+    CloseIfGone();
     // One I/O path serves both modes: reads never wait, writes wait for the whole block under a
     // time limit. The modes differ only here: a synchronous read discards what it leaves.
     if (m_bSync)
@@ -236,4 +249,18 @@ void SAPICOM::Purge() {
 
 bool SAPICOM::IsOpen() const {
     return m_port->isOpen();
+}
+
+bool SAPICOM::HasGone() const {
+    return m_bGone;
+}
+
+void SAPICOM::CloseIfGone() {
+    if (!IsOpen() || !lineHasGone(*m_port))
+        return;
+    // The last reply before a hang-up may be in the buffer already: it is kept, not purged.
+    const QByteArray received = m_port->readAll();
+    m_leftOver.append(received.constData(), static_cast<size_t>(received.size()));
+    m_port->close();
+    m_bGone = true;
 }

@@ -20,18 +20,28 @@ public:
               std::uint8_t parity, std::uint8_t stopBits, bool sync);
     void Close();
     // Bytes already received, up to maxCount; 0 when none, when closed or on error. Never waits.
+    // After the far end has gone, hands out what had arrived before it went.
     int Read(char* buffer, int maxCount);
     // True when the whole block went out within 2000 ms per byte plus 50 ms.
     bool Write(const char* data, int count);
     // Discards what is queued in both directions.
     void Purge();
     bool IsOpen() const;
+    // True once the far end has gone (hung up, unplugged, a pseudo-terminal whose other side
+    // closed), until Open or Close. The port is closed then, but Read still hands out what had
+    // arrived before the line went.
+    bool HasGone() const;
 
     SAPICOM(const SAPICOM&) = delete;
     SAPICOM& operator=(const SAPICOM&) = delete;
 
 private:
+    // Closes a line whose far end has gone, keeping what it had received for Read.
+    void CloseIfGone();
+
     std::unique_ptr<QSerialPort> m_port;
+    bool m_bGone = false;
+    std::string m_leftOver; // received before the line went, not yet read
     // Synchronous mode discards input beyond what a read takes; the chosen one counts from Open.
     bool m_bSync = true;
 };

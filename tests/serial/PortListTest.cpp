@@ -76,3 +76,30 @@ TEST(PortList, DefaultScanFindsALinkInTmp) {
     fs::remove(link);
     EXPECT_TRUE(found);
 }
+
+TEST(PortList, ByIdLinkNamesTheSameDeviceWhateverNameItWasOpenedBy) {
+    const TempDir byId;
+    PseudoTerminal adapter;
+    PseudoTerminal other;
+    const fs::path stable = byId.path() / "usb-Maker_Adapter_A1B2-if00-port0";
+    fs::create_symlink(other.slavePath(), byId.path() / "usb-Other_Adapter-if00-port0");
+    fs::create_symlink(adapter.slavePath(), stable);
+    EXPECT_EQ(ByIdLink(adapter.slavePath(), byId.path().string()), stable.string());
+    EXPECT_EQ(ByIdLink(stable.string(), byId.path().string()), stable.string());
+    const TempDir links;
+    fs::create_symlink(adapter.slavePath(), links.path() / "ttyKestoAdapter");
+    EXPECT_EQ(ByIdLink((links.path() / "ttyKestoAdapter").string(), byId.path().string()),
+              stable.string());
+    PseudoTerminal unnamed;
+    EXPECT_EQ(ByIdLink(unnamed.slavePath(), byId.path().string()), "");
+    EXPECT_EQ(ByIdLink("/dev/ttyNOSUCHPORT", byId.path().string()), "");
+    EXPECT_EQ(ByIdLink(adapter.slavePath(), (byId.path() / "missing").string()), "");
+}
+
+TEST(PortList, OnlyABarePseudoTerminalNumberIsUnstable) {
+    EXPECT_TRUE(IsBarePseudoTerminal("/dev/pts/3"));
+    EXPECT_TRUE(IsBarePseudoTerminal("pts/3"));
+    EXPECT_FALSE(IsBarePseudoTerminal("/tmp/ttyKESTO0"));
+    EXPECT_FALSE(IsBarePseudoTerminal("/dev/ttyUSB0"));
+    EXPECT_FALSE(IsBarePseudoTerminal("ttyS0"));
+}
