@@ -104,6 +104,12 @@ const std::vector<OptionEntry>& OptionEntries() {
              o.config.faults.hangUpAfterSeconds = seconds;
              return seconds && *seconds >= 0 && *seconds <= kMostHangUpSeconds;
          }},
+        {"--hangup-after-results", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<int> results = ParseInteger(v);
+             o.config.faults.hangUpAfterResults = results;
+             return results && *results >= 1;
+         }},
     };
     return entries;
 }
@@ -174,9 +180,11 @@ Faults, to see how the program on the other end copes:
                      (volts,ohms,judgement, e.g. 500.0,2.040E+09,PASS)
   --hangup-after S   S seconds of run time after :START, close the line, remove the link and exit
                      with status 3
+  --hangup-after-results N
+                     30 ms after the N-th reply to :RRESULT?, hang up as --hangup-after does
 
 Exit status: 0 after SIGINT, SIGTERM or SIGHUP (the link is removed), 1 when the line cannot be set up,
-2 for a wrong option, 3 after --hangup-after.
+2 for a wrong option, 3 after a hang-up asked for.
 )";
 }
 

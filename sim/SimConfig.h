@@ -25,6 +25,8 @@ struct Faults {
     bool dataOut = false;       // a result line every second of a test, unasked
     Millis replyDelay{0};       // every reply held back this long
     std::optional<double> hangUpAfterSeconds; // run seconds after :START when the line goes away
+    std::optional<int> hangUpAfterResults;    // the line goes away kResultHangUpPause after this
+                                              // many result replies
 };
 
 struct SimConfig {
@@ -34,5 +36,6 @@ struct SimConfig {
 };
 
 inline constexpr Millis kSplitPause{150};
+inline constexpr Millis kResultHangUpPause{30};
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #include "sim/Simulator.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace sim {
 
@@ -12,8 +13,12 @@ void Simulator::Receive(std::string_view bytes, Millis now) {
     for (const std::string& line : m_lines.Feed(bytes)) {
         if (m_observer)
             m_observer(line);
-        if (const std::optional<std::string> reply = m_instrument.Handle(line, now))
-            m_output.Send(*reply, now + m_config.faults.replyDelay);
+        if (const std::optional<std::string> reply = m_instrument.Handle(line, now)) {
+            const Millis sent = now + m_config.faults.replyDelay;
+            m_output.Send(*reply, sent);
+            if (IsResultQuery(line) && ++m_resultsSent == m_config.faults.hangUpAfterResults)
+                m_resultHangUp = sent + kResultHangUpPause;
+        }
     }
 }
 
@@ -60,9 +65,18 @@ std::optional<Millis> Simulator::NextDataLine() const {
 }
 
 std::optional<Millis> Simulator::HangUpMoment() const {
+    if (m_resultHangUp)
+        return m_resultHangUp;
     if (!m_config.faults.hangUpAfterSeconds)
         return std::nullopt;
     return m_instrument.Run().MomentIntoRun(*m_config.faults.hangUpAfterSeconds);
+}
+
+bool Simulator::IsResultQuery(std::string_view line) {
+    std::string upper(line.substr(0, 5));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == ":RRES";
 }
 
 } // namespace sim

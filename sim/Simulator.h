@@ -37,6 +37,7 @@ private:
     void SendDataLines(Millis now);
     std::optional<Millis> NextDataLine() const;
     std::optional<Millis> HangUpMoment() const;
+    static bool IsResultQuery(std::string_view line);
 
     SimConfig m_config;
     LineAssembler m_lines;
@@ -45,6 +46,8 @@ private:
     LineObserver m_observer;
     std::optional<Millis> m_dataRunStart; // the run whose result lines are being sent
     int m_dataLinesSent = 0;
+    int m_resultsSent = 0;
+    std::optional<Millis> m_resultHangUp; // when the line goes after the last result asked for
 };
 
 } // namespace sim

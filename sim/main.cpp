@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     std::cout << "kesto-sim: listening on " << line->Description() << std::endl;
     const int status = ServeLine(*line, simulator);
     if (status == kExitHungUp)
-        std::cerr << "kesto-sim: hung up as asked (--hangup-after)\n";
+        std::cerr << "kesto-sim: hung up as asked\n";
     return status;
 }
