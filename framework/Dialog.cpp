@@ -1,5 +1,6 @@
 #include "framework/Dialog.h"
 
+#include "framework/ComboBox.h"
 #include "framework/IntegerText.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
@@ -283,7 +284,7 @@ QWidget* Dialog::CreateControl(const TemplateControl& entry) {
     case ControlKind::Listing:
         return new TextListingView(this);
     case ControlKind::ComboBox: {
-        auto* combo = new QComboBox(this);
+        auto* combo = new ComboBox(this);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
@@ -303,10 +304,13 @@ void Dialog::ConnectNotifications(int id, QWidget* widget) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         connect(button, &QAbstractButton::clicked, this,
                 [this, id] { Notification(id, Notify::Clicked); });
-    else if (auto* combo = qobject_cast<QComboBox*>(widget))
+    else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         connect(combo, &QComboBox::activated, this,
                 [this, id] { Notification(id, Notify::SelEndOk); });
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        if (auto* dropping = qobject_cast<ComboBox*>(combo))
+            connect(dropping, &ComboBox::dropDown, this,
+                    [this, id] { Notification(id, Notify::DropDown); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget))
         connect(edit, &QLineEdit::textChanged, this,
                 [this, id] { Notification(id, Notify::TextChanged); });
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
@@ -463,6 +467,19 @@ void Dialog::ComboInsertString(int id, int index, const std::string& text) {
         combo->insertItem(index, ToQString(text));
 }
 
+void Dialog::ComboSetItemTip(int id, int index, const std::string& tip) {
+    if (auto* combo = Item<QComboBox>(id); combo && index >= 0 && index < combo->count())
+        combo->setItemData(index, tip.empty() ? QVariant() : QVariant(ToQString(tip)),
+                           Qt::ToolTipRole);
+}
+
+std::string Dialog::ComboItemTip(int id, int index) const {
+    const auto* combo = Item<QComboBox>(id);
+    return combo && index >= 0 && index < combo->count()
+               ? FromQString(combo->itemData(index, Qt::ToolTipRole).toString())
+               : std::string();
+}
+
 void Dialog::SetMultiLineText(int id, const std::string& body, const std::string& suffix) {
     auto* edit = Item<QPlainTextEdit>(id);
     auto* listing = Item<TextListingView>(id);
@@ -558,11 +575,24 @@ void Dialog::OnTimer(int) {}
 void Dialog::OnSysCommand(int) {}
 
 void Dialog::AppendMenuSeparator() {
-    m_menu.push_back({0, {}});
+    m_menu.push_back({0, {}, MenuCheck::None});
 }
 
-void Dialog::AppendMenuItem(int commandId, const std::string& text) {
-    m_menu.push_back({commandId, text});
+void Dialog::AppendMenuItem(int commandId, const std::string& text, MenuCheck check) {
+    m_menu.push_back({commandId, text, check});
+}
+
+void Dialog::CheckMenuItem(int commandId, bool checked) {
+    for (MenuEntry& entry : m_menu)
+        if (entry.commandId == commandId && entry.check != MenuCheck::None)
+            entry.check = checked ? MenuCheck::Checked : MenuCheck::Unchecked;
+}
+
+bool Dialog::IsMenuItemChecked(int commandId) const {
+    for (const MenuEntry& entry : m_menu)
+        if (entry.commandId == commandId)
+            return entry.check == MenuCheck::Checked;
+    return false;
 }
 
 void Dialog::OnOK() {
@@ -626,6 +656,8 @@ void Dialog::contextMenuEvent(QContextMenuEvent* event) {
         }
         QAction* action = menu.addAction(ToQString(entry.text));
         action->setData(entry.commandId);
+        action->setCheckable(entry.check != MenuCheck::None);
+        action->setChecked(entry.check == MenuCheck::Checked);
     }
     if (QAction* chosen = menu.exec(event->globalPos()))
         OnSysCommand(chosen->data().toInt());

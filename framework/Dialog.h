@@ -74,6 +74,9 @@ public:
     std::string ComboItemText(int id, int index) const;
     void ComboResetContent(int id);
     void ComboInsertString(int id, int index, const std::string& text);
+    // The text shown when the pointer rests on an item of the list; empty for none.
+    void ComboSetItemTip(int id, int index, const std::string& tip);
+    std::string ComboItemTip(int id, int index) const;
 
     // Multi-line edits and listings show `body` then `suffix`. When `body` extends what was shown
     // last, only the new part is added, so a growing log costs the same however long it is.
@@ -87,7 +90,10 @@ public:
 
     // The window's menu item offered on a right click of the dialog background.
     void AppendMenuSeparator();
-    void AppendMenuItem(int commandId, const std::string& text);
+    enum class MenuCheck { None, Unchecked, Checked };
+    void AppendMenuItem(int commandId, const std::string& text, MenuCheck check = MenuCheck::None);
+    void CheckMenuItem(int commandId, bool checked);
+    bool IsMenuItemChecked(int commandId) const;
 
     const DialogUnits& Units() const { return m_units; }
     const DialogTemplate& Template() const { return m_template; }
@@ -140,6 +146,7 @@ private:
     struct MenuEntry {
         int commandId; // 0 for a separator
         std::string text;
+        MenuCheck check;
     };
     std::vector<MenuEntry> m_menu;
 };

@@ -9,6 +9,7 @@ enum class Notify {
     SelEndOk,    // a combo box item was picked from the list
     TextChanged, // an edit's text changed
     DeltaPos,    // an up-down control is about to step; carries the signed step
+    DropDown,    // a combo box's list is about to open
 };
 
 // One row of a dialog's routing table: (control id, notification) -> member handler.

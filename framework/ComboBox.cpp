@@ -1,0 +1,10 @@
+#include "framework/ComboBox.h"
+
+namespace framework {
+
+void ComboBox::showPopup() {
+    emit dropDown();
+    QComboBox::showPopup();
+}
+
+} // namespace framework
