@@ -20,6 +20,7 @@ namespace {
 // Which handler each control notification reaches.
 const Route kRoutes[] = {
     {IDC_COMBO_PORT, Notify::SelEndOk, &CKestoDlg::OnSelendokComboPort},
+    {IDC_COMBO_PORT, Notify::DropDown, &CKestoDlg::OnDropdownComboPort},
     {IDC_BUTTON_OPEN, Notify::Clicked, &CKestoDlg::OnButtonOpen},
     {IDC_BUTTON_CLOSE, Notify::Clicked, &CKestoDlg::OnButtonClose},
     {IDC_BUTTON_SEND, Notify::Clicked, &CKestoDlg::OnButtonSend},
@@ -136,6 +137,9 @@ bool CKestoDlg::OnInitDialog() {
         AppendMenuSeparator();
         AppendMenuItem(IDM_ABOUTBOX, aboutItem);
     }
+    m_bReconnect = ReconnectSetting();
+    AppendMenuItem(IDM_RECONNECT, "Reconnect automatically",
+                   m_bReconnect ? MenuCheck::Checked : MenuCheck::Unchecked);
     setWindowIcon(m_hIcon);
     EnumSerialPorts();
     m_nRxLen = 0;
@@ -166,6 +170,8 @@ void CKestoDlg::OnSysCommand(int commandId) {
     if ((commandId & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about(this);
         about.DoModal();
+    } else if (commandId == IDM_RECONNECT) {
+        SetReconnect(!m_bReconnect);
     }
 }
 

@@ -26,6 +26,16 @@ public:
     // The window's two timers: replies, read-back and the run (timer 1); the restore chain (2).
     static constexpr int kReceiveTimer = 1;
     static constexpr int kRestoreTimer = 2;
+    // Watches for a lost line to come back, while reconnecting automatically.
+    static constexpr int kReconnectTimer = 3;
+
+    // The ways a connection ends; DropConnection says what each does.
+    enum class Drop {
+        Closed,          // CLOSE
+        Silent,          // the start-up watchdog found too few bytes
+        RefusedIdentity, // the identity reply named another maker
+        LineLost,        // the far end went away (unplugged, hung up)
+    };
 
     // ---- Owned objects and control objects
     std::unique_ptr<SAPICOM> m_pCom;
@@ -104,6 +114,14 @@ public:
     // Records were added to the Test panel since it was last saved or cleared: ending the
     // program then asks first, so that no measurement is thrown away unnoticed.
     bool m_bRecordsUnsaved = false;
+    // "Reconnect automatically", remembered between runs of the program.
+    bool m_bReconnect = true;
+    // The line opened last, by the name it was opened with and by its stable by-id name (empty
+    // when it has none), and whether it was lost rather than closed: what reconnecting watches
+    // for.
+    std::string m_strLinePort;
+    std::string m_strLineById;
+    bool m_bLineLost = false;
     // Step scales of the Upper, Lower, Measure Time and Delay Time arrows, in that order: each
     // starts at 1 and is set anew by every click of its own arrows (KestoDlgSettings.cpp).
     int m_nStepScale[4] = {1, 1, 1, 1};
@@ -114,6 +132,7 @@ public:
 
     // connection
     void OnSelendokComboPort();
+    void OnDropdownComboPort();
     void OnButtonOpen();
     void OnButtonClose();
     // protocol
@@ -170,6 +189,18 @@ public:
 
     // ---- Operations shared by the handlers
     void EnumSerialPorts();
+    // Opens m_strPort as OPEN does, without a message; false when the port cannot be opened.
+    bool OpenConnection();
+    // The one way a connection ends, whatever ends it.
+    void DropConnection(Drop why);
+    // The end of a measurement run: a state reply of 0, or the line lost.
+    void EndRun();
+    void SetReconnect(bool on);
+    // Starts or stops looking for the lost line; the Information line says while it looks.
+    void WatchForLostLine(bool watch);
+    static bool ReconnectSetting();
+    // The session is ending (logout, kill): give the line back and end without asking.
+    void EndOnSignal();
     void SendCommand(std::string& command, int kind);
     void ParseReply();
     void QuerySettingsStep(int step);
@@ -179,6 +210,11 @@ public:
     // ---- Parts of the timer ticks and of the run, named for the tests that drive them
     void ReceiveTick();
     void RestoreTick();
+    void ReconnectTick();
+    // Bytes read from the line: counted and, for the operator's commands, logged; then taken in
+    // by line assembly and interpretation.
+    void LogReceived(const char* bytes, int count);
+    void TakeIn(const char* bytes, int count);
     void CycleStep();
     // The controls a measurement run locks, enabled or disabled together.
     void EnableRunControls(bool enable);
@@ -186,6 +222,8 @@ public:
     void AppendTestLine(const std::string& line);
     // The identity reply: shown, and while the connection is checked, accepted or refused.
     void CheckIdentity(const std::string& identity);
+    // Fills the Port list with the ports there are now; returns how many.
+    int FillPortList();
 
 protected:
     void DoDataExchange(framework::DataExchange& dx) override;

@@ -98,6 +98,8 @@ void CKestoDlg::OnTimer(int id) {
         ReceiveTick();
     else if (id == kRestoreTimer)
         RestoreTick();
+    else if (id == kReconnectTimer)
+        ReconnectTick();
 }
 
 void CKestoDlg::ReceiveTick() {
@@ -106,20 +108,34 @@ void CKestoDlg::ReceiveTick() {
 
     char bytes[kMostBytesPerTick];
     const int count = m_pCom->Read(bytes, kMostBytesPerTick);
+    LogReceived(bytes, count);
+    if (m_nReadbackStep == ReadbackStep::Watchdog && m_nRxBytes < 5)
+        DropConnection(Drop::Silent);
+    TakeIn(bytes, count);
+
+    if (m_pCom->HasGone()) {
+        // What arrived before the line went is all taken in; then the connection ends, before
+        // anything is sent into the dead line or a record number is spent on it.
+        for (int more; (more = m_pCom->Read(bytes, kMostBytesPerTick)) > 0;) {
+            LogReceived(bytes, more);
+            TakeIn(bytes, more);
+        }
+        DropConnection(Drop::LineLost);
+        return;
+    }
+    if (m_bReplyDone && m_nReadbackStep < ReadbackStep::Over)
+        QuerySettingsStep(m_nReadbackStep);
+    if (m_bMeasuring)
+        CycleStep();
+}
+
+void CKestoDlg::LogReceived(const char* bytes, int count) {
     m_nRxBytes += count;
     if (count > 0 && m_nSendKind == SendKind::Operator && m_bReceive)
         m_strLog.append(bytes, strnlen(bytes, static_cast<size_t>(count)));
+}
 
-    if (m_nReadbackStep == ReadbackStep::Watchdog && m_nRxBytes < 5) {
-        KillTimer(kReceiveTimer);
-        m_pCom->Close();
-        m_nReadbackStep = ReadbackStep::Opened;
-        EnableControl(IDC_COMBO_PORT, true);
-        EnableControl(IDC_COMBO_RATE, true);
-        UpdateData(false);
-        framework::MessageBox(this, "无响应，检查波特率设置和电缆连接和配置，请使用交叉线!");
-    }
-
+void CKestoDlg::TakeIn(const char* bytes, int count) {
     for (int i = 0; i < count; ++i) {
         const char byte = bytes[i];
         m_bReplyDone = 0;
@@ -139,11 +155,6 @@ void CKestoDlg::ReceiveTick() {
         // A line that outgrows the buffer (a wrong rate, a flood) keeps its beginning; the rest
         // up to its end is dropped, and one place stays free for the end itself.
     }
-
-    if (m_bReplyDone && m_nReadbackStep < ReadbackStep::Over)
-        QuerySettingsStep(m_nReadbackStep);
-    if (m_bMeasuring)
-        CycleStep();
 }
 
 void CKestoDlg::ParseReply() {
@@ -204,12 +215,7 @@ void CKestoDlg::ParseReply() {
     case ReplyKind::State:
         if (kept <= 2 && integer) {
             if (m_nTokInt == 0) {
-                m_strState = "Stop";
-                m_bMeasuring = 0;
-                m_strElapsed = Format("%.1f", m_nTicks * 0.1);
-                m_strVMonitor = "----";
-                m_nTicks = 0;
-                EnableRunControls(true);
+                EndRun();
             } else if (m_nTokInt == 1) {
                 m_strState = "Test";
             } else if (m_nTokInt == 2) {
@@ -284,13 +290,16 @@ void CKestoDlg::CheckIdentity(const std::string& identity) {
         UpdateData(false);
         return;
     }
-    KillTimer(kReceiveTimer);
-    m_pCom->Close();
-    m_nReadbackStep = ReadbackStep::Opened;
-    EnableControl(IDC_COMBO_PORT, true);
-    EnableControl(IDC_COMBO_RATE, true);
-    UpdateData(false);
-    framework::MessageBox(this, "返回错误，检查波特率设置和电缆连接!");
+    DropConnection(Drop::RefusedIdentity);
+}
+
+void CKestoDlg::EndRun() {
+    m_strState = "Stop";
+    m_bMeasuring = 0;
+    m_strElapsed = Format("%.1f", m_nTicks * 0.1);
+    m_strVMonitor = "----";
+    m_nTicks = 0;
+    EnableRunControls(true);
 }
 
 void CKestoDlg::AppendTestLine(const std::string& line) {

@@ -25,6 +25,9 @@ void EnsureRuntimeDirectory() {
 int main(int argc, char** argv) {
     EnsureRuntimeDirectory();
     QApplication application(argc, argv);
+    // Where the few things the program remembers are kept: ~/.config/Kesto/Kesto.conf.
+    QApplication::setOrganizationName(QStringLiteral("Kesto"));
+    QApplication::setApplicationName(QStringLiteral("Kesto"));
     // The toolkit takes the locale from the environment; numbers on the line and in files are
     // always written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");

@@ -6,7 +6,8 @@ enum ResourceId {
     IDS_ABOUTBOX = 101,
     IDD_KESTO_DIALOG = 102,
     IDR_MAINFRAME = 128,
-    IDM_ABOUTBOX = 0x0010, // window menu command of the About item
+    IDM_ABOUTBOX = 0x0010,  // window menu command of the About item
+    IDM_RECONNECT = 0x0020, // window menu command of the "Reconnect automatically" option
 };
 
 enum ControlId {

@@ -1,9 +1,11 @@
 #include "support/SimulatorProcess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,15 +14,27 @@
 
 namespace {
 
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
 std::string UniqueLink() {
     static std::atomic<int> next{0};
     return "/tmp/ttyKESTOTEST" + std::to_string(getpid()) + "_" + std::to_string(next++);
 }
 
-} // namespace
-
-SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options) : m_link(UniqueLink()) {
-    std::vector<std::string> args = {KESTO_SIM_PROGRAM, "--link", m_link};
+SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options, const std::string& link)
+    : m_link(link.empty() ? UniqueLink() : link) {
+    const auto device = std::find(options.begin(), options.end(), "--device");
+    const bool onDevice = device != options.end() && device + 1 != options.end();
+    if (onDevice)
+        m_link = *(device + 1);
+    std::vector<std::string> args = {KESTO_SIM_PROGRAM};
+    if (!onDevice)
+        args.insert(args.end(), {"--link", m_link});
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -34,12 +48,22 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options) : m_
     if (m_pid < 0)
         throw std::runtime_error("cannot start the simulator");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    struct stat info {};
-    while (lstat(m_link.c_str(), &info) != 0) {
+    while (!(onDevice ? HoldsDevice() : Exists(m_link))) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the simulator did not make its link");
+            throw std::runtime_error("the simulator did not take its line");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool SimulatorProcess::HoldsDevice() const {
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(m_link, error);
+    const std::string fds = "/proc/" + std::to_string(m_pid) + "/fd";
+    for (std::filesystem::directory_iterator entry(fds, error), end; !error && entry != end;
+         entry.increment(error))
+        if (std::filesystem::read_symlink(entry->path(), error) == device)
+            return true;
+    return false;
 }
 
 SimulatorProcess::~SimulatorProcess() {

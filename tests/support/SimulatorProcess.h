@@ -6,19 +6,28 @@
 // ended when the object goes.
 class SimulatorProcess {
 public:
-    explicit SimulatorProcess(const std::vector<std::string>& options = {});
+    // On a link of its own, unless one is given (to play an instrument that comes back), or on
+    // the device that a --device option names.
+    explicit SimulatorProcess(const std::vector<std::string>& options = {},
+                              const std::string& link = {});
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
+    // The link, or the device, it serves.
     const std::string& Link() const { return m_link; }
     // Ends the simulator as if it were switched off; returns its exit status.
     int Stop();
 
 private:
+    bool HoldsDevice() const;
+
     std::string m_link;
     int m_pid = -1;
 };
+
+// A link path no other test uses.
+std::string UniqueLink();
 
 // Runs the event loop until `done` holds or `limitMs` has passed; returns whether it held.
 template <class Predicate> bool RunEventsUntil(Predicate done, int limitMs);

@@ -1,0 +1,132 @@
+// The program ended by a signal, as at logout or by kill: the line must be free afterwards.
+#include "serial/SAPICOM.h"
+#include "support/SimulatorProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// kesto_session run as a process of its own, its output read line by line.
+class Session {
+public:
+    explicit Session(const std::string& port) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execl(KESTO_SESSION_PROGRAM, KESTO_SESSION_PROGRAM, port.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = out[0];
+    }
+    ~Session() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_out);
+    }
+
+    // The next line it prints; empty when none comes within the limit.
+    std::string NextLine(int limitMs = 20000) {
+        std::string line;
+        char c = 0;
+        pollfd wait{m_out, POLLIN, 0};
+        while (::poll(&wait, 1, limitMs) > 0 && ::read(m_out, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
+    // Sends the signal and waits for the end; the wait status.
+    int End(int signal) {
+        ::kill(m_pid, signal);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+};
+
+// Lock files that name the device behind the link (Qt Serial Port's, under /run/lock).
+std::vector<fs::path> LockFilesOf(const std::string& link) {
+    const std::string device = fs::canonical(link).string(); // /dev/pts/N
+    const std::string name = "LCK.." + device.substr(std::string("/dev/").size());
+    std::string flat = name;
+    for (char& c : flat)
+        if (c == '/')
+            c = '_';
+    std::vector<fs::path> found;
+    for (const char* dir : {"/run/lock", "/var/lock", "/tmp"})
+        for (const std::string& file : {name, flat})
+            if (std::error_code error; fs::exists(fs::path(dir) / file, error))
+                found.push_back(fs::path(dir) / file);
+    return found;
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalEndTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalEndTest, LineIsFreeForTheNextProgram) {
+    SimulatorProcess instrument;
+    Session first(instrument.Link());
+    ASSERT_EQ(first.NextLine(), "open");
+    ASSERT_FALSE(LockFilesOf(instrument.Link()).empty()) << "the open line has no lock file";
+    // Taken: another program cannot have it meanwhile.
+    {
+        Session intruder(instrument.Link());
+        EXPECT_EQ(intruder.NextLine(), "串口不存在或者被占用");
+    }
+
+    const int status = first.End(GetParam().signal);
+    if (GetParam().signal == SIGKILL) {
+        // Nothing of the program ran: its lock file stays, naming a process that is gone.
+        EXPECT_TRUE(WIFSIGNALED(status));
+    } else {
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(LockFilesOf(instrument.Link()).empty());
+    }
+
+    Session second(instrument.Link());
+    EXPECT_EQ(second.NextLine(), "open");
+    EXPECT_EQ(second.End(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
+                         ::testing::Values(SignalCase{"Terminate", SIGTERM},
+                                           SignalCase{"Interrupt", SIGINT},
+                                           SignalCase{"HangUp", SIGHUP},
+                                           SignalCase{"KilledLeavingAStaleLock", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
