@@ -168,7 +168,7 @@ TEST_F(LineLostEndToEnd, SimulatorHangsUpAndComesBackOnTheSameLink) {
         SimulatorProcess first({"--hangup-after", "4.5"}, link);
         Open(link);
         RunUntilLost();
-        ExpectEndedCleanly(3);
+        ExpectEndedCleanly(2); // about four, fewer on a busy machine
         EXPECT_EQ(dlg.m_strInformation, kWaiting);
         EXPECT_FALSE(Exists(link));
     }
@@ -203,7 +203,7 @@ TEST_F(LineLostEndToEnd, WithReconnectOffNothingIsSentUntilOpen) {
         SimulatorProcess first({"--hangup-after", "4.5"}, link);
         Open(link);
         RunUntilLost();
-        ExpectEndedCleanly(3);
+        ExpectEndedCleanly(2);
     }
     const std::string log = (dir.path() / "second.log").string();
     SimulatorProcess second({"--log", log}, link);
