@@ -171,6 +171,21 @@ TEST(FaultMode, HangUpComesTheChosenRunTimeAfterStart) {
     EXPECT_TRUE(simulator.HasHungUp(kNow + Millis(1000)));
 }
 
+TEST(FaultMode, HangUpComesShortlyAfterTheChosenResultReply) {
+    Faults faults;
+    faults.hangUpAfterResults = 2;
+    faults.replyDelay = Millis(40);
+    Simulator simulator{WithFaults(faults)};
+    simulator.Receive(":START\r\n:RRESULT?\r\n:STATE?\r\n", kNow);
+    EXPECT_FALSE(simulator.HasHungUp(kNow + Millis(100000))); // other replies do not count
+    simulator.Receive(":rres?\r\n", kNow + Millis(1000));
+    const Millis sent = kNow + Millis(1000) + faults.replyDelay;
+    EXPECT_FALSE(simulator.TakeDue(sent).empty()); // the reply goes out whole first
+    EXPECT_EQ(simulator.NextWakeUp(), sent + kResultHangUpPause);
+    EXPECT_FALSE(simulator.HasHungUp(sent + kResultHangUpPause - Millis(1)));
+    EXPECT_TRUE(simulator.HasHungUp(sent + kResultHangUpPause));
+}
+
 TEST(FaultMode, HeaderOnStillAppliesWithFaults) {
     Faults faults;
     faults.semicolon = true;

@@ -206,7 +206,9 @@ TEST(Program, HangUpClosesTheLineAndExitsWithStatus3) {
 TEST(Program, HelpAndWrongOptions) {
     {
         SimProcess sim({"--help"});
-        EXPECT_NE(sim.AllOutput().find("--hangup-after"), std::string::npos);
+        const std::string help = sim.AllOutput();
+        EXPECT_NE(help.find("--hangup-after "), std::string::npos);
+        EXPECT_NE(help.find("--hangup-after-results"), std::string::npos);
         EXPECT_EQ(sim.WaitForExit(), 0);
     }
     const std::vector<std::vector<std::string>> wrong = {
@@ -214,6 +216,7 @@ TEST(Program, HelpAndWrongOptions) {
         {"--baud", "1234"},
         {"--speed", "0"},
         {"--slow", "-1"},
+        {"--hangup-after-results", "0"},
         {"--link"},
         {"--model", "A,B"},
         {"--device", "/dev/null", "--link", "/tmp/x"},
