@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "ui/ControlIds.h"
 
+#include <QDir>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,9 @@ TEST_F(ReconnectTest, LineBackUnderItsNameIsOpenedAndReadBackButNoRunStarts) {
     EXPECT_EQ(dlg.m_strInformation, kWaiting);
     EXPECT_EQ(dlg.GetDlgItemText(IDC_EDIT_INFORMATION), kWaiting);
     ASSERT_TRUE(dlg.IsTimerRunning(CKestoDlg::kReconnectTimer));
+    // For a look by eye: the window while it waits.
+    QDir().mkpath(KESTO_TEST_OUTPUT_DIR "/screenshots");
+    dlg.grab().save(KESTO_TEST_OUTPUT_DIR "/screenshots/waiting-to-reconnect.png");
 
     dlg.OnTimer(CKestoDlg::kReconnectTimer); // the link leads nowhere yet
     EXPECT_FALSE(dlg.m_pCom->IsOpen());
