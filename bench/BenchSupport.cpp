@@ -1,12 +1,18 @@
 #include "bench/BenchSupport.h"
 
+#include "app/Format.h"
 #include "framework/Services.h"
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -16,6 +22,16 @@ std::int64_t CpuNanos(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The number after `key` in a /proc status file; 0 when it is not there.
+long StatusField(const std::string& path, const std::string& key) {
+    std::ifstream status(path);
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtol(line.c_str() + key.size(), nullptr, 10);
+    return 0;
 }
 
 } // namespace
@@ -34,6 +50,23 @@ long PeakResidentKib() {
     return usage.ru_maxrss;
 }
 
+long ResidentKib() {
+    return StatusField("/proc/self/status", "VmRSS:");
+}
+
+long VoluntarySwitches() {
+    long switches = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    while (const dirent* task = readdir(tasks))
+        if (task->d_name[0] != '.')
+            switches += StatusField(std::string("/proc/self/task/") + task->d_name + "/status",
+                                    "voluntary_ctxt_switches:");
+    closedir(tasks);
+    return switches;
+}
+
 std::int64_t Median(std::vector<std::int64_t> values) {
     if (values.empty())
         return 0;
@@ -42,18 +75,58 @@ std::int64_t Median(std::vector<std::int64_t> values) {
     return *middle;
 }
 
+double Quantile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    const double rank = std::ceil(fraction * static_cast<double>(values.size()));
+    const auto index = static_cast<std::ptrdiff_t>(std::clamp(rank, 1.0, 1.0 * values.size())) - 1;
+    std::nth_element(values.begin(), values.begin() + index, values.end());
+    return values[static_cast<size_t>(index)];
+}
+
 std::optional<long> CountOption(int argc, char** argv, const std::string& name, long fallback,
-                                long most) {
-    for (int n = 1; n + 1 < argc; ++n) {
+                                long most, long least) {
+    for (int n = 1; n < argc; ++n) {
         if (argv[n] != name)
             continue;
+        if (n + 1 == argc)
+            return std::nullopt;
         char* end = nullptr;
         const long value = std::strtol(argv[n + 1], &end, 10);
-        if (end == argv[n + 1] || *end != '\0' || value < 1 || value > most)
+        if (end == argv[n + 1] || *end != '\0' || value < least || value > most)
             return std::nullopt;
         return value;
     }
     return fallback;
+}
+
+bool FlagOption(int argc, char** argv, const std::string& name) {
+    return std::find(argv + 1, argv + argc, name) != argv + argc;
+}
+
+Report::Report(std::string benchmark) : m_summary("bench=" + std::move(benchmark)) {}
+
+void Report::Row(std::string figure, std::string value, std::string goal) {
+    m_rows.push_back({std::move(figure), std::move(value), std::move(goal)});
+}
+
+void Report::Value(const std::string& name, double value, int decimals) {
+    m_summary += Format(" %s=%.*f", name.c_str(), decimals, value);
+}
+
+void Report::Print() const {
+    std::printf("| figure | value | goal |\n|---|---|---|\n");
+    for (const Line& row : m_rows)
+        std::printf("| %s | %s | %s |\n", row.figure.c_str(), row.value.c_str(), row.goal.c_str());
+    std::printf("\n%s\n", m_summary.c_str());
+    std::fflush(stdout);
+}
+
+std::string Grouped(long count) {
+    std::string digits = std::to_string(count < 0 ? -count : count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return count < 0 ? "-" + digits : digits;
 }
 
 BenchApplication::BenchApplication(int& argc, char** argv)
