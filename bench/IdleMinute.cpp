@@ -4,8 +4,9 @@
 // - the port closed (CLOSE pressed) and the window behind another one: nothing is left to do,
 //   so the program should be asleep.
 // For each state: CPU as a share of one core, and wake-ups per second, counted by the event
-// loop (each time it comes back from waiting) and by the kernel (voluntary context switches of
-// all threads); with the events handed out most often, which name what woke it.
+// loop (its dispatcher's awake signal, which some dispatchers give twice a wake-up) and by the
+// kernel (voluntary context switches of all threads); with the events handed out most often,
+// which name what woke it.
 //
 //   idle_minute [--seconds N]     (each state; default 60)
 
@@ -39,9 +40,14 @@ double ChildCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The one wake-up this adds is named, so that it is told apart among the program's own.
 void WaitIdle(int milliseconds) {
     QEventLoop idle;
-    QTimer::singleShot(milliseconds, &idle, &QEventLoop::quit);
+    QTimer end;
+    end.setObjectName("the benchmark's end of the wait");
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &idle, &QEventLoop::quit);
+    end.start(milliseconds);
     idle.exec();
 }
 
@@ -80,7 +86,9 @@ void AddState(bench::Report& report, const std::string& state, const std::string
     report.Row(state + ": program CPU", Format("%.3f %% of one core", figures.cpuShare), cpuGoal);
     report.Row(
         state + ": wake-ups",
-        Format("%.1f/s (event loop), %.1f/s (kernel)", figures.loopWakeups, figures.kernelWakeups),
+        Format("%.2f/s (kernel: voluntary context switches), %.2f/s (event dispatcher's awake "
+               "signals)",
+               figures.kernelWakeups, figures.loopWakeups),
         wakeupGoal);
     std::string sources;
     for (const auto& [event, count] : figures.sources)

@@ -53,8 +53,8 @@ struct Options {
 std::optional<Options> ReadOptions(int argc, char** argv) {
     const auto small = bench::CountOption(argc, argv, "--small", 1'000, kMostRecords);
     const auto large = bench::CountOption(argc, argv, "--large", 100'000, kMostRecords);
-    const auto rounds = bench::CountOption(argc, argv, "--rounds", 50, 100'000);
-    const auto roundRecords = bench::CountOption(argc, argv, "--round-records", 40, 10'000);
+    const auto rounds = bench::CountOption(argc, argv, "--rounds", 40, 100'000);
+    const auto roundRecords = bench::CountOption(argc, argv, "--round-records", 80, 10'000);
     const auto memory = bench::CountOption(argc, argv, "--memory-records", 1'000'000, kMostRecords);
     const auto seconds = bench::CountOption(argc, argv, "--memory-seconds", 1'800, 86'400);
     if (!small || !large || !rounds || !roundRecords || !memory || !seconds)
@@ -224,7 +224,7 @@ public:
         m_small = OpenRun(why);
         if (!m_small)
             return Fail(why);
-        m_small->GrowTo(m_options.smallRecords);
+        Grow(*m_small, m_options.smallRecords);
         m_large = OpenRun(why);
         if (!m_large)
             return Fail(why);
@@ -334,6 +334,9 @@ public:
     }
 
 private:
+    // Untimed, with the window hidden: the controller, its line and its Test panel take every
+    // record as before, only the painting of each tick is saved, which makes the build-up of a
+    // large run about three times faster. The window is shown again, and painted, before it goes on.
     void Grow(MeasuredRun& run, long records) {
         run.Dlg().hide();
         while (run.Records() < records) {
