@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace bench {
 
@@ -55,16 +53,9 @@ long ResidentKib() {
 }
 
 long VoluntarySwitches() {
-    long switches = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return 0;
-    while (const dirent* task = readdir(tasks))
-        if (task->d_name[0] != '.')
-            switches += StatusField(std::string("/proc/self/task/") + task->d_name + "/status",
-                                    "voluntary_ctxt_switches:");
-    closedir(tasks);
-    return switches;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 std::int64_t Median(std::vector<std::int64_t> values) {

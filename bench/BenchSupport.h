@@ -18,8 +18,9 @@ std::int64_t ProcessCpuNanos();
 // The most resident memory the process has had so far, and what it has now, in KiB.
 long PeakResidentKib();
 long ResidentKib();
-// Voluntary context switches of all the process's threads so far: each one is a thread going to
-// sleep, so between two readings they count how often the process woke up.
+// Voluntary context switches of all the process's threads so far, those that have ended
+// included: each one is a thread going to sleep, so between two readings they count how often
+// the process woke up.
 long VoluntarySwitches();
 
 // The middle value (the upper one of the two for an even count); 0 for none.

@@ -94,7 +94,7 @@ void AddState(bench::Report& report, const std::string& state, const std::string
     for (const auto& [event, count] : figures.sources)
         sources +=
             (sources.empty() ? "" : "; ") +
-            Format("%s %.1f/s", event.c_str(), static_cast<double>(count) / figures.wallSeconds);
+            Format("%s %.2f/s", event.c_str(), static_cast<double>(count) / figures.wallSeconds);
     report.Row(state + ": events handed out most", sources.empty() ? "none" : sources);
     report.Value(key + "_cpu_percent", figures.cpuShare, 3);
     report.Value(key + "_loop_wakeups_per_s", figures.loopWakeups, 2);
