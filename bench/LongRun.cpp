@@ -56,7 +56,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     const auto rounds = bench::CountOption(argc, argv, "--rounds", 40, 100'000);
     const auto roundRecords = bench::CountOption(argc, argv, "--round-records", 80, 10'000);
     const auto memory = bench::CountOption(argc, argv, "--memory-records", 1'000'000, kMostRecords);
-    const auto seconds = bench::CountOption(argc, argv, "--memory-seconds", 1'800, 86'400);
+    const auto seconds = bench::CountOption(argc, argv, "--memory-seconds", 3'600, 86'400);
     if (!small || !large || !rounds || !roundRecords || !memory || !seconds)
         return std::nullopt;
     return Options{*small, *large, *rounds, *roundRecords, *memory, *seconds};
