@@ -76,7 +76,7 @@ double Quantile(std::vector<double> values, double fraction) {
 }
 
 std::optional<long> CountOption(int argc, char** argv, const std::string& name, long fallback,
-                                long most, long least) {
+                                long most) {
     for (int n = 1; n < argc; ++n) {
         if (argv[n] != name)
             continue;
@@ -84,15 +84,11 @@ std::optional<long> CountOption(int argc, char** argv, const std::string& name, 
             return std::nullopt;
         char* end = nullptr;
         const long value = std::strtol(argv[n + 1], &end, 10);
-        if (end == argv[n + 1] || *end != '\0' || value < least || value > most)
+        if (end == argv[n + 1] || *end != '\0' || value < 1 || value > most)
             return std::nullopt;
         return value;
     }
     return fallback;
-}
-
-bool FlagOption(int argc, char** argv, const std::string& name) {
-    return std::find(argv + 1, argv + argc, name) != argv + argc;
 }
 
 Report::Report(std::string benchmark) : m_summary("bench=" + std::move(benchmark)) {}
@@ -114,10 +110,14 @@ void Report::Print() const {
 }
 
 std::string Grouped(long count) {
-    std::string digits = std::to_string(count < 0 ? -count : count);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return count < 0 ? "-" + digits : digits;
+    const std::string digits = std::to_string(count < 0 ? -count : count);
+    std::string grouped = count < 0 ? "-" : "";
+    for (size_t n = 0; n < digits.size(); ++n) {
+        if (n > 0 && (digits.size() - n) % 3 == 0)
+            grouped += ',';
+        grouped += digits[n];
+    }
+    return grouped;
 }
 
 BenchApplication::BenchApplication(int& argc, char** argv)

@@ -29,11 +29,9 @@ std::int64_t Median(std::vector<std::int64_t> values);
 double Quantile(std::vector<double> values, double fraction);
 
 // The value of `--name N` among the arguments: the fallback when absent, nothing when the value
-// is not a whole number from `least` to `most`.
+// is not a whole number from 1 to `most`.
 std::optional<long> CountOption(int argc, char** argv, const std::string& name, long fallback,
-                                long most, long least = 1);
-// Whether `--name` is among the arguments.
-bool FlagOption(int argc, char** argv, const std::string& name);
+                                long most);
 
 // What a benchmark prints: a table (Markdown, so that it can go into the README as it is), then
 // one line of name=value pairs, the same names in the same order every run, so that two runs

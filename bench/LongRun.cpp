@@ -3,7 +3,7 @@
 // Two measurement runs are replayed tick by tick against the simulated instrument (MeasuredRun):
 // a small one built up to 1,000 records and a large one to 100,000, untimed. Then timed blocks
 // of ticks alternate between the two, one record's ticks at a time, and each round of such
-// blocks gives one ratio large/small of the median tick. Within a round the two runs take turns
+// blocks gives one ratio large/small of the CPU per tick. Within a round the two runs take turns
 // every millisecond or so, so whatever else the machine does weighs on both alike; the median
 // of the rounds' ratios, with its 10th to 90th percentile, is what the program's own cost does
 // as its data grows. The timed ticks add records to both runs, which the table shows.
@@ -336,7 +336,8 @@ public:
 private:
     // Untimed, with the window hidden: the controller, its line and its Test panel take every
     // record as before, only the painting of each tick is saved, which makes the build-up of a
-    // large run about three times faster. The window is shown again, and painted, before it goes on.
+    // large run about three times faster. The window is shown again, and painted, before it goes
+    // on.
     void Grow(MeasuredRun& run, long records) {
         run.Dlg().hide();
         while (run.Records() < records) {
