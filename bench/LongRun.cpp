@@ -1,206 +1,394 @@
-// A measurement run of many result records, at interval 1 s with interval polling on, replayed
-// tick by tick: the real controller, its serial port on a pseudo-terminal and its Test panel,
-// against the simulated instrument on a stepped clock. Prints what a tick costs early and late
-// in the run, and what the run's records cost in memory.
+// Whether a tick costs more once a run holds many records, and what the records cost in memory.
 //
-//   long_run [--records N]     (default 100000; a few hundred are enough under callgrind)
+// Two measurement runs are replayed tick by tick against the simulated instrument (MeasuredRun):
+// a small one built up to 1,000 records and a large one to 100,000, untimed. Then timed blocks
+// of ticks alternate between the two, one record's ticks at a time, and each round of such
+// blocks gives one ratio large/small of the CPU per tick. Within a round the two runs take turns
+// every millisecond or so, so whatever else the machine does weighs on both alike; the median
+// of the rounds' ratios, with its 10th to 90th percentile, is what the program's own cost does
+// as its data grows. The timed ticks add records to both runs, which the table shows.
+//
+// The large run's memory is taken before it starts and at 10,000, 100,000 and 1,000,000 records,
+// as growth per byte of Test panel text.
+//
+//   long_run [--small N] [--large N] [--rounds N] [--round-records N]
+//            [--memory-records N] [--memory-seconds N]
+//
+// --memory-records sets the last memory checkpoint (100000 leaves out the long climb to a
+// million); --memory-seconds bounds the time spent on checkpoints past the large run's records.
+// A few hundred records in all are enough under callgrind.
 
-#include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "app/Format.h"
 #include "bench/BenchSupport.h"
-#include "bench/SteppedInstrument.h"
-#include "ui/ControlIds.h"
+#include "bench/MeasuredRun.h"
 
-#include <QCoreApplication>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
-constexpr long kDefaultRecords = 100000;
+using bench::Grouped;
+using bench::MeasuredRun;
+using Clock = std::chrono::steady_clock;
+
 constexpr long kMostRecords = 10'000'000;
-constexpr long kSampleRecords = 1000;   // records at each end of the run whose ticks are compared
-constexpr long kTicksPerRecord = 10;    // interval 1 s at one tick per 100 ms
-constexpr sim::Millis kTickPeriod{100}; // the period of the controller's timer 1
-constexpr int kMostReadbackTicks = 100;
-constexpr long kProgressRecords = 10000;
+constexpr long kFirstCheckpoint = 10'000;
+// Growth past the timed runs stops once the process holds this much: a sixth of the machine.
+constexpr long kMostResidentKib = 4L * 1024 * 1024;
+constexpr long kProgressRecords = 10'000;
 
-// The cost of one tick in thread CPU time: the tick itself, and the window events (bytes from
-// the line, painting) that came before it.
-struct TickCost {
-    std::int64_t tickNanos;
-    std::int64_t eventNanos;
-    bool addedRecord;
+struct Options {
+    long smallRecords;
+    long largeRecords;
+    long rounds;       // each gives one ratio
+    long roundRecords; // records a round adds to each run, one block of ticks each
+    long memoryRecords;
+    long memorySeconds;
 };
 
-// Costs of the ticks of one stretch of the run.
-struct Sample {
-    std::vector<std::int64_t> ticks;
-    std::vector<std::int64_t> recordTicks; // only the ticks that added and showed a record
-    std::vector<std::int64_t> events;
+std::optional<Options> ReadOptions(int argc, char** argv) {
+    const auto small = bench::CountOption(argc, argv, "--small", 1'000, kMostRecords);
+    const auto large = bench::CountOption(argc, argv, "--large", 100'000, kMostRecords);
+    const auto rounds = bench::CountOption(argc, argv, "--rounds", 40, 100'000);
+    const auto roundRecords = bench::CountOption(argc, argv, "--round-records", 80, 10'000);
+    const auto memory = bench::CountOption(argc, argv, "--memory-records", 1'000'000, kMostRecords);
+    const auto seconds = bench::CountOption(argc, argv, "--memory-seconds", 3'600, 86'400);
+    if (!small || !large || !rounds || !roundRecords || !memory || !seconds)
+        return std::nullopt;
+    return Options{*small, *large, *rounds, *roundRecords, *memory, *seconds};
+}
 
-    // Made room for beforehand, so that the figures themselves do not count as the run's memory.
-    void Reserve(long count) {
-        ticks.reserve(static_cast<size_t>(count));
-        recordTicks.reserve(static_cast<size_t>(count));
-        events.reserve(static_cast<size_t>(count));
+// The one place where a run to be measured is made and brought to its first record. Whatever a
+// user could have open on the controller while it runs is to be added here.
+std::unique_ptr<MeasuredRun> OpenRun(std::string& why) {
+    auto run = std::make_unique<MeasuredRun>();
+    if (!run->Start(why))
+        return nullptr;
+    return run;
+}
+
+// What is timed of each round, for each run. A record's ten ticks do different work, so a tick
+// is compared with the ticks in the same place of other records: the CPU per tick is the mean
+// over the ten places of the median in each place, the tick that adds a record is one place.
+enum Measure { kTick, kRecordTick, kEvents, kMeasureCount };
+using BlockCost = std::array<std::int64_t, kMeasureCount>;
+
+struct MeasureName {
+    const char* figure;
+    const char* key;
+};
+constexpr MeasureName kMeasureNames[kMeasureCount] = {
+    {"CPU per tick", "tick"},
+    {"CPU of the tick that adds and shows a record", "record_tick"},
+    {"CPU of the window events before a tick", "events"},
+};
+
+constexpr auto kPlaces = static_cast<size_t>(MeasuredRun::kTicksPerRecord);
+
+// Times the blocks of one round, keeping the costs of its ticks in room made beforehand, so
+// that the timing takes no memory the runs would be charged for.
+class RoundTimer {
+public:
+    explicit RoundTimer(long records) : m_records(records) {
+        for (Costs* costs : {&m_small, &m_large})
+            costs->ForEach([&](std::vector<std::int64_t>& values) {
+                values.reserve(static_cast<size_t>(records));
+            });
     }
 
-    void Add(const TickCost& cost) {
-        ticks.push_back(cost.tickNanos);
-        events.push_back(cost.eventNanos);
-        if (cost.addedRecord)
-            recordTicks.push_back(cost.tickNanos);
+    // The costs of the small run's ticks and of the large run's in one round. Which run goes
+    // first alternates, so that neither is always the one that finds the caches filled by the
+    // other.
+    std::pair<BlockCost, BlockCost> Run(MeasuredRun& small, MeasuredRun& large) {
+        for (Costs* costs : {&m_small, &m_large})
+            costs->ForEach([](std::vector<std::int64_t>& values) { values.clear(); });
+        for (long record = 0; record < m_records; ++record) {
+            if (record % 2 == 0) {
+                Block(small, m_small);
+                Block(large, m_large);
+            } else {
+                Block(large, m_large);
+                Block(small, m_small);
+            }
+        }
+        return {m_small.Summary(), m_large.Summary()};
+    }
+
+private:
+    struct Costs {
+        std::array<std::vector<std::int64_t>, kPlaces> ticks;
+        std::array<std::vector<std::int64_t>, kPlaces> events;
+        std::vector<std::int64_t> recordTicks;
+
+        template <class Action> void ForEach(Action action) {
+            for (auto* place : {&ticks, &events})
+                for (auto& values : *place)
+                    action(values);
+            action(recordTicks);
+        }
+
+        BlockCost Summary() const {
+            BlockCost summary{};
+            for (size_t place = 0; place < kPlaces; ++place) {
+                summary[kTick] += bench::Median(ticks[place]);
+                summary[kEvents] += bench::Median(events[place]);
+            }
+            summary[kTick] /= static_cast<std::int64_t>(kPlaces);
+            summary[kEvents] /= static_cast<std::int64_t>(kPlaces);
+            summary[kRecordTick] = bench::Median(recordTicks);
+            return summary;
+        }
+    };
+
+    // One record's ticks of one run.
+    static void Block(MeasuredRun& run, Costs& costs) {
+        for (size_t place = 0; place < kPlaces; ++place) {
+            const bench::TickCost cost = run.Tick();
+            costs.ticks[place].push_back(cost.tickNanos);
+            costs.events[place].push_back(cost.eventNanos);
+            if (cost.addedRecord)
+                costs.recordTicks.push_back(cost.tickNanos);
+        }
+        run.Settle();
+    }
+
+    long m_records;
+    Costs m_small;
+    Costs m_large;
+};
+
+// One measure over all rounds.
+struct Comparison {
+    std::vector<std::int64_t> small, large;
+    std::vector<double> ratios;
+
+    void Add(std::int64_t smallNanos, std::int64_t largeNanos) {
+        small.push_back(smallNanos);
+        large.push_back(largeNanos);
+        if (smallNanos > 0)
+            ratios.push_back(static_cast<double>(largeNanos) / static_cast<double>(smallNanos));
     }
 };
+
+struct MemoryPoint {
+    long records;
+    long textBytes;
+    double peakPerByte;     // growth of the peak resident memory per text byte
+    double residentPerByte; // growth of the resident memory now, per text byte
+};
+
+// Memory taken by one run since it started, per byte of its Test panel text.
+class MemoryGrowth {
+public:
+    MemoryGrowth() : m_peakKib(bench::PeakResidentKib()), m_residentKib(bench::ResidentKib()) {}
+
+    MemoryPoint Take(const MeasuredRun& run) const {
+        const auto bytes =
+            static_cast<double>(std::max<std::size_t>(run.Dlg().m_strTestText.size(), 1));
+        return {run.Records(), static_cast<long>(run.Dlg().m_strTestText.size()),
+                static_cast<double>(bench::PeakResidentKib() - m_peakKib) * 1024.0 / bytes,
+                static_cast<double>(bench::ResidentKib() - m_residentKib) * 1024.0 / bytes};
+    }
+
+private:
+    long m_peakKib;
+    long m_residentKib;
+};
+
+// The checkpoints of the memory figure: powers of ten from 10,000 up to `most`.
+std::vector<long> Checkpoints(long most) {
+    std::vector<long> points;
+    for (long records = kFirstCheckpoint; records <= most; records *= 10)
+        points.push_back(records);
+    return points;
+}
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 double Micros(std::int64_t nanos) {
     return static_cast<double>(nanos) / 1000.0;
 }
 
-double Ratio(std::int64_t later, std::int64_t earlier) {
-    return earlier > 0 ? static_cast<double>(later) / static_cast<double>(earlier) : 0.0;
-}
-
-void PrintComparison(const char* what, long records, const std::vector<std::int64_t>& first,
-                     const std::vector<std::int64_t>& last) {
-    const std::int64_t early = bench::Median(first);
-    const std::int64_t late = bench::Median(last);
-    std::printf("%s, median in the first %ld records: %.2f us\n", what, records, Micros(early));
-    std::printf("%s, median in the last %ld records: %.2f us\n", what, records, Micros(late));
-    std::printf("%s, ratio last/first: %.3f\n", what, Ratio(late, early));
-}
-
 class LongRun {
 public:
-    explicit LongRun(long records)
-        : m_records(records), m_sampleRecords(std::min(records, kSampleRecords)) {
-        m_dlg.Create();
-        m_dlg.show();
-        m_first.Reserve(m_sampleRecords * kTicksPerRecord);
-        m_last.Reserve(m_sampleRecords * kTicksPerRecord + 1);
-    }
+    explicit LongRun(const Options& options) : m_options(options), m_timer(options.roundRecords) {}
 
-    // OPEN, then the identification and read-back chain, tick by tick.
-    bool Connect() {
-        m_dlg.m_strPort = m_instrument.Port();
-        m_dlg.OnButtonOpen();
-        if (!m_dlg.m_pCom->IsOpen())
-            return Fail("the port did not open");
-        // Ticks come from here only: the real timer would add ticks the replay does not expect.
-        m_dlg.KillTimer(1);
-        for (int n = 0; n < kMostReadbackTicks && m_dlg.m_nReadbackStep < ReadbackStep::Over; ++n)
-            Tick();
-        if (m_dlg.m_strDeviceId.empty() || m_dlg.m_nReadbackStep < ReadbackStep::Over)
-            return Fail("the instrument was not identified and read back");
+    bool Prepare() {
+        std::string why;
+        m_small = OpenRun(why);
+        if (!m_small)
+            return Fail(why);
+        Grow(*m_small, m_options.smallRecords);
+        m_large = OpenRun(why);
+        if (!m_large)
+            return Fail(why);
+        m_memory.emplace();
+        for (const long records : Checkpoints(m_options.memoryRecords)) {
+            if (records > m_options.largeRecords)
+                break;
+            Grow(*m_large, records);
+            m_points.push_back(m_memory->Take(*m_large));
+        }
+        Grow(*m_large, m_options.largeRecords);
+        m_smallAtStart = m_small->Records();
+        m_largeAtStart = m_large->Records();
         return true;
     }
 
-    // START with interval polling on and no measure time (the test goes on until STOP), then
-    // every tick up to the one that takes the last record's reply.
-    bool Run() {
-        std::string endless = ":MTIMER 0";
-        m_dlg.SendCommand(endless, 0);
-        m_dlg.CheckDlgButton(IDC_CHECK_INTERVAL_ENABLE, 1);
-        m_dlg.SetDlgItemText(IDC_EDIT_INTERVAL, "1");
-        Exchange();
-        m_baselineKib = bench::PeakResidentKib();
-        const auto started = std::chrono::steady_clock::now();
-
-        m_dlg.OnButtonStart();
-        Exchange();
-        const long lastTick = m_records * kTicksPerRecord + 1;
-        const long lateFrom = (m_records - m_sampleRecords) * kTicksPerRecord;
-        for (long tick = 1; tick <= lastTick; ++tick) {
-            const TickCost cost = Tick();
-            if (tick <= m_sampleRecords * kTicksPerRecord)
-                m_first.Add(cost);
-            if (tick > lateFrom)
-                m_last.Add(cost);
-            if (tick % (kProgressRecords * kTicksPerRecord) == 0)
-                std::fprintf(stderr, "%ld records\n", tick / kTicksPerRecord);
+    void Time() {
+        const auto started = Clock::now();
+        for (long round = 0; round < m_options.rounds; ++round) {
+            const auto [small, large] = m_timer.Run(*m_small, *m_large);
+            for (int measure = 0; measure < kMeasureCount; ++measure)
+                m_comparisons[measure].Add(small[measure], large[measure]);
         }
-        m_wallSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        m_timedSeconds = Seconds(started);
+    }
 
-        const long lines = std::count(m_dlg.m_strTestText.begin(), m_dlg.m_strTestText.end(), '\n');
-        if (lines != m_records || m_dlg.m_nRecordCount != m_records || !m_dlg.m_bMeasuring)
-            return Fail("the run did not take every record (" + std::to_string(lines) + " lines)");
-        if (!m_services.messages.empty())
-            return Fail("a message box came up: " + m_services.messages.front());
+    // The checkpoints past the large run's records, as far as time and memory allow.
+    void GrowForMemory() {
+        const auto started = Clock::now();
+        for (const long records : Checkpoints(m_options.memoryRecords)) {
+            if (records <= m_options.largeRecords)
+                continue;
+            while (m_large->Records() < records && !m_memoryCut) {
+                Grow(*m_large, std::min(records, m_large->Records() + kProgressRecords));
+                if (Seconds(started) > static_cast<double>(m_options.memorySeconds))
+                    m_memoryCut = "time limit";
+                else if (bench::ResidentKib() > kMostResidentKib)
+                    m_memoryCut = "memory limit";
+            }
+            m_points.push_back(m_memory->Take(*m_large));
+            if (m_memoryCut)
+                break;
+        }
+    }
+
+    bool Check(const bench::BenchServices& services) const {
+        std::string why;
+        if (!m_small->Consistent(why) || !m_large->Consistent(why))
+            return Fail(why);
+        if (!services.messages.empty())
+            return Fail("a message box came up: " + services.messages.front());
         return true;
     }
 
     void Report() const {
-        const long peakKib = bench::PeakResidentKib();
-        const auto textBytes = static_cast<long>(m_dlg.m_strTestText.size());
-        const int lines = m_dlg.m_editTest->LineCount();
-        std::printf("records: %ld at interval 1 s, %ld ticks\n", m_records,
-                    m_records * kTicksPerRecord + 1);
-        PrintComparison("tick CPU", m_sampleRecords, m_first.ticks, m_last.ticks);
-        PrintComparison("record tick CPU (adds and shows a record)", m_sampleRecords,
-                        m_first.recordTicks, m_last.recordTicks);
-        PrintComparison("window events CPU before a tick", m_sampleRecords, m_first.events,
-                        m_last.events);
-        std::printf("peak resident memory before the run: %ld KiB\n", m_baselineKib);
-        std::printf("peak resident memory after the run: %ld KiB\n", peakKib);
-        std::printf("Test panel text: %ld bytes (m_strTestText), %d lines (view)\n", textBytes,
-                    lines);
-        std::printf("memory growth / text size: %.2f (goal: at most 3)\n",
-                    static_cast<double>(peakKib - m_baselineKib) * 1024.0 /
-                        static_cast<double>(std::max(textBytes, 1L)));
-        std::printf("wall time of the run: %.1f s\n", m_wallSeconds);
+        bench::Report report("long_run");
+        const std::string small =
+            Grouped(m_smallAtStart) + "–" +
+            Grouped(m_smallAtStart + m_options.rounds * m_options.roundRecords);
+        const std::string large =
+            Grouped(m_largeAtStart) + "–" +
+            Grouped(m_largeAtStart + m_options.rounds * m_options.roundRecords);
+        report.Row("timed", Format("%s rounds of %s blocks of 10 ticks on each run, %.0f s",
+                                   Grouped(m_options.rounds).c_str(),
+                                   Grouped(m_options.roundRecords).c_str(), m_timedSeconds));
+        report.Value("small_records", static_cast<double>(m_smallAtStart), 0);
+        report.Value("large_records", static_cast<double>(m_largeAtStart), 0);
+        report.Value("rounds", static_cast<double>(m_options.rounds), 0);
+        report.Value("round_records", static_cast<double>(m_options.roundRecords), 0);
+        for (int measure = 0; measure < kMeasureCount; ++measure) {
+            const Comparison& comparison = m_comparisons[measure];
+            const MeasureName& name = kMeasureNames[measure];
+            const double smallUs = Micros(bench::Median(comparison.small));
+            const double largeUs = Micros(bench::Median(comparison.large));
+            const double median = bench::Quantile(comparison.ratios, 0.5);
+            const double p10 = bench::Quantile(comparison.ratios, 0.1);
+            const double p90 = bench::Quantile(comparison.ratios, 0.9);
+            report.Row(
+                Format("%s, median at %s / %s records", name.figure, small.c_str(), large.c_str()),
+                Format("%.1f / %.1f µs", smallUs, largeUs));
+            report.Row(Format("%s, ratio large / small: median (p10–p90)", name.figure),
+                       Format("%.3f (%.3f–%.3f)", median, p10, p90),
+                       measure == kEvents ? "" : "at most 1.5, spread within ±0.1");
+            report.Value(Format("%s_small_us", name.key), smallUs, 2);
+            report.Value(Format("%s_large_us", name.key), largeUs, 2);
+            report.Value(Format("%s_ratio", name.key), median, 3);
+            report.Value(Format("%s_ratio_p10", name.key), p10, 3);
+            report.Value(Format("%s_ratio_p90", name.key), p90, 3);
+        }
+        for (const MemoryPoint& point : m_points) {
+            report.Row(Format("memory growth / text byte at %s records (%s bytes of text)",
+                              Grouped(point.records).c_str(), Grouped(point.textBytes).c_str()),
+                       Format("%.2f peak, %.2f now", point.peakPerByte, point.residentPerByte),
+                       "at most 3");
+            report.Value(Format("memory_peak_per_byte_%ld", point.records), point.peakPerByte, 2);
+            report.Value(Format("memory_now_per_byte_%ld", point.records), point.residentPerByte,
+                         2);
+        }
+        if (m_memoryCut)
+            report.Row("memory checkpoints", Format("stopped early by the %s", m_memoryCut));
+        report.Row("peak resident memory",
+                   Format("%s KiB", Grouped(bench::PeakResidentKib()).c_str()));
+        report.Row("wall time of the benchmark", Format("%.0f s", Seconds(m_started)));
+        report.Value("peak_kib", static_cast<double>(bench::PeakResidentKib()), 0);
+        report.Value("wall_s", Seconds(m_started), 0);
+        report.Print();
     }
 
 private:
-    TickCost Tick() {
-        TickCost cost{};
-        const std::int64_t start = bench::ThreadCpuNanos();
-        QCoreApplication::processEvents();
-        const std::int64_t eventsDone = bench::ThreadCpuNanos();
-        const std::size_t textBefore = m_dlg.m_strTestText.size();
-        m_dlg.OnTimer(1);
-        const std::int64_t tickDone = bench::ThreadCpuNanos();
-        cost.eventNanos = eventsDone - start;
-        cost.tickNanos = tickDone - eventsDone;
-        cost.addedRecord = m_dlg.m_strTestText.size() != textBefore;
-        m_now += kTickPeriod;
-        Exchange();
-        return cost;
+    // Untimed, with the window hidden: the controller, its line and its Test panel take every
+    // record as before, only the painting of each tick is saved, which makes the build-up of a
+    // large run about three times faster. The window is shown again, and painted, before it goes
+    // on.
+    void Grow(MeasuredRun& run, long records) {
+        run.Dlg().hide();
+        while (run.Records() < records) {
+            const long step =
+                std::min(records, (run.Records() / kProgressRecords + 1) * kProgressRecords);
+            run.GrowTo(step);
+            if (step % kProgressRecords == 0)
+                std::fprintf(stderr, "%s records (%.0f s)\n", Grouped(step).c_str(),
+                             Seconds(m_started));
+        }
+        run.Dlg().show();
+        run.Settle();
     }
-
-    void Exchange() { m_instrument.Exchange(m_now); }
 
     static bool Fail(const std::string& why) {
         std::fprintf(stderr, "long_run: %s\n", why.c_str());
         return false;
     }
 
-    long m_records;
-    long m_sampleRecords;
-    bench::BenchServices m_services;
-    bench::SteppedInstrument m_instrument;
-    CKestoDlg m_dlg;
-    sim::Millis m_now{0};
-    Sample m_first;
-    Sample m_last;
-    long m_baselineKib = 0;
-    double m_wallSeconds = 0;
+    Options m_options;
+    Clock::time_point m_started = Clock::now();
+    RoundTimer m_timer;
+    std::unique_ptr<MeasuredRun> m_small;
+    std::unique_ptr<MeasuredRun> m_large;
+    std::optional<MemoryGrowth> m_memory;
+    std::vector<MemoryPoint> m_points;
+    const char* m_memoryCut = nullptr;
+    long m_smallAtStart = 0;
+    long m_largeAtStart = 0;
+    double m_timedSeconds = 0;
+    std::array<Comparison, kMeasureCount> m_comparisons;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<long> records =
-        bench::CountOption(argc, argv, "--records", kDefaultRecords, kMostRecords);
-    if (!records) {
-        std::fprintf(stderr, "usage: long_run [--records N], N from 1 to %ld\n", kMostRecords);
+    const std::optional<Options> options = ReadOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: long_run [--small N] [--large N] [--rounds N] "
+                             "[--round-records N] [--memory-records N] [--memory-seconds N]\n");
         return 2;
     }
     bench::BenchApplication application(argc, argv);
-    LongRun run(*records);
-    if (!run.Connect() || !run.Run())
+    bench::BenchServices services;
+    LongRun run(*options);
+    if (!run.Prepare())
+        return 1;
+    std::fprintf(stderr, "timing\n");
+    run.Time();
+    run.GrowForMemory();
+    if (!run.Check(services))
         return 1;
     run.Report();
     return 0;

@@ -7,9 +7,7 @@ SteppedInstrument::SteppedInstrument(const sim::SimConfig& config) : m_simulator
 std::string SteppedInstrument::Exchange(sim::Millis now) {
     // A write to a pseudo-terminal has reached the far side by the time it returns: polling the
     // far side waits for the kernel to pass the bytes on, so nothing written is missed here.
-    std::string received;
-    while (m_line.hasInput())
-        received += m_line.receive(1);
+    const std::string received = m_line.receiveWaiting();
     if (!received.empty())
         m_simulator.Receive(received, now);
     const std::string answer = m_simulator.TakeDue(now);

@@ -80,6 +80,18 @@ std::string PseudoTerminal::receive(std::size_t count) {
     return received;
 }
 
+std::string PseudoTerminal::receiveWaiting() {
+    std::string received;
+    char chunk[4096];
+    while (hasInput()) {
+        const ssize_t got = ::read(m_master, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        received.append(chunk, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
 void PseudoTerminal::deliver(std::string_view bytes) {
     require(m_slaveProbe >= 0, "cannot look at the slave side");
     int waiting = 0;

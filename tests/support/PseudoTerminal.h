@@ -26,6 +26,8 @@ public:
     void deliver(std::string_view bytes);
     // Waits a bounded time for count bytes; fewer come back if they never arrive.
     std::string receive(std::size_t count);
+    // Takes the input waiting now, without waiting for more.
+    std::string receiveWaiting();
     // True when input is waiting now.
     bool hasInput() const;
     void closeMaster();
