@@ -152,6 +152,7 @@ bool CKestoDlg::OnInitDialog() {
     m_nFullWidth = width();
     m_nPanelWidth = width() - panel->x();
     setFixedWidth(m_nFullWidth - m_nPanelWidth);
+    CreateTrendControls();
     return true;
 }
 

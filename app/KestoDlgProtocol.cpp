@@ -202,6 +202,7 @@ void CKestoDlg::ParseReply() {
                 m_strVMonitor = "----";
                 m_nTicks = 0;
                 EnableRunControls(true);
+                RecordRunEnd();
             } else if (m_nTokInt == 1) {
                 m_strState = "Test";
             } else if (m_nTokInt == 2) {
@@ -220,11 +221,14 @@ void CKestoDlg::ParseReply() {
                 AppendTestLine(Format("%5d,", m_nRecordCount) + m_strDate + m_strTime +
                                m_strResult);
         }
+        if (pollingOn)
+            RecordResult(value, exponent);
         break;
     case 7:
-        if (kept <= 7 && decimal)
+        if (kept <= 7 && decimal) {
             m_strVMonitor = Format("%.1f", m_fTokDecimal);
-        else if (kept >= 8 && !pollingOn)
+            RecordVoltage();
+        } else if (kept >= 8 && !pollingOn)
             AppendTestLine(value);
         break;
     case 8:
@@ -308,6 +312,7 @@ void CKestoDlg::OnButtonStart() {
     m_bMeasuring = 1;
     EnableRunControls(false);
     UpdateData(false);
+    RecordRunStart();
 }
 
 void CKestoDlg::OnButtonStop() {
@@ -335,6 +340,7 @@ void CKestoDlg::CycleStep() {
             ++m_nRecordCount;
             m_strDate = Format("%02d%02d%02d,", m_time.year - 2000, m_time.month, m_time.day);
             m_strTime = Format("%02d:%02d:%02d,", m_time.hour, m_time.minute, m_time.second);
+            RecordResultAsked();
         } else {
             m_nSendKind = 1;
         }

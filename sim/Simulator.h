@@ -30,6 +30,9 @@ public:
     std::optional<Millis> NextWakeUp() const;
     // True once the line should go away (the hang-up fault).
     bool HasHungUp(Millis now) const;
+    // The simulator's own time for the caller's `now`: the same, unless the clock steps with
+    // each line received (SimConfig::lineStep); then every moment here is on that clock.
+    Millis TimeAt(Millis now) const { return m_config.lineStep ? m_steppedNow : now; }
 
     const Instrument& Device() const { return m_instrument; }
 
@@ -45,6 +48,7 @@ private:
     LineObserver m_observer;
     std::optional<Millis> m_dataRunStart; // the run whose result lines are being sent
     int m_dataLinesSent = 0;
+    Millis m_steppedNow{0};
 };
 
 } // namespace sim

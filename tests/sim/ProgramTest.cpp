@@ -210,13 +210,9 @@ TEST(Program, HelpAndWrongOptions) {
         EXPECT_EQ(sim.WaitForExit(), 0);
     }
     const std::vector<std::vector<std::string>> wrong = {
-        {"--bogus"},
-        {"--baud", "1234"},
-        {"--speed", "0"},
-        {"--slow", "-1"},
-        {"--link"},
-        {"--model", "A,B"},
-        {"--device", "/dev/null", "--link", "/tmp/x"},
+        {"--bogus"},      {"--baud", "1234"},    {"--speed", "0"},
+        {"--slow", "-1"}, {"--step-clock", "0"}, {"--step-clock", "abc"},
+        {"--link"},       {"--model", "A,B"},    {"--device", "/dev/null", "--link", "/tmp/x"},
     };
     for (const auto& options : wrong) {
         SCOPED_TRACE(options.front());
