@@ -34,6 +34,7 @@ constexpr double kMinutesFromSeconds = 180;
 // Runs with fewer readings show each one as a dot as well.
 constexpr std::size_t kMostDottedReadings = 300;
 constexpr double kMarkSeconds[] = {15, 30, 60, 600};
+constexpr double kMarkLabelStep = 0.055; // of the plot's height
 
 const QColor kRunColours[] = {QColor(0, 90, 200),   QColor(200, 60, 20), QColor(0, 140, 70),
                               QColor(140, 40, 170), QColor(190, 140, 0), QColor(0, 150, 160)};
@@ -435,7 +436,8 @@ void TrendWindow::UpdateMarks() {
         m_markLabels[n]->setVisible(inView);
         m_marks[n]->point1->setCoords(x, 1);
         m_marks[n]->point2->setCoords(x, 10);
-        m_markLabels[n]->position->setCoords(x, 0);
+        // Staggered, so that close marks on a long time axis keep their labels apart.
+        m_markLabels[n]->position->setCoords(x, kMarkLabelStep * static_cast<double>(n % 3));
     }
     const std::vector<Run>& runs = m_runs.Runs();
     const Run* run = nullptr;
