@@ -175,6 +175,8 @@ void TrendWindow::BuildLayout() {
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(new QLabel(tr("Runs (ticked ones are drawn):"), side));
     sideLayout->addWidget(m_runList);
+    m_tableTitle = new QLabel(side);
+    sideLayout->addWidget(m_tableTitle);
     sideLayout->addWidget(m_table);
     sideLayout->addWidget(m_note);
     sideLayout->addStretch(1);
@@ -462,11 +464,14 @@ void TrendWindow::UpdateMarks() {
 
 void TrendWindow::UpdateTable() {
     const std::vector<Run>& runs = m_runs.Runs();
-    RunFigures figures;
+    const Run* run = nullptr;
     if (m_tableRun >= 0 && static_cast<std::size_t>(m_tableRun) < runs.size())
-        figures = runs[static_cast<std::size_t>(m_tableRun)].Figures();
+        run = &runs[static_cast<std::size_t>(m_tableRun)];
     else if (!runs.empty())
-        figures = runs.back().Figures();
+        run = &runs.back();
+    const RunFigures figures = run ? run->Figures() : RunFigures{};
+    m_tableTitle->setText(run ? tr("Figures of run %1 (click a run to choose):").arg(run->id)
+                              : tr("Figures (no run yet):"));
 
     const auto set = [this](Row row, const QString& value, const QString& grade,
                             const QColor& colour) {

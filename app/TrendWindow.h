@@ -80,6 +80,7 @@ private:
     QListWidget* m_runList = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_tableTitle = nullptr;
     QCheckBox* m_showAtStart = nullptr;
     QCheckBox* m_darFrom15s = nullptr;
     std::vector<Plotted> m_plotted; // by run index, for the runs shown

@@ -111,11 +111,11 @@ private:
     void Tick(bool awaitAnswer) {
         m_services.monotonic += 100ms;
         m_services.wallClock += 100ms;
-        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(
-            std::chrono::duration_cast<std::chrono::milliseconds>(
-                m_services.wallClock.time_since_epoch())
-                .count());
-        m_services.now = {wall.date().year(), wall.date().month(), wall.date().day(),
+        const QDateTime wall =
+            QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               m_services.wallClock.time_since_epoch())
+                                               .count());
+        m_services.now = {wall.date().year(), wall.date().month(),  wall.date().day(),
                           wall.time().hour(), wall.time().minute(), wall.time().second()};
         QCoreApplication::processEvents();
         m_dlg.OnTimer(1);
