@@ -116,7 +116,7 @@ void TrendWindow::BuildLayout() {
     m_plot->setMinimumSize(420, 300);
 
     m_runList = new QListWidget(this);
-    m_runList->setMaximumHeight(110);
+    m_runList->setMaximumHeight(80);
     connect(m_runList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         SetRunShown(m_runList->row(item), item->checkState() == Qt::Checked);
     });

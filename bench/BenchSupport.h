@@ -2,6 +2,7 @@
 #include "support/FakeServices.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,18 +24,20 @@ std::optional<long> CountOption(int argc, char** argv, const std::string& name, 
                                 long most);
 
 // The toolkit on the offscreen platform unless the caller chose another one, with numbers read
-// and written with a decimal point, as the program has them.
+// and written with a decimal point, as the program has them. Settings and run journals go to a
+// folder of the benchmark's own, removed at the end.
 class BenchApplication {
 public:
     BenchApplication(int& argc, char** argv);
 
 private:
-    static int& ChooseOffscreen(int& argc);
+    int& PrepareEnvironment(int& argc);
+    QTemporaryDir m_home;
     QApplication m_application;
 };
 
 // No message box or file dialog ever waits for an answer (each is counted instead), while the
-// clock is the real one: taking the local time is part of every tick's work.
+// clocks are the real ones: taking the time is part of every tick's work.
 class BenchServices : public FakeServices {
 public:
     BenchServices();
