@@ -43,12 +43,31 @@ QColor RunColour(int runId) {
     return kRunColours[static_cast<std::size_t>(runId - 1) % std::size(kRunColours)];
 }
 
-// Resistance ticks in kΩ, MΩ, GΩ and TΩ rather than powers of ten.
+// Resistance ticks in kΩ, MΩ, GΩ and TΩ rather than powers of ten. A view of less than two
+// decades gets labels at 1, 2 and 5 of each decade, so that it never shows only one or two.
 class OhmsTicker : public QCPAxisTickerLog {
 protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
         return QString::fromStdString(OhmsText(tick));
     }
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        m_fine = range.lower > 0 && range.upper / range.lower < kFineBelowRatio;
+        if (!m_fine)
+            return QCPAxisTickerLog::createTickVector(tickStep, range);
+        QVector<double> ticks;
+        for (double decade = std::pow(10, std::floor(std::log10(range.lower)));
+             decade <= range.upper; decade *= 10)
+            for (const double step : {1.0, 2.0, 5.0})
+                ticks.push_back(decade * step);
+        return ticks;
+    }
+    int getSubTickCount(double tickStep) override {
+        return m_fine ? 0 : QCPAxisTickerLog::getSubTickCount(tickStep);
+    }
+
+private:
+    static constexpr double kFineBelowRatio = 100;
+    bool m_fine = false;
 };
 
 QString GradeText(Grade grade) {
@@ -137,8 +156,6 @@ void TrendWindow::BuildLayout() {
     for (int row = 0; row < RowCount; ++row)
         for (int column = 0; column < 2; ++column)
             m_table->setItem(row, column, new QTableWidgetItem(kNoValue));
-    m_table->setMinimumHeight(m_table->verticalHeader()->length() +
-                              m_table->horizontalHeader()->height() + 4);
 
     m_note = new QLabel(
         tr("PI: below 1 dangerous, 1–2 questionable, 2–4 good, above 4 excellent. DAR: below 1 "
@@ -493,6 +510,9 @@ void TrendWindow::UpdateTable() {
     graded(RowDar15, figures.dar15, GradeAbsorptionRatio);
     graded(RowPi, figures.pi, GradePolarisationIndex);
     m_table->setRowHidden(RowDar15, !m_darFrom15s->isChecked());
+    // Exactly as tall as its rows, so that no empty band follows them.
+    m_table->setFixedHeight(m_table->verticalHeader()->length() +
+                            m_table->horizontalHeader()->height() + 2 * m_table->frameWidth());
 
     if (figures.piWaived)
         set(RowIeee, tr("PI ≥ 2.0"), tr("not required: R at 1 min > 5,000 MΩ"), QColor());
