@@ -1,6 +1,5 @@
 #include "app/TrendWindow.h"
 
-#include "app/Format.h"
 #include "app/OhmsText.h"
 #include "app/RunCsv.h"
 #include "app/SafeFileWriter.h"
@@ -113,7 +112,6 @@ QString OhmsCell(const std::optional<double>& ohms) {
 TrendWindow::TrendWindow(RunRecorder& runs, QWidget* parent)
     : QWidget(parent, Qt::Window), m_runs(runs) {
     setWindowTitle(tr("Trend"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     BuildLayout();
     BuildPlot();
     if (!restoreGeometry(trend_settings::Geometry()))
@@ -222,7 +220,6 @@ void TrendWindow::BuildLayout() {
 void TrendWindow::BuildPlot() {
     m_plot->yAxis->setScaleType(QCPAxis::stLogarithmic);
     m_plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new OhmsTicker));
-    m_plot->yAxis->setNumberFormat(QStringLiteral("eb"));
     m_plot->yAxis->setLabel(tr("Resistance"));
     m_plot->yAxis->grid()->setSubGridVisible(true);
     m_plot->yAxis->setRange(1e6, 1e12);
