@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kReadbackOver = 23;
@@ -22,6 +26,15 @@ void Tick(CKestoDlg& dlg) {
     QCoreApplication::processEvents();
     dlg.OnTimer(CKestoDlg::kReceiveTimer);
     std::this_thread::sleep_for(kTickPause);
+}
+
+// Waits (bounded) until an answer waits on the line, seen through a second opening of it.
+void AwaitAnswer(int probe) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int waiting = 0;
+    while ((::ioctl(probe, FIONREAD, &waiting) != 0 || waiting == 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace
@@ -42,13 +55,23 @@ int main(int argc, char** argv) {
 
     CKestoDlg dlg;
     dlg.Create();
+    // Opened before the controller takes the line for itself.
+    const int probe = ::open(argv[1], O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     dlg.m_strPort = argv[1];
     dlg.OnButtonOpen();
-    if (!dlg.m_pCom->IsOpen())
+    if (probe < 0 || !dlg.m_pCom->IsOpen())
         return 1;
     dlg.KillTimer(CKestoDlg::kReceiveTimer);
-    for (int n = 0; n < 200 && dlg.m_nReadbackStep < kReadbackOver; ++n)
+    // The read-back chain, each answer awaited, so that a busy machine never trips the check
+    // for a silent line.
+    for (int n = 0; n < 200 && dlg.m_nReadbackStep < kReadbackOver; ++n) {
         Tick(dlg);
+        if (dlg.m_nReadbackStep < kReadbackOver)
+            AwaitAnswer(probe);
+    }
+    ::close(probe);
+    if (dlg.m_strDeviceId.empty())
+        return 1;
     dlg.CheckDlgButton(IDC_CHECK_INTERVAL_ENABLE, 1);
     dlg.OnButtonStart();
     std::printf("journal %s\n", dlg.m_pRuns->JournalPath().c_str());
