@@ -159,6 +159,7 @@ bool CKestoDlg::OnInitDialog() {
     m_nFullWidth = width();
     m_nPanelWidth = width() - panel->x();
     setFixedWidth(m_nFullWidth - m_nPanelWidth);
+    CreateTrendControls();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/RunRecorder.h"
 #include "framework/ControlRef.h"
 #include "framework/Dialog.h"
 #include "framework/LocalTime.h"
@@ -10,10 +11,14 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class TrendWindow;
+class QToolButton;
 
 // The main window and the controller of the whole program: it holds all program state, and every
 // operator action and timer tick arrives as one of its handlers, on the one window thread.
@@ -220,6 +225,21 @@ public:
     void EnableRunControls(bool enable);
     // Adds one line (CR LF added) to the Test panel's text.
     void AppendTestLine(const std::string& line);
+
+    // ---- The runs as data and the Trend window (KestoDlgTrend.cpp); nothing here goes on the
+    // line or into the Test panel.
+    std::unique_ptr<RunRecorder> m_pRuns = std::make_unique<RunRecorder>();
+    QPointer<TrendWindow> m_pTrendWnd;
+    QToolButton* m_btnTrend = nullptr;
+    // Shows the Trend window, made on first use, and brings it to the front.
+    void OpenTrendWindow();
+    void CreateTrendControls();
+    void RecordRunStart();
+    void RecordResultAsked();
+    void RecordResult(const std::string& value, bool isNumber);
+    void RecordVoltage();
+    void RecordRunEnd();
+    void ClearRuns();
     // The identity reply: shown, and while the connection is checked, accepted or refused.
     void CheckIdentity(const std::string& identity);
     // Fills the Port list with the ports there are now; returns how many.

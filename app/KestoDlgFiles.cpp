@@ -46,6 +46,7 @@ void CKestoDlg::OnButtonClear() {
     UpdateData(false);
     // The operator threw the records away on purpose: ending the program need not ask.
     m_bRecordsUnsaved = false;
+    ClearRuns();
 }
 
 void CKestoDlg::OnButtonBackup() {

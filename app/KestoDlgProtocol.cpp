@@ -234,11 +234,14 @@ void CKestoDlg::ParseReply() {
                 AppendTestLine(Format("%5d,", m_nRecordCount) + m_strDate + m_strTime +
                                m_strResult);
         }
+        if (pollingOn)
+            RecordResult(value, exponent);
         break;
     case ReplyKind::VMonitor:
-        if (kept <= 7 && decimal)
+        if (kept <= 7 && decimal) {
             m_strVMonitor = Format("%.1f", m_fTokDecimal);
-        else if (kept >= 8 && !pollingOn)
+            RecordVoltage();
+        } else if (kept >= 8 && !pollingOn)
             AppendTestLine(value);
         break;
     case ReplyKind::Voltage:
@@ -300,6 +303,7 @@ void CKestoDlg::EndRun() {
     m_strVMonitor = "----";
     m_nTicks = 0;
     EnableRunControls(true);
+    RecordRunEnd();
 }
 
 void CKestoDlg::AppendTestLine(const std::string& line) {
@@ -325,6 +329,7 @@ void CKestoDlg::OnButtonStart() {
     m_bMeasuring = 1;
     EnableRunControls(false);
     UpdateData(false);
+    RecordRunStart();
 }
 
 void CKestoDlg::OnButtonStop() {
@@ -352,6 +357,7 @@ void CKestoDlg::CycleStep() {
             ++m_nRecordCount;
             m_strDate = Format("%02d%02d%02d,", m_time.year - 2000, m_time.month, m_time.day);
             m_strTime = Format("%02d:%02d:%02d,", m_time.hour, m_time.minute, m_time.second);
+            RecordResultAsked();
         } else {
             m_nSendKind = SendKind::ResultPoll;
         }

@@ -91,6 +91,13 @@ std::optional<long> CountOption(int argc, char** argv, const std::string& name, 
     return fallback;
 }
 
+bool FlagOption(int argc, char** argv, const std::string& name) {
+    for (int n = 1; n < argc; ++n)
+        if (argv[n] == name)
+            return true;
+    return false;
+}
+
 Report::Report(std::string benchmark) : m_summary("bench=" + std::move(benchmark)) {}
 
 void Report::Row(std::string figure, std::string value, std::string goal) {
@@ -121,18 +128,23 @@ std::string Grouped(long count) {
 }
 
 BenchApplication::BenchApplication(int& argc, char** argv)
-    : m_application(ChooseOffscreen(argc), argv) {
+    : m_application(PrepareEnvironment(argc), argv) {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-int& BenchApplication::ChooseOffscreen(int& argc) {
+int& BenchApplication::PrepareEnvironment(int& argc) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(variable, m_home.path().toLocal8Bit().constData(), 1);
     return argc;
 }
 
 BenchServices::BenchServices() {
-    framework::GetServices().now = framework::RealServices().now;
+    const framework::Services real = framework::RealServices();
+    framework::GetServices().now = real.now;
+    framework::GetServices().monotonic = real.monotonic;
+    framework::GetServices().wallClock = real.wallClock;
 }
 
 } // namespace bench

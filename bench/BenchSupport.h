@@ -2,6 +2,7 @@
 #include "support/FakeServices.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ double Quantile(std::vector<double> values, double fraction);
 // is not a whole number from 1 to `most`.
 std::optional<long> CountOption(int argc, char** argv, const std::string& name, long fallback,
                                 long most);
+// Whether the flag `--name` is among the arguments.
+bool FlagOption(int argc, char** argv, const std::string& name);
 
 // What a benchmark prints: a table (Markdown, so that it can go into the README as it is), then
 // one line of name=value pairs, the same names in the same order every run, so that two runs
@@ -53,18 +56,20 @@ private:
 std::string Grouped(long count);
 
 // The toolkit on the offscreen platform unless the caller chose another one, with numbers read
-// and written with a decimal point, as the program has them.
+// and written with a decimal point, as the program has them. Settings and run journals go to a
+// folder of the benchmark's own, removed at the end.
 class BenchApplication {
 public:
     BenchApplication(int& argc, char** argv);
 
 private:
-    static int& ChooseOffscreen(int& argc);
+    int& PrepareEnvironment(int& argc);
+    QTemporaryDir m_home;
     QApplication m_application;
 };
 
 // No message box or file dialog ever waits for an answer (each is counted instead), while the
-// clock is the real one: taking the local time is part of every tick's work.
+// clocks are the real ones: taking the time is part of every tick's work.
 class BenchServices : public FakeServices {
 public:
     BenchServices();

@@ -12,10 +12,11 @@
 // as growth per byte of Test panel text.
 //
 //   long_run [--small N] [--large N] [--rounds N] [--round-records N]
-//            [--memory-records N] [--memory-seconds N]
+//            [--memory-records N] [--memory-seconds N] [--trend-window]
 //
 // --memory-records sets the last memory checkpoint (100000 leaves out the long climb to a
-// million); --memory-seconds bounds the time spent on checkpoints past the large run's records.
+// million); --memory-seconds bounds the time spent on checkpoints past the large run's records;
+// --trend-window opens each run's Trend window, which then draws as it would for a user.
 // A few hundred records in all are enough under callgrind.
 
 #include "app/Format.h"
@@ -48,6 +49,7 @@ struct Options {
     long roundRecords; // records a round adds to each run, one block of ticks each
     long memoryRecords;
     long memorySeconds;
+    bool trendWindow; // both runs with their Trend window open, as a user may have them
 };
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -59,13 +61,21 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     const auto seconds = bench::CountOption(argc, argv, "--memory-seconds", 3'600, 86'400);
     if (!small || !large || !rounds || !roundRecords || !memory || !seconds)
         return std::nullopt;
-    return Options{*small, *large, *rounds, *roundRecords, *memory, *seconds};
+    return Options{*small,
+                   *large,
+                   *rounds,
+                   *roundRecords,
+                   *memory,
+                   *seconds,
+                   bench::FlagOption(argc, argv, "--trend-window")};
 }
 
 // The one place where a run to be measured is made and brought to its first record. Whatever a
 // user could have open on the controller while it runs is to be added here.
-std::unique_ptr<MeasuredRun> OpenRun(std::string& why) {
+std::unique_ptr<MeasuredRun> OpenRun(bool trendWindow, std::string& why) {
     auto run = std::make_unique<MeasuredRun>();
+    if (trendWindow)
+        run->Dlg().OpenTrendWindow();
     if (!run->Start(why))
         return nullptr;
     return run;
@@ -221,11 +231,11 @@ public:
 
     bool Prepare() {
         std::string why;
-        m_small = OpenRun(why);
+        m_small = OpenRun(m_options.trendWindow, why);
         if (!m_small)
             return Fail(why);
         Grow(*m_small, m_options.smallRecords);
-        m_large = OpenRun(why);
+        m_large = OpenRun(m_options.trendWindow, why);
         if (!m_large)
             return Fail(why);
         m_memory.emplace();
@@ -290,10 +300,12 @@ public:
         report.Row("timed", Format("%s rounds of %s blocks of 10 ticks on each run, %.0f s",
                                    Grouped(m_options.rounds).c_str(),
                                    Grouped(m_options.roundRecords).c_str(), m_timedSeconds));
+        report.Row("Trend window", m_options.trendWindow ? "open on both runs" : "not opened");
         report.Value("small_records", static_cast<double>(m_smallAtStart), 0);
         report.Value("large_records", static_cast<double>(m_largeAtStart), 0);
         report.Value("rounds", static_cast<double>(m_options.rounds), 0);
         report.Value("round_records", static_cast<double>(m_options.roundRecords), 0);
+        report.Value("trend_window", m_options.trendWindow ? 1 : 0, 0);
         for (int measure = 0; measure < kMeasureCount; ++measure) {
             const Comparison& comparison = m_comparisons[measure];
             const MeasureName& name = kMeasureNames[measure];
@@ -377,7 +389,8 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = ReadOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: long_run [--small N] [--large N] [--rounds N] "
-                             "[--round-records N] [--memory-records N] [--memory-seconds N]\n");
+                             "[--round-records N] [--memory-records N] [--memory-seconds N] "
+                             "[--trend-window]\n");
         return 2;
     }
     bench::BenchApplication application(argc, argv);

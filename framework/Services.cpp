@@ -47,10 +47,15 @@ LocalTime RealNow() {
     return LocalTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
 }
 
+std::chrono::nanoseconds RealMonotonic() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 } // namespace
 
 Services RealServices() {
-    return Services{RealMessageBox, RealAskYesNo, RealFileDialog, RealNow};
+    return Services{RealMessageBox, RealAskYesNo,  RealFileDialog,
+                    RealNow,        RealMonotonic, [] { return std::chrono::system_clock::now(); }};
 }
 
 Services& GetServices() {
@@ -72,6 +77,14 @@ std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogReques
 
 LocalTime Now() {
     return GetServices().now();
+}
+
+std::chrono::nanoseconds MonotonicNow() {
+    return GetServices().monotonic();
+}
+
+std::chrono::system_clock::time_point WallClockNow() {
+    return GetServices().wallClock();
 }
 
 std::string ApplicationName() {

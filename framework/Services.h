@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/LocalTime.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct Services {
     // The chosen full path, or nothing when the operator cancelled.
     std::function<std::optional<std::string>(QWidget* owner, const FileDialogRequest&)> fileDialog;
     std::function<LocalTime()> now;
+    // Time since an arbitrary start that never jumps (runs are timed on it), and the wall clock.
+    std::function<std::chrono::nanoseconds()> monotonic;
+    std::function<std::chrono::system_clock::time_point()> wallClock;
 };
 
 Services& GetServices();
@@ -38,6 +42,8 @@ void MessageBox(QWidget* owner, const std::string& text);
 bool AskYesNo(QWidget* owner, const std::string& text);
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request);
 LocalTime Now();
+std::chrono::nanoseconds MonotonicNow();
+std::chrono::system_clock::time_point WallClockNow();
 
 // The title of every message box: the executable's file name without its extension.
 std::string ApplicationName();

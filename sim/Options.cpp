@@ -68,6 +68,12 @@ const std::vector<OptionEntry>& OptionEntries() {
              o.config.speed = speed.value_or(0);
              return speed && *speed > 0 && *speed <= kMostSpeed;
          }},
+        {"--step-clock", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<int> millis = ParseInteger(v);
+             o.config.lineStep = Millis(millis.value_or(0));
+             return millis && *millis >= 1 && *millis <= kMostDelayMillis;
+         }},
         {"--model", true,
          [](Options& o, std::string_view v) {
              o.config.identity.model = v;
@@ -161,6 +167,10 @@ Line:
   --baud N           rate of --device: 1200 ... 230400 bit/s (default 9600)
   --log FILE         write every line received, with a time stamp, to FILE
   --speed F          run simulated test time F times as fast as real time (default 1)
+  --step-clock MS    a clock of its own instead of real time: it moves on MS milliseconds with
+                     every line received (1 ... 60000), so a run is replayed as fast as the
+                     other end sends and comes out the same each time; --log then stamps each
+                     line with the seconds of that clock
   --model TEXT       model field of *IDN? (default ST5520)
   --serial TEXT      serial-number field of *IDN? (default 000123)
   --help             show this text

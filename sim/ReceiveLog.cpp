@@ -33,8 +33,17 @@ bool ReceiveLog::Open(const std::string& path) {
     return m_file.is_open();
 }
 
-void ReceiveLog::Write(std::string_view line) {
-    m_file << TimeStamp() << '\t' << PrintableLine(line) << '\n' << std::flush;
+void ReceiveLog::Write(std::string_view line, std::optional<Millis> steppedClock) {
+    std::string stamp;
+    if (steppedClock) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%12.3f",
+                      static_cast<double>(steppedClock->count()) / 1000.0);
+        stamp = seconds;
+    } else {
+        stamp = TimeStamp();
+    }
+    m_file << stamp << '\t' << PrintableLine(line) << '\n' << std::flush;
 }
 
 } // namespace sim

@@ -58,7 +58,7 @@ int ServeLine(SerialLine& line, Simulator& simulator) {
     std::string pending;
     Peer peer = Peer::Probing;
     for (;;) {
-        const Millis now = clock.Now();
+        const Millis now = simulator.TimeAt(clock.Now());
         if (simulator.HasHungUp(now)) {
             line.Close();
             return kExitHungUp;

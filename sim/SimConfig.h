@@ -33,6 +33,10 @@ struct SimConfig {
     Identity identity;
     Faults faults;
     double speed = 1.0; // simulated run seconds per real second
+    // When set, the simulator's clock stands still and moves on by this much with every line
+    // received, before the line is acted on: a run is replayed line by line, as fast as the
+    // other end sends, and comes out the same every time.
+    std::optional<Millis> lineStep;
 };
 
 inline constexpr Millis kSplitPause{150};

@@ -9,12 +9,15 @@ Simulator::Simulator(const SimConfig& config)
     : m_config(config), m_instrument(config), m_output(config.faults) {}
 
 void Simulator::Receive(std::string_view bytes, Millis now) {
-    SendDataLines(now);
+    SendDataLines(TimeAt(now));
     for (const std::string& line : m_lines.Feed(bytes)) {
+        if (m_config.lineStep)
+            m_steppedNow += *m_config.lineStep;
+        const Millis at = TimeAt(now);
         if (m_observer)
             m_observer(line);
-        if (const std::optional<std::string> reply = m_instrument.Handle(line, now)) {
-            const Millis sent = now + m_config.faults.replyDelay;
+        if (const std::optional<std::string> reply = m_instrument.Handle(line, at)) {
+            const Millis sent = at + m_config.faults.replyDelay;
             m_output.Send(*reply, sent);
             if (IsResultQuery(line) && ++m_resultsSent == m_config.faults.hangUpAfterResults)
                 m_resultHangUp = sent + kResultHangUpPause;
@@ -23,8 +26,9 @@ void Simulator::Receive(std::string_view bytes, Millis now) {
 }
 
 std::string Simulator::TakeDue(Millis now) {
-    SendDataLines(now);
-    return m_output.TakeDue(now);
+    const Millis at = TimeAt(now);
+    SendDataLines(at);
+    return m_output.TakeDue(at);
 }
 
 std::optional<Millis> Simulator::NextWakeUp() const {
@@ -39,7 +43,7 @@ std::optional<Millis> Simulator::NextWakeUp() const {
 
 bool Simulator::HasHungUp(Millis now) const {
     const std::optional<Millis> moment = HangUpMoment();
-    return moment && now >= *moment;
+    return moment && TimeAt(now) >= *moment;
 }
 
 void Simulator::SendDataLines(Millis now) {

@@ -30,6 +30,9 @@ public:
     std::optional<Millis> NextWakeUp() const;
     // True once the line should go away (the hang-up fault).
     bool HasHungUp(Millis now) const;
+    // The simulator's own time for the caller's `now`: the same, unless the clock steps with
+    // each line received (SimConfig::lineStep); then every moment here is on that clock.
+    Millis TimeAt(Millis now) const { return m_config.lineStep ? m_steppedNow : now; }
 
     const Instrument& Device() const { return m_instrument; }
 
@@ -48,6 +51,7 @@ private:
     int m_dataLinesSent = 0;
     int m_resultsSent = 0;
     std::optional<Millis> m_resultHangUp; // when the line goes after the last result asked for
+    Millis m_steppedNow{0};
 };
 
 } // namespace sim

@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
 
     Simulator simulator(options.config);
     if (!options.logPath.empty())
-        simulator.ObserveLines([&log](std::string_view received) { log.Write(received); });
+        simulator.ObserveLines([&](std::string_view received) {
+            const bool stepped = options.config.lineStep.has_value();
+            log.Write(received, stepped ? std::optional(simulator.TimeAt({})) : std::nullopt);
+        });
     std::cout << "kesto-sim: listening on " << line->Description() << std::endl;
     const int status = ServeLine(*line, simulator);
     if (status == kExitHungUp)

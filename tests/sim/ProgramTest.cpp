@@ -217,6 +217,8 @@ TEST(Program, HelpAndWrongOptions) {
         {"--speed", "0"},
         {"--slow", "-1"},
         {"--hangup-after-results", "0"},
+        {"--step-clock", "0"},
+        {"--step-clock", "abc"},
         {"--link"},
         {"--model", "A,B"},
         {"--device", "/dev/null", "--link", "/tmp/x"},

@@ -1,4 +1,6 @@
 #include "sim/Simulator.h"
+#include "sim/Insulation.h"
+#include "sim/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,35 @@ TEST(Simulator, RunEndsOnItsOwnAsTheClockAdvances) {
         simulator.Receive(":STATE?\r\n", at);
         EXPECT_EQ(simulator.TakeDue(at), states[second] + "\r\n");
     }
+}
+
+// On the stepped clock only lines received move time on, each by the step, before the line is
+// acted on; the caller's time does not count at all.
+TEST(Simulator, SteppedClockMovesOnWithEachLineReceivedOnly) {
+    SimConfig config;
+    config.lineStep = Millis(100);
+    Simulator simulator{config};
+    std::vector<Millis> seen;
+    simulator.ObserveLines([&](std::string_view) { seen.push_back(simulator.TimeAt(kNow)); });
+    simulator.Receive(":MTIMER 0\r\n:START\r\n", Millis(5));
+    EXPECT_EQ(simulator.TimeAt(Millis(999999)), Millis(200));
+    // 299 bare lines and the query: the query is the 300th line after START, 30 s into the test.
+    std::string lines;
+    for (int n = 0; n < 299; ++n)
+        lines += "\r\n";
+    simulator.Receive(lines, Millis(7));
+    simulator.Receive(":RRESULT?\r\n", Millis(123456789));
+    EXPECT_EQ(simulator.TakeDue(Millis(0)), FormatExponent(InsulationOhms(30.0), 3) + "\r\n");
+    ASSERT_EQ(seen.size(), 302u);
+    EXPECT_EQ(seen.front(), Millis(100));
+    EXPECT_EQ(seen.back(), Millis(30200));
+}
+
+TEST(Simulator, ClockOfTheCallerWithoutAStep) {
+    Simulator simulator{SimConfig{}};
+    EXPECT_EQ(simulator.TimeAt(Millis(1234)), Millis(1234));
+    simulator.Receive(":START\r\n\r\n\r\n", kNow);
+    EXPECT_EQ(simulator.TimeAt(kNow), kNow);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Replaces message boxes, file dialogs and the clock for one test, and puts the real ones back.
+// Replaces message boxes, file dialogs and the clocks for one test, and puts the real ones back.
 class FakeServices {
 public:
     FakeServices() : m_saved(framework::GetServices()) {
@@ -25,6 +25,8 @@ public:
             return answer;
         };
         s.now = [this] { return now; };
+        s.monotonic = [this] { return monotonic; };
+        s.wallClock = [this] { return wallClock; };
     }
     ~FakeServices() { framework::GetServices() = m_saved; }
     FakeServices(const FakeServices&) = delete;
@@ -36,6 +38,8 @@ public:
     std::vector<framework::FileDialogRequest> fileRequests;
     std::deque<std::optional<std::string>> fileAnswers; // nullopt = operator cancels
     framework::LocalTime now{2021, 7, 3, 9, 5, 7};
+    std::chrono::nanoseconds monotonic{0};
+    std::chrono::system_clock::time_point wallClock{std::chrono::seconds(1625303107)};
 
 private:
     framework::Services m_saved;

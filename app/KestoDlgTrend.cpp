@@ -1,0 +1,117 @@
+#include "app/KestoDlg.h"
+
+#include "app/TrendSettings.h"
+#include "app/TrendWindow.h"
+#include "framework/Services.h"
+#include "framework/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QToolButton>
+#include <cstdlib>
+
+namespace {
+
+// The Trend button sits in the free strip between the Test column and the side panel, below
+// the ">>" button (459, 176, 20 x 36), in dialog units; no control of the template moves.
+constexpr int kTrendButtonX = 459;
+constexpr int kTrendButtonY = 218;
+constexpr int kTrendButtonWidth = 20;
+constexpr int kTrendButtonHeight = 36;
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("CKestoDlg", text);
+}
+
+// A rising curve on axes, the picture of a trend.
+QIcon TrendIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(4, 3, 4, 28);
+    painter.drawLine(4, 28, 29, 28);
+    QPainterPath curve(QPointF(5, 26));
+    curve.cubicTo(QPointF(10, 8), QPointF(18, 7), QPointF(29, 6));
+    painter.setPen(QPen(QColor(0, 90, 200), 2.5));
+    painter.drawPath(curve);
+    return QIcon(picture);
+}
+
+// An MΩ text of a limit box as ohms; nothing for an empty, zero or unreadable limit.
+std::optional<double> LimitOhms(const std::string& megohms) {
+    char* end = nullptr;
+    const double value = std::strtod(megohms.c_str(), &end);
+    if (end == megohms.c_str() || !(value > 0))
+        return std::nullopt;
+    return value * 1e6;
+}
+
+} // namespace
+
+void CKestoDlg::CreateTrendControls() {
+    m_btnTrend = new QToolButton(this);
+    m_btnTrend->setIcon(TrendIcon());
+    m_btnTrend->setIconSize(QSize(20, 20));
+    m_btnTrend->setToolTip(Tr("Trend window: R(t), DAR and PI (Ctrl+T)"));
+    m_btnTrend->setAccessibleName(Tr("Trend window"));
+    m_btnTrend->setFocusPolicy(Qt::NoFocus);
+    m_btnTrend->setGeometry(
+        Units().ToPixels(kTrendButtonX, kTrendButtonY, kTrendButtonWidth, kTrendButtonHeight));
+    m_btnTrend->show();
+    connect(m_btnTrend, &QToolButton::clicked, this, [this] { OpenTrendWindow(); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { OpenTrendWindow(); });
+    // Reported after the tick that met the failure has finished: a message box runs the event
+    // loop, and a tick must never run inside another.
+    connect(
+        m_pRuns.get(), &RunRecorder::JournalFailed, this,
+        [this](const QString& path) {
+            framework::MessageBox(
+                this, framework::FromQString(
+                          Tr("The run journal cannot be written (%1). The run goes on, and its "
+                             "records are still listed in the Test panel.")
+                              .arg(path)));
+        },
+        Qt::QueuedConnection);
+}
+
+void CKestoDlg::OpenTrendWindow() {
+    if (!m_pTrendWnd)
+        m_pTrendWnd = new TrendWindow(*m_pRuns, this);
+    m_pTrendWnd->show();
+    m_pTrendWnd->raise();
+    m_pTrendWnd->activateWindow();
+}
+
+void CKestoDlg::RecordRunStart() {
+    m_pRuns->Begin({.instrument = m_strDeviceId,
+                    .interval = m_nInterval < 1 ? 1 : m_nInterval,
+                    .upperOhms = LimitOhms(m_strUpper),
+                    .lowerOhms = LimitOhms(m_strLower)});
+    if (trend_settings::ShowAtStart())
+        OpenTrendWindow();
+}
+
+void CKestoDlg::RecordResultAsked() {
+    m_pRuns->ResultAsked(m_nRecordCount);
+}
+
+void CKestoDlg::RecordResult(const std::string& value, bool isNumber) {
+    m_pRuns->ResultTaken(m_nRecordCount, value, isNumber);
+}
+
+void CKestoDlg::RecordVoltage() {
+    m_pRuns->VoltageTaken(m_fTokDecimal);
+}
+
+void CKestoDlg::RecordRunEnd() {
+    m_pRuns->End();
+}
+
+void CKestoDlg::ClearRuns() {
+    m_pRuns->Clear();
+}

@@ -1,0 +1,97 @@
+#include "app/RunJournal.h"
+
+#include "app/Format.h"
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kSyncPeriod = std::chrono::seconds(10);
+constexpr int kMostNameAttempts = 100;
+constexpr std::size_t kLongestInstrumentName = 64;
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string RunJournal::FileName(std::int64_t startWallMs, const std::string& instrument,
+                                 int attempt) {
+    const std::time_t seconds = static_cast<std::time_t>(startWallMs / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::string safe;
+    for (const char c : instrument.substr(0, kLongestInstrumentName)) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        safe += plain ? c : '_';
+    }
+    if (safe.empty())
+        safe = "unknown";
+    std::string name = Format("%04d%02d%02d-%02d%02d%02d_", local.tm_year + 1900, local.tm_mon + 1,
+                              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec) +
+                       safe;
+    // Two runs started within the same second get a number each after the first.
+    if (attempt > 0)
+        name += Format("-%d", attempt + 1);
+    return name + ".csv";
+}
+
+bool RunJournal::Begin(const std::string& folder, std::int64_t startWallMs,
+                       const std::string& instrument, std::string_view header) {
+    End();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (int attempt = 0; attempt < kMostNameAttempts; ++attempt) {
+        const std::string path =
+            (std::filesystem::path(folder) / FileName(startWallMs, instrument, attempt)).string();
+        FileDescriptor file(::open(
+            path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.IsOpen() && errno == EEXIST)
+            continue;
+        if (!file.IsOpen())
+            return false;
+        m_path = path;
+        m_file.emplace(std::move(file));
+        m_lastSync = std::chrono::steady_clock::now();
+        return Append(header);
+    }
+    return false;
+}
+
+bool RunJournal::Append(std::string_view row) {
+    if (!m_file)
+        return false;
+    // One write per row: a row is in the file, or (on a full disk) the journal stops here.
+    if (!WriteAll(m_file->Get(), row)) {
+        m_file.reset();
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastSync >= kSyncPeriod) {
+        ::fdatasync(m_file->Get());
+        m_lastSync = now;
+    }
+    return true;
+}
+
+void RunJournal::End() {
+    if (!m_file)
+        return;
+    ::fdatasync(m_file->Get());
+    m_file.reset();
+}

@@ -1,0 +1,134 @@
+#include "app/RunRecorder.h"
+
+#include "app/RunCsv.h"
+#include "framework/Services.h"
+#include "framework/TextCodec.h"
+
+#include <QStandardPaths>
+#include <cmath>
+#include <cstdlib>
+
+RunRecorder::RunRecorder(QObject* parent)
+    : QObject(parent), m_journalFolder(DefaultJournalFolder()) {}
+
+std::string RunRecorder::DefaultJournalFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return framework::FromQString(data) + "/runs";
+}
+
+double RunRecorder::SecondsSinceStart() const {
+    return std::chrono::duration<double>(framework::MonotonicNow() - m_startMonotonic).count();
+}
+
+std::int64_t RunRecorder::WallMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               framework::WallClockNow().time_since_epoch())
+        .count();
+}
+
+void RunRecorder::Begin(const RunStart& start) {
+    if (m_running)
+        End();
+    m_startMonotonic = framework::MonotonicNow();
+    Run run;
+    run.id = m_nextId++;
+    run.startWallMs = WallMs();
+    run.instrument = start.instrument;
+    run.interval = start.interval;
+    run.upperOhms = start.upperOhms;
+    run.lowerOhms = start.lowerOhms;
+    m_runs.push_back(std::move(run));
+    m_running = true;
+    m_lastVolts.reset();
+    m_asked.reset();
+    m_journalReported = false;
+    if (!m_journal.Begin(m_journalFolder, m_runs.back().startWallMs, start.instrument, CsvHeader()))
+        JournalFailure();
+    emit RunChanged(static_cast<int>(m_runs.size()) - 1);
+}
+
+void RunRecorder::ResultAsked(int number) {
+    if (!m_running)
+        return;
+    RecordLostQuery();
+    m_asked = Asked{number, SecondsSinceStart(), WallMs(), false};
+}
+
+void RunRecorder::ResultTaken(int number, const std::string& text, bool isNumber) {
+    if (!m_running)
+        return;
+    RunRecord record;
+    record.number = number;
+    // The reading is the instrument's at the moment it was asked for.
+    if (m_asked && m_asked->number == number) {
+        record.seconds = m_asked->seconds;
+        record.wallMs = m_asked->wallMs;
+        m_asked->answered = true;
+    } else {
+        record.seconds = SecondsSinceStart();
+        record.wallMs = WallMs();
+    }
+    record.text = text;
+    const double ohms = isNumber ? std::strtod(text.c_str(), nullptr) : 0;
+    // A resistance is positive and finite; anything else is kept as text, as a gap.
+    if (std::isfinite(ohms) && ohms > 0)
+        record.ohms = ohms;
+    else
+        record.gap = RecordGap::Unreadable;
+    AddRecord(std::move(record));
+}
+
+void RunRecorder::VoltageTaken(double volts) {
+    if (!m_running)
+        return;
+    m_lastVolts = volts;
+    m_runs.back().volts.push_back({SecondsSinceStart(), volts});
+    emit RunChanged(static_cast<int>(m_runs.size()) - 1);
+}
+
+void RunRecorder::End() {
+    if (!m_running)
+        return;
+    RecordLostQuery();
+    m_running = false;
+    m_runs.back().finished = true;
+    m_journal.End();
+    emit RunChanged(static_cast<int>(m_runs.size()) - 1);
+}
+
+void RunRecorder::Clear() {
+    if (m_running)
+        End();
+    m_runs.clear();
+    emit RunChanged(-1);
+}
+
+// A result asked for whose reply never made a record leaves a gap in the numbers.
+void RunRecorder::RecordLostQuery() {
+    if (!m_asked || m_asked->answered)
+        return;
+    RunRecord lost;
+    lost.number = m_asked->number;
+    lost.seconds = m_asked->seconds;
+    lost.wallMs = m_asked->wallMs;
+    lost.gap = RecordGap::Lost;
+    m_asked.reset();
+    AddRecord(std::move(lost));
+}
+
+void RunRecorder::AddRecord(RunRecord record) {
+    record.volts = m_lastVolts;
+    Run& run = m_runs.back();
+    if (m_journal.IsOpen() && !m_journal.Append(CsvRow(record, run.id)))
+        JournalFailure();
+    run.records.push_back(std::move(record));
+    emit RunChanged(static_cast<int>(m_runs.size()) - 1);
+}
+
+void RunRecorder::JournalFailure() {
+    if (m_journalReported)
+        return;
+    m_journalReported = true;
+    const std::string path = m_journal.Path().empty() ? m_journalFolder : m_journal.Path();
+    emit JournalFailed(framework::ToQString(path));
+}

@@ -1,0 +1,140 @@
+// What the Trend window costs while a long run goes on: one update of the plot and table once
+// the run holds 100,000 readings (a new reading added, then drawn), a full redraw of all of
+// them, and how many draws a flood of changes leads to (they are coalesced to at most ten a
+// second). Prints its figures.
+//
+//   trend_plot [--points N]     (default 100000)
+
+#include "app/RunRecorder.h"
+#include "app/TrendWindow.h"
+#include "bench/BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kDefaultPoints = 100000;
+constexpr long kMostPoints = 10'000'000;
+constexpr int kUpdates = 200;
+constexpr int kRedraws = 20;
+constexpr int kFloodMs = 2000;
+
+using namespace std::chrono_literals;
+
+double Millis(std::int64_t nanos) {
+    return static_cast<double>(nanos) / 1e6;
+}
+
+// Insulation that climbs towards 10 GΩ, as the simulator's does.
+double Ohms(double seconds) {
+    return 1e10 * (1 - 0.8 * std::exp(-seconds / 200));
+}
+
+class TrendBench {
+public:
+    explicit TrendBench(const std::string& journalFolder) : m_window(m_runs, nullptr) {
+        m_runs.SetJournalFolder(journalFolder);
+        m_window.resize(1000, 620);
+        m_window.show();
+        m_runs.Begin({.instrument = "ST5520_000123", .interval = 1});
+    }
+
+    // One second of the run: a voltage and a reading, as the controller hands them over.
+    void AddSecond() {
+        ++m_second;
+        m_services.monotonic = std::chrono::seconds(m_second);
+        m_services.wallClock += 1s;
+        m_runs.VoltageTaken(500.0);
+        m_runs.ResultAsked(static_cast<int>(m_second));
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3E", Ohms(static_cast<double>(m_second)));
+        m_runs.ResultTaken(static_cast<int>(m_second), text, true);
+    }
+
+    std::int64_t TimedUpdate() {
+        const std::int64_t start = bench::ThreadCpuNanos();
+        m_window.UpdateNow();
+        return bench::ThreadCpuNanos() - start;
+    }
+
+    std::int64_t TimedRedraw() {
+        m_window.SetRunShown(0, false);
+        m_window.UpdateNow();
+        m_window.SetRunShown(0, true);
+        return TimedUpdate();
+    }
+
+    // Readings every millisecond for a while, the event loop running between them.
+    int DrawsDuringFlood() {
+        const int before = m_window.ReplotCount();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < kFloodMs) {
+            AddSecond();
+            QCoreApplication::processEvents();
+            const auto until = std::chrono::steady_clock::now() + 1ms;
+            while (std::chrono::steady_clock::now() < until)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        return m_window.ReplotCount() - before;
+    }
+
+private:
+    FakeServices m_services; // clocks the benchmark sets: a second per reading
+    RunRecorder m_runs;
+    TrendWindow m_window;
+    long m_second = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<long> points =
+        bench::CountOption(argc, argv, "--points", kDefaultPoints, kMostPoints);
+    if (!points) {
+        std::fprintf(stderr, "usage: trend_plot [--points N], N from 1 to %ld\n", kMostPoints);
+        return 2;
+    }
+    bench::BenchApplication application(argc, argv);
+    char folder[] = "/tmp/kesto-trend-bench-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    {
+        TrendBench bench(folder);
+        for (long n = 0; n < *points; ++n)
+            bench.AddSecond();
+        const std::int64_t first = bench.TimedUpdate();
+
+        std::vector<std::int64_t> updates;
+        for (int n = 0; n < kUpdates; ++n) {
+            bench.AddSecond();
+            updates.push_back(bench.TimedUpdate());
+        }
+        std::vector<std::int64_t> redraws;
+        for (int n = 0; n < kRedraws; ++n)
+            redraws.push_back(bench.TimedRedraw());
+        const int draws = bench.DrawsDuringFlood();
+
+        std::printf("points in the run: %ld readings and %ld voltages\n", *points + kUpdates,
+                    *points + kUpdates);
+        std::printf("first draw of all points: %.2f ms\n", Millis(first));
+        std::printf("plot update (one reading added, then drawn), median of %d: %.2f ms "
+                    "(goal: at most 5 ms)\n",
+                    kUpdates, Millis(bench::Median(updates)));
+        std::printf("full redraw of every point, median of %d: %.2f ms\n", kRedraws,
+                    Millis(bench::Median(redraws)));
+        std::printf("draws during %.1f s of a reading every millisecond: %d (at most %d: ten a "
+                    "second)\n",
+                    kFloodMs / 1000.0, draws, kFloodMs / 100 + 1);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The runs as the controller records them while it runs them: records, gaps, voltages, run
+// boundaries, and the journal beside them.
+#include "app/RunCsv.h"
+#include "faults/RunFixture.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+class RecorderTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
+    }
+
+    // Ticks 100 ms apart on both clocks; the instrument answers, except a result reply that
+    // `loseResults` drops.
+    void Seconds(int seconds, bool loseResults = false) {
+        for (int tick = 0; tick < seconds * kTicksPerSecond; ++tick) {
+            services.monotonic += 100ms;
+            services.wallClock += 100ms;
+            dlg.OnTimer(1);
+            std::string answers = Answers(WireNow());
+            if (loseResults) {
+                const std::size_t lost = answers.find(result + "\r\n");
+                if (lost != std::string::npos)
+                    answers.erase(lost, result.size() + 2);
+            }
+            if (!answers.empty())
+                peer.deliver(answers);
+        }
+    }
+
+    void EndRun() {
+        state = "0";
+        Seconds(1);
+        ASSERT_FALSE(dlg.m_bMeasuring);
+        state = "1";
+    }
+
+    const std::vector<::Run>& Runs() const { return dlg.m_pRuns->Runs(); }
+
+    TempDir dir;
+};
+
+TEST_F(RecorderTest, RecordsResultsGapsAndVoltagesOnTheMonotonicClock) {
+    services.monotonic = 1000s; // START is what counts, not the clock's own start
+    StartRun();
+    Seconds(3);
+    result = "OVER";
+    Seconds(1);
+    result = "3.000E+09";
+    Seconds(1, true);
+    Seconds(1);
+    EndRun();
+
+    ASSERT_EQ(Runs().size(), 1u);
+    const ::Run& run = Runs().front();
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.instrument, dlg.m_strDeviceId);
+    ASSERT_EQ(run.records.size(), 6u);
+    struct Expected {
+        int number;
+        double seconds;
+        std::optional<double> ohms;
+        const char* text;
+        RecordGap gap;
+    };
+    const Expected expected[] = {
+        {1, 1, 2.5e9, "2.500E+09", RecordGap::None},
+        {2, 2, 2.5e9, "2.500E+09", RecordGap::None},
+        {3, 3, 2.5e9, "2.500E+09", RecordGap::None},
+        {4, 4, {}, "OVER", RecordGap::Unreadable},
+        {5, 5, {}, "", RecordGap::Lost},
+        {6, 6, 3e9, "3.000E+09", RecordGap::None},
+    };
+    for (std::size_t n = 0; n < std::size(expected); ++n) {
+        SCOPED_TRACE(n);
+        const RunRecord& record = run.records[n];
+        EXPECT_EQ(record.number, expected[n].number);
+        EXPECT_DOUBLE_EQ(record.seconds, expected[n].seconds);
+        EXPECT_EQ(record.ohms, expected[n].ohms);
+        EXPECT_EQ(record.text, expected[n].text);
+        EXPECT_EQ(record.gap, expected[n].gap);
+        EXPECT_EQ(record.wallMs, 1625303107000 + static_cast<std::int64_t>(record.seconds * 1000));
+        EXPECT_EQ(record.volts, 500.0);
+    }
+    // A voltage a second, asked at tick 5 of each and taken in at tick 6.
+    ASSERT_GE(run.volts.size(), 6u);
+    EXPECT_DOUBLE_EQ(run.volts.front().seconds, 0.6);
+    EXPECT_EQ(run.volts.front().volts, 500.0);
+
+    // The Test panel lists the readings only; the journal holds every row.
+    EXPECT_EQ(RecordLines(dlg), 4);
+    std::string rows = CsvHeader();
+    for (const RunRecord& record : run.records)
+        rows += CsvRow(record, run.id);
+    EXPECT_EQ(ReadAll(dlg.m_pRuns->JournalPath()), rows);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(RecorderTest, SuccessiveRunsStayApartUntilClear) {
+    StartRun();
+    Seconds(2);
+    EndRun();
+    const std::string firstJournal = dlg.m_pRuns->JournalPath();
+    StartPollingRun(dlg);
+    Seconds(3);
+    EndRun();
+
+    ASSERT_EQ(Runs().size(), 2u);
+    EXPECT_EQ(Runs()[0].id, 1);
+    EXPECT_EQ(Runs()[1].id, 2);
+    EXPECT_EQ(Runs()[0].records.size(), 2u);
+    EXPECT_EQ(Runs()[1].records.size(), 3u);
+    EXPECT_EQ(Runs()[1].records.front().number, 1);
+    EXPECT_DOUBLE_EQ(Runs()[1].records.front().seconds, 1.0);
+    EXPECT_NE(dlg.m_pRuns->JournalPath(), firstJournal);
+    EXPECT_NE(ReadAll(firstJournal), ReadAll(dlg.m_pRuns->JournalPath()));
+
+    dlg.OnButtonClear();
+    EXPECT_TRUE(Runs().empty());
+    // The journals stay: they are the record of what was measured.
+    EXPECT_FALSE(ReadAll(firstJournal).empty());
+}
+
+TEST_F(RecorderTest, LimitsInForceAtStartAreKept) {
+    dlg.m_strUpper = "2000.00";
+    dlg.m_strLower = "0.0";
+    dlg.UpdateData(false);
+    StartRun();
+    EXPECT_EQ(Runs().back().upperOhms, 2e9);
+    EXPECT_EQ(Runs().back().lowerOhms, std::nullopt);
+}
+
+TEST_F(RecorderTest, AJournalThatCannotBeWrittenSaysSoOncePerRunAndTheRunGoesOn) {
+    std::ofstream(dir.path() / "plain") << "x";
+    dlg.m_pRuns->SetJournalFolder((dir.path() / "plain" / "runs").string());
+    StartRun();
+    Seconds(3);
+    // Told after the tick, never inside it.
+    EXPECT_TRUE(services.messages.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages.front().find("journal"), std::string::npos);
+    EXPECT_TRUE(dlg.m_bMeasuring);
+    // The third reply is taken in by the next tick.
+    EXPECT_EQ(RecordLines(dlg), 2);
+    EXPECT_EQ(Runs().back().records.size(), 2u);
+    Seconds(2);
+    EndRun();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.messages.size(), 1u);
+
+    StartPollingRun(dlg);
+    Seconds(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.messages.size(), 2u);
+}
+
+TEST_F(RecorderTest, PollingOffRecordsNothing) {
+    Connect();
+    dlg.m_nReadbackStep = 30;
+    dlg.OnButtonStart();
+    Seconds(3);
+    ASSERT_EQ(Runs().size(), 1u);
+    EXPECT_TRUE(Runs().front().records.empty());
+    EXPECT_FALSE(Runs().front().volts.empty());
+}
+
+} // namespace
