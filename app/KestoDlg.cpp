@@ -180,5 +180,5 @@ void CKestoDlg::OnButtonPanel() {
 
 bool CKestoDlg::CanEnd() {
     return !m_bRecordsUnsaved ||
-           framework::AskYesNo(this, "The test records have not been saved. Exit anyway?");
+           framework::AskYesNo(this, tr("The test records have not been saved. Exit anyway?"));
 }

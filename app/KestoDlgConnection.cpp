@@ -44,7 +44,7 @@ std::uint32_t LeadingRate(const std::string& text) {
 void CKestoDlg::OnButtonOpen() {
     UpdateData(true);
     if (!m_pCom->Open(m_strPort, LeadingRate(m_strRate), 8, 0, 0, false)) {
-        framework::MessageBox(this, "串口不存在或者被占用");
+        framework::MessageBox(this, tr("串口不存在或者被占用"));
         return;
     }
     SetTimer(kReceiveTimer, kReceivePeriodMs);

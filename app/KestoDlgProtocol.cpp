@@ -109,7 +109,7 @@ void CKestoDlg::ReceiveTick() {
         EnableControl(IDC_COMBO_PORT, true);
         EnableControl(IDC_COMBO_RATE, true);
         UpdateData(false);
-        framework::MessageBox(this, "无响应，检查波特率设置和电缆连接和配置，请使用交叉线!");
+        framework::MessageBox(this, tr("无响应，检查波特率设置和电缆连接和配置，请使用交叉线!"));
     }
 
     for (int i = 0; i < count; ++i) {
@@ -282,7 +282,7 @@ void CKestoDlg::CheckIdentity(const std::string& identity) {
     EnableControl(IDC_COMBO_PORT, true);
     EnableControl(IDC_COMBO_RATE, true);
     UpdateData(false);
-    framework::MessageBox(this, "返回错误，检查波特率设置和电缆连接!");
+    framework::MessageBox(this, tr("返回错误，检查波特率设置和电缆连接!"));
 }
 
 void CKestoDlg::AppendTestLine(const std::string& line) {
