@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     EnsureRuntimeDirectory();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
+    // Lets the desktop match the window to its menu entry (and that entry's icon).
+    QApplication::setDesktopFileName(QStringLiteral("io.github.kesto.kesto"));
     UseLanguage(ChooseLanguage(application));
     // The toolkit takes the locale from the environment; numbers on the line and in files are
     // always written and read with a decimal point.
