@@ -41,10 +41,10 @@ for program in kesto kesto-sim; do
 done
 grep -q 'dialout' "$work/root/usr/share/doc/kesto/README.Debian" || fail "README.Debian lacks the dialout hint"
 for page in kesto kesto-sim; do
-    # man's own check: the page formats without a warning.
+    # The page formats without a warning (groff itself: man would cache the page system-wide).
     page_file="$work/root/usr/share/man/man1/$page.1.gz"
     [ -f "$page_file" ] || continue
-    warnings=$(MANWIDTH=80 man --warnings -l "$page_file" 2>&1 >/dev/null) || fail "man page $page"
+    warnings=$(zcat "$page_file" | groff -man -Tutf8 -ww -z 2>&1) || fail "man page $page"
     [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
 

@@ -3,4 +3,4 @@
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
                 qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei)
 TEST_PACKAGES=(libgtest-dev)
-PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream groff-base)
