@@ -5,6 +5,7 @@
 #include "app/SendKinds.h"
 #include "framework/Colour.h"
 #include "framework/Services.h"
+#include "framework/TextCodec.h"
 #include "ui/AppIcon.h"
 #include "ui/ControlIds.h"
 #include "ui/Templates.h"
@@ -138,7 +139,7 @@ bool CKestoDlg::OnInitDialog() {
         AppendMenuItem(IDM_ABOUTBOX, aboutItem);
     }
     m_bReconnect = ReconnectSetting();
-    AppendMenuItem(IDM_RECONNECT, "Reconnect automatically",
+    AppendMenuItem(IDM_RECONNECT, framework::FromQString(tr("Reconnect automatically")),
                    m_bReconnect ? MenuCheck::Checked : MenuCheck::Unchecked);
     setWindowIcon(m_hIcon);
     EnumSerialPorts();
@@ -190,5 +191,5 @@ void CKestoDlg::OnButtonPanel() {
 
 bool CKestoDlg::CanEnd() {
     return !m_bRecordsUnsaved ||
-           framework::AskYesNo(this, "The test records have not been saved. Exit anyway?");
+           framework::AskYesNo(this, tr("The test records have not been saved. Exit anyway?"));
 }

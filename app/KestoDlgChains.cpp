@@ -66,7 +66,7 @@ void CKestoDlg::RestoreTick() {
     if (++m_nRestoreStep > kRestoreSteps) {
         m_nRestoreStep = kRestoreIdle;
         KillTimer(kRestoreTimer);
-        framework::MessageBox(this, "Restore Parameters End!");
+        framework::MessageBox(this, tr("Restore Parameters End!"));
         return;
     }
     RestoreSettingsStep(m_nRestoreStep);

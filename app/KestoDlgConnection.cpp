@@ -3,6 +3,7 @@
 #include "app/PortTip.h"
 #include "app/SendKinds.h"
 #include "framework/Services.h"
+#include "framework/TextCodec.h"
 #include "serial/PortList.h"
 #include "ui/ControlIds.h"
 
@@ -20,14 +21,16 @@ constexpr int kReceivePeriodMs = 100;
 constexpr int kReconnectPeriodMs = 200;
 constexpr const char* kReconnectKey = "ReconnectAutomatically";
 
-constexpr const char* kLineLostMessage = "Connection Lost, Test Records Kept!";
-constexpr const char* kWaitingInformation = "Connection Lost, Waiting To Reconnect!";
+constexpr const char* kLineLostMessage =
+    QT_TRANSLATE_NOOP("CKestoDlg", "Connection Lost, Test Records Kept!");
+constexpr const char* kWaitingInformation =
+    QT_TRANSLATE_NOOP("CKestoDlg", "Connection Lost, Waiting To Reconnect!");
 
 // What each way of ending a connection does besides stopping the ticks and closing the port.
 struct DropRule {
     bool emptiesSettings; // the setting boxes go blank and the state shows "Stop"
     bool endsRun;         // a run in progress ends as a state reply of 0 ends it
-    const char* message;  // the message box, or none
+    const char* message;  // the message box, or none; translated where shown
 };
 
 DropRule RuleFor(CKestoDlg::Drop why) {
@@ -36,9 +39,12 @@ DropRule RuleFor(CKestoDlg::Drop why) {
         // CLOSE leaves a run paused: the next OPEN resumes its ticks.
         return {true, false, nullptr};
     case CKestoDlg::Drop::Silent:
-        return {false, false, "无响应，检查波特率设置和电缆连接和配置，请使用交叉线!"};
+        return {false, false,
+                QT_TRANSLATE_NOOP("CKestoDlg",
+                                  "无响应，检查波特率设置和电缆连接和配置，请使用交叉线!")};
     case CKestoDlg::Drop::RefusedIdentity:
-        return {false, false, "返回错误，检查波特率设置和电缆连接!"};
+        return {false, false,
+                QT_TRANSLATE_NOOP("CKestoDlg", "返回错误，检查波特率设置和电缆连接!")};
     case CKestoDlg::Drop::LineLost:
         return {false, true, kLineLostMessage};
     }
@@ -95,7 +101,7 @@ void CKestoDlg::OnSelendokComboPort() {
 void CKestoDlg::OnButtonOpen() {
     UpdateData(true);
     if (!OpenConnection())
-        framework::MessageBox(this, "串口不存在或者被占用");
+        framework::MessageBox(this, tr("串口不存在或者被占用"));
 }
 
 bool CKestoDlg::OpenConnection() {
@@ -149,7 +155,7 @@ void CKestoDlg::DropConnection(Drop why) {
         WatchForLostLine(true);
     UpdateData(false);
     if (rule.message)
-        framework::MessageBox(this, rule.message);
+        framework::MessageBox(this, tr(rule.message));
 }
 
 void CKestoDlg::ReconnectTick() {
@@ -181,7 +187,7 @@ void CKestoDlg::SetReconnect(bool on) {
 
 void CKestoDlg::WatchForLostLine(bool watch) {
     if (watch && (!m_strLinePort.empty() || !m_strLineById.empty())) {
-        m_strInformation = kWaitingInformation;
+        m_strInformation = framework::FromQString(tr(kWaitingInformation));
         SetTimer(kReconnectTimer, kReconnectPeriodMs);
     } else if (!watch && IsTimerRunning(kReconnectTimer)) {
         m_strInformation.clear();

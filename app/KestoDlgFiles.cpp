@@ -7,6 +7,7 @@
 #include "app/TextFileReader.h"
 #include "app/TextModeFile.h"
 #include "framework/Services.h"
+#include "framework/TextCodec.h"
 #include "ui/ControlIds.h"
 
 #include <filesystem>
@@ -15,8 +16,9 @@
 namespace {
 
 constexpr int kRestorePeriodMs = 300;
-constexpr char kRecordFilter[] = "Txt Files(*.txt)|*.txt||";
-constexpr char kBackupFilter[] = "Data Files(*.dat)|*.dat||";
+// Translated where used.
+constexpr const char* kRecordFilter = QT_TRANSLATE_NOOP("CKestoDlg", "Txt Files(*.txt)|*.txt||");
+constexpr const char* kBackupFilter = QT_TRANSLATE_NOOP("CKestoDlg", "Data Files(*.dat)|*.dat||");
 
 static_assert(kStoredSettings.size() == BackupSettings::kTextCount);
 
@@ -28,13 +30,13 @@ void CKestoDlg::OnButtonSave() {
         this, {.save = true,
                .defaultExtension = "txt",
                .initialName = RecordFileName(m_strSpeed, m_strVoltage, m_strDeviceId, m_time),
-               .filter = kRecordFilter,
+               .filter = framework::FromQString(tr(kRecordFilter)),
                .initialDirectory = GetExeDirectory(),
                .overwritePrompt = true});
     if (!path)
         return;
     if (!ReplaceFileContents(*path, TextModeBytes(m_strTestText))) {
-        framework::MessageBox(this, "Fail To Save File!");
+        framework::MessageBox(this, tr("Fail To Save File!"));
         return;
     }
     m_bRecordsUnsaved = false;
@@ -55,7 +57,7 @@ void CKestoDlg::OnButtonBackup() {
         framework::ShowFileDialog(this, {.save = true,
                                          .defaultExtension = "dat",
                                          .initialName = BackupFileName(m_strDeviceId, m_time),
-                                         .filter = kBackupFilter,
+                                         .filter = framework::FromQString(tr(kBackupFilter)),
                                          .initialDirectory = GetExeDirectory(),
                                          .overwritePrompt = true});
     if (!path)
@@ -65,7 +67,7 @@ void CKestoDlg::OnButtonBackup() {
         settings.texts[line] = this->*kStoredSettings[line].member;
     settings.header = m_bHeader;
     if (!ReplaceFileContents(*path, BackupFileBytes(settings)))
-        framework::MessageBox(this, "Fail To Backup Setting!");
+        framework::MessageBox(this, tr("Fail To Backup Setting!"));
 }
 
 void CKestoDlg::OnButtonRestore() {
@@ -73,14 +75,14 @@ void CKestoDlg::OnButtonRestore() {
         framework::ShowFileDialog(this, {.save = false,
                                          .defaultExtension = "dat",
                                          .initialName = "*.dat",
-                                         .filter = kBackupFilter,
+                                         .filter = framework::FromQString(tr(kBackupFilter)),
                                          .initialDirectory = GetExeDirectory(),
                                          .overwritePrompt = true});
     if (!path)
         return;
     const std::optional<std::string> bytes = ReadLeadingLines(*path, kBackupLineCount);
     if (!bytes) {
-        framework::MessageBox(this, "Fail To Restore Setting!");
+        framework::MessageBox(this, tr("Fail To Restore Setting!"));
         return;
     }
     const BackupSettings settings = ParseBackupFile(*bytes);

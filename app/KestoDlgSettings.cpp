@@ -60,20 +60,23 @@ struct SetButton {
     int control;
     std::string CKestoDlg::*member;
     double top;
-    const char* overRange;
+    const char* overRange;   // translated where shown
     const char* zeroCommand; // sent for exactly 0; nullptr where the format serves 0 as well
     const char* format;      // printf format of the command, given the number
 };
 
 constexpr SetButton kSetButtons[] = {
-    {IDC_BUTTON_USET, &CKestoDlg::m_strUpper, 100000, "Upper Value is Over Range!",
-     ":UPPER 0.0\r\n", ":UPPER %.3fE+06\r\n"},
-    {IDC_BUTTON_LSET, &CKestoDlg::m_strLower, 100000, "Over Range!", ":LOWER 0.0\r\n",
-     ":LOWER %.3fE+06\r\n"},
-    {IDC_BUTTON_MSET, &CKestoDlg::m_strMeasureTime, 999, "Over Range!", nullptr,
-     ":MTIMER %.2f\r\n"},
-    {IDC_BUTTON_DSET, &CKestoDlg::m_strDelayTime, 999, "Over Range!", nullptr, ":DTIMER %.2f\r\n"},
-    {IDC_BUTTON_SSET, &CKestoDlg::m_strShortTime, 1, "Over Range!", nullptr, ":STIMER %.2f\r\n"},
+    {IDC_BUTTON_USET, &CKestoDlg::m_strUpper, 100000,
+     QT_TRANSLATE_NOOP("CKestoDlg", "Upper Value is Over Range!"), ":UPPER 0.0\r\n",
+     ":UPPER %.3fE+06\r\n"},
+    {IDC_BUTTON_LSET, &CKestoDlg::m_strLower, 100000, QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"),
+     ":LOWER 0.0\r\n", ":LOWER %.3fE+06\r\n"},
+    {IDC_BUTTON_MSET, &CKestoDlg::m_strMeasureTime, 999,
+     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"), nullptr, ":MTIMER %.2f\r\n"},
+    {IDC_BUTTON_DSET, &CKestoDlg::m_strDelayTime, 999,
+     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"), nullptr, ":DTIMER %.2f\r\n"},
+    {IDC_BUTTON_SSET, &CKestoDlg::m_strShortTime, 1, QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"),
+     nullptr, ":STIMER %.2f\r\n"},
 };
 
 // The row of a table for one control; every handler below names a control its table holds.
@@ -121,7 +124,7 @@ void SendLimitOrTime(CKestoDlg& dlg, int button) {
     dlg.UpdateData(true);
     const double value = ReadNumber(dlg.*(set->member));
     if (value > set->top || value < 0) {
-        framework::MessageBox(&dlg, set->overRange);
+        framework::MessageBox(&dlg, CKestoDlg::tr(set->overRange));
         return;
     }
     std::string command =
@@ -187,7 +190,7 @@ void CKestoDlg::OnCheckIntervalEnable() {
         CheckDlgButton(IDC_CHECK_INTERVAL_ENABLE, 1);
         m_bIntervalEnable = 1;
     } else {
-        framework::MessageBox(this, "The 'OUT' Item Shouled Be Set to 'OFF'!");
+        framework::MessageBox(this, tr("The 'OUT' Item Shouled Be Set to 'OFF'!"));
     }
     // Showing the members also takes a refused mark off the box again.
     UpdateData(false);

@@ -71,10 +71,9 @@ void CKestoDlg::CreateTrendControls() {
         m_pRuns.get(), &RunRecorder::JournalFailed, this,
         [this](const QString& path) {
             framework::MessageBox(
-                this, framework::FromQString(
-                          Tr("The run journal cannot be written (%1). The run goes on, and its "
-                             "records are still listed in the Test panel.")
-                              .arg(path)));
+                this, Tr("The run journal cannot be written (%1). The run goes on, and its "
+                         "records are still listed in the Test panel.")
+                          .arg(path));
         },
         Qt::QueuedConnection);
 }

@@ -554,8 +554,7 @@ void TrendWindow::ChooseExport(const char* extension, const char* filter,
                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
                .overwritePrompt = true});
     if (path && !(this->*save)(*path))
-        framework::MessageBox(
-            this, framework::FromQString(tr("Cannot write %1.").arg(framework::ToQString(*path))));
+        framework::MessageBox(this, tr("Cannot write %1.").arg(framework::ToQString(*path)));
 }
 
 bool TrendWindow::SavePng(const std::string& path) {

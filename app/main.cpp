@@ -1,8 +1,11 @@
 #include "app/Kesto.h"
+#include "app/Language.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCommandLineParser>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -20,6 +23,31 @@ void EnsureRuntimeDirectory() {
     if (stat(dir.c_str(), &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0)
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
+
+// The program's one option, --lang zh|en, forces the language of its texts (for example for
+// screenshots); otherwise KESTO_LANG and the locale choose it. Ends the process on a wrong option.
+Language ChooseLanguage(const QApplication& application) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Front end for an insulation-resistance tester on a serial line."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  QStringLiteral("Language of the messages: zh or en."),
+                                  QStringLiteral("zh|en"));
+    parser.addOption(lang);
+    parser.process(application);
+    if (!parser.isSet(lang))
+        return LanguageFromEnvironment(ProcessEnvironment);
+    const std::optional<Language> forced = LanguageNamed(parser.value(lang).toStdString());
+    if (!forced) {
+        std::fprintf(stderr, "%s: --lang takes zh or en\n",
+                     qPrintable(QCoreApplication::applicationName()));
+        std::exit(1);
+    }
+    return *forced;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +56,10 @@ int main(int argc, char** argv) {
     // Where the few things the program remembers are kept: ~/.config/Kesto/Kesto.conf.
     QApplication::setOrganizationName(QStringLiteral("Kesto"));
     QApplication::setApplicationName(QStringLiteral("Kesto"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
+    // Lets the desktop match the window to its menu entry (and that entry's icon).
+    QApplication::setDesktopFileName(QStringLiteral("io.github.kesto.kesto"));
+    UseLanguage(ChooseLanguage(application));
     // The toolkit takes the locale from the environment; numbers on the line and in files are
     // always written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");

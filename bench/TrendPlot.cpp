@@ -44,7 +44,7 @@ public:
         m_runs.SetJournalFolder(journalFolder);
         m_window.resize(1000, 620);
         m_window.show();
-        m_runs.Begin({.instrument = "ST5520_000123", .interval = 1});
+        m_runs.Begin({.instrument = "ST5520_000123", .interval = 1, .upperOhms = {}, .lowerOhms = {}});
     }
 
     // One second of the run: a voltage and a reading, as the controller hands them over.

@@ -143,7 +143,7 @@ void DataExchange::Integer(int id, int& member, int minimum, int maximum) {
     if (refusal.empty())
         return;
     m_failed = true;
-    MessageBox(&m_dialog, refusal);
+    MessageBox(&m_dialog, ToQString(refusal));
     edit->setFocus();
     edit->selectAll();
 }

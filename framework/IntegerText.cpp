@@ -1,5 +1,8 @@
 #include "framework/IntegerText.h"
 
+#include "framework/TextCodec.h"
+
+#include <QCoreApplication>
 #include <climits>
 
 namespace framework {
@@ -45,12 +48,14 @@ std::optional<int> ParseDialogInteger(const std::string& fullText) {
 }
 
 std::string NotAnIntegerMessage() {
-    return "请键入一个整数。";
+    return FromQString(QCoreApplication::translate("DataExchange", "请键入一个整数。"));
 }
 
 std::string IntegerRangeMessage(int minimum, int maximum) {
-    return "“请填入一个在" + std::to_string(minimum) + "和" + std::to_string(maximum) +
-           "之间的整数。”";
+    return FromQString(
+        QCoreApplication::translate("DataExchange", "“请填入一个在%1和%2之间的整数。”")
+            .arg(minimum)
+            .arg(maximum));
 }
 
 } // namespace framework

@@ -9,7 +9,7 @@ namespace framework {
 // zero is refused; so is a number beyond the int range.
 std::optional<int> ParseDialogInteger(const std::string& text);
 
-// The messages of a refused integer box.
+// The messages of a refused integer box, in the chosen language.
 std::string NotAnIntegerMessage();
 std::string IntegerRangeMessage(int minimum, int maximum);
 

@@ -14,16 +14,11 @@ namespace framework {
 namespace {
 
 void RealMessageBox(QWidget* owner, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, ToQString(ApplicationName()), ToQString(text),
-                    QMessageBox::Ok, owner);
-    box.exec();
+    MakeMessageBox(owner, text, false)->exec();
 }
 
 bool RealAskYesNo(QWidget* owner, const std::string& text) {
-    QMessageBox box(QMessageBox::Question, ToQString(ApplicationName()), ToQString(text),
-                    QMessageBox::Yes | QMessageBox::No, owner);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return MakeMessageBox(owner, text, true)->exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> RealFileDialog(QWidget* owner, const FileDialogRequest& request) {
@@ -53,6 +48,16 @@ std::chrono::nanoseconds RealMonotonic() {
 
 } // namespace
 
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& text,
+                                            bool question) {
+    auto box = std::make_unique<QMessageBox>(
+        question ? QMessageBox::Question : QMessageBox::NoIcon, ToQString(ApplicationName()),
+        ToQString(text), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (question)
+        box->setDefaultButton(QMessageBox::No);
+    return box;
+}
+
 Services RealServices() {
     return Services{RealMessageBox, RealAskYesNo,  RealFileDialog,
                     RealNow,        RealMonotonic, [] { return std::chrono::system_clock::now(); }};
@@ -63,12 +68,12 @@ Services& GetServices() {
     return services;
 }
 
-void MessageBox(QWidget* owner, const std::string& text) {
-    GetServices().messageBox(owner, text);
+void MessageBox(QWidget* owner, const QString& text) {
+    GetServices().messageBox(owner, FromQString(text));
 }
 
-bool AskYesNo(QWidget* owner, const std::string& text) {
-    return GetServices().askYesNo(owner, text);
+bool AskYesNo(QWidget* owner, const QString& text) {
+    return GetServices().askYesNo(owner, FromQString(text));
 }
 
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {

@@ -3,9 +3,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+class QMessageBox;
+class QString;
 class QWidget;
 
 namespace framework {
@@ -37,13 +40,18 @@ struct Services {
 Services& GetServices();
 Services RealServices();
 
-// Shorthands used by the program.
-void MessageBox(QWidget* owner, const std::string& text);
-bool AskYesNo(QWidget* owner, const std::string& text);
+// Shorthands used by the program. A text the operator reads is written translatable, tr("..."),
+// and reaches these already in the chosen language.
+void MessageBox(QWidget* owner, const QString& text);
+bool AskYesNo(QWidget* owner, const QString& text);
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request);
 LocalTime Now();
 std::chrono::nanoseconds MonotonicNow();
 std::chrono::system_clock::time_point WallClockNow();
+
+// The box the operator sees: titled with the program's name, with one OK button, or with Yes and
+// No (No the default) for a question.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& text, bool question);
 
 // The title of every message box: the executable's file name without its extension.
 std::string ApplicationName();

@@ -247,9 +247,9 @@ void TextListingView::keyPressEvent(QKeyEvent* event) {
 
 void TextListingView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    QAction* copy = menu.addAction(tr("Copy"));
     copy->setEnabled(HasSelection());
-    QAction* selectAll = menu.addAction(QStringLiteral("Select All"));
+    QAction* selectAll = menu.addAction(tr("Select All"));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == copy)
         CopySelection();

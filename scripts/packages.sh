@@ -1,4 +1,7 @@
-# Debian 12 packages the program needs to build and run, and those the tests add.
+# Debian 12 packages the program needs to build and run, those the tests add, and those that
+# build and check the Debian package.
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-                fonts-wqy-microhei libqcustomplot-dev libqcustomplot2.1-qt6)
+                qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei libqcustomplot-dev
+                libqcustomplot2.1-qt6)
 TEST_PACKAGES=(libgtest-dev socat)
+PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream groff-base)

@@ -1,6 +1,10 @@
 #include "ui/Templates.h"
 #include "ui/ControlIds.h"
 
+#include "framework/TextCodec.h"
+
+#include <QCoreApplication>
+
 using namespace framework;
 
 namespace {
@@ -235,7 +239,7 @@ const DialogTemplate& MainWindowTemplate() {
 }
 
 std::string AboutItemText() {
-    return "关于 Kesto(&A)...";
+    return FromQString(QCoreApplication::translate("AboutItem", "关于 Kesto(&A)..."));
 }
 
 const DialogTemplate& AboutBoxTemplate() {

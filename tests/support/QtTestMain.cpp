@@ -1,3 +1,5 @@
+#include "app/Language.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <clocale>
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     // The toolkit takes the locale from the environment; numbers on the line and in files are
     // always written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    // Tests read the program's texts as written, whatever the machine's locale; a test that
+    // wants English asks for it and puts this back.
+    UseLanguage(Language::Source);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     return result;

@@ -1,0 +1,279 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AboutItem</name>
+    <message>
+        <source>关于 Kesto(&amp;A)...</source>
+        <translation>&amp;About Kesto...</translation>
+    </message>
+</context>
+<context>
+    <name>CKestoDlg</name>
+    <message>
+        <source>The test records have not been saved. Exit anyway?</source>
+        <translation>The test records have not been saved. Exit anyway?</translation>
+    </message>
+    <message>
+        <source>Restore Parameters End!</source>
+        <translation>Restore Parameters End!</translation>
+    </message>
+    <message>
+        <source>串口不存在或者被占用</source>
+        <translation>The serial port does not exist or is in use</translation>
+    </message>
+    <message>
+        <source>Txt Files(*.txt)|*.txt||</source>
+        <translation>Txt Files(*.txt)|*.txt||</translation>
+    </message>
+    <message>
+        <source>Data Files(*.dat)|*.dat||</source>
+        <translation>Data Files(*.dat)|*.dat||</translation>
+    </message>
+    <message>
+        <source>Fail To Save File!</source>
+        <translation>Fail To Save File!</translation>
+    </message>
+    <message>
+        <source>Fail To Backup Setting!</source>
+        <translation>Fail To Backup Setting!</translation>
+    </message>
+    <message>
+        <source>Fail To Restore Setting!</source>
+        <translation>Fail To Restore Setting!</translation>
+    </message>
+    <message>
+        <source>无响应，检查波特率设置和电缆连接和配置，请使用交叉线!</source>
+        <translation>No response. Check the baud rate setting, the cable connection and the configuration; use a crossed (null-modem) cable!</translation>
+    </message>
+    <message>
+        <source>返回错误，检查波特率设置和电缆连接!</source>
+        <translation>Wrong reply. Check the baud rate and the cable connection!</translation>
+    </message>
+    <message>
+        <source>Upper Value is Over Range!</source>
+        <translation>Upper Value is Over Range!</translation>
+    </message>
+    <message>
+        <source>Over Range!</source>
+        <translation>Over Range!</translation>
+    </message>
+    <message>
+        <source>The &apos;OUT&apos; Item Shouled Be Set to &apos;OFF&apos;!</source>
+        <translation>The &apos;OUT&apos; Item Should Be Set to &apos;OFF&apos;!</translation>
+    </message>
+    <message>
+        <source>Reconnect automatically</source>
+        <translation>Reconnect automatically</translation>
+    </message>
+    <message>
+        <source>Connection Lost, Test Records Kept!</source>
+        <translation>Connection Lost, Test Records Kept!</translation>
+    </message>
+    <message>
+        <source>Connection Lost, Waiting To Reconnect!</source>
+        <translation>Connection Lost, Waiting To Reconnect!</translation>
+    </message>
+</context>
+<context>
+    <name>DataExchange</name>
+    <message>
+        <source>请键入一个整数。</source>
+        <translation>Please enter an integer.</translation>
+    </message>
+    <message>
+        <source>“请填入一个在%1和%2之间的整数。”</source>
+        <translation>Please enter an integer between %1 and %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TrendWindow</name>
+    <message>
+        <source>dangerous</source>
+        <translation>dangerous</translation>
+    </message>
+    <message>
+        <source>questionable</source>
+        <translation>questionable</translation>
+    </message>
+    <message>
+        <source>good</source>
+        <translation>good</translation>
+    </message>
+    <message>
+        <source>excellent</source>
+        <translation>excellent</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Grade</source>
+        <translation>Grade</translation>
+    </message>
+    <message>
+        <source>R at 15 s</source>
+        <translation>R at 15 s</translation>
+    </message>
+    <message>
+        <source>R at 30 s</source>
+        <translation>R at 30 s</translation>
+    </message>
+    <message>
+        <source>R at 1 min</source>
+        <translation>R at 1 min</translation>
+    </message>
+    <message>
+        <source>R at 10 min</source>
+        <translation>R at 10 min</translation>
+    </message>
+    <message>
+        <source>DAR (R60/R30)</source>
+        <translation>DAR (R60/R30)</translation>
+    </message>
+    <message>
+        <source>DAR (R60/R15)</source>
+        <translation>DAR (R60/R15)</translation>
+    </message>
+    <message>
+        <source>PI (R600/R60)</source>
+        <translation>PI (R600/R60)</translation>
+    </message>
+    <message>
+        <source>IEEE 43-2013</source>
+        <translation>IEEE 43-2013</translation>
+    </message>
+    <message>
+        <source>PI: below 1 dangerous, 1–2 questionable, 2–4 good, above 4 excellent. DAR: below 1 dangerous, 1–1.25 questionable, 1.25–1.6 good, above 1.6 excellent. Published scales leave DAR 1.25–1.4 open: grading it good is this program&apos;s choice.
+IEEE 43-2013: a PI of at least 2.0; the PI need not be applied when R at 1 min exceeds 5,000 MΩ.
+A value at a mark is interpolated between the readings around it; without a reading within one interval on each side it shows —.</source>
+        <translation>PI: below 1 dangerous, 1–2 questionable, 2–4 good, above 4 excellent. DAR: below 1 dangerous, 1–1.25 questionable, 1.25–1.6 good, above 1.6 excellent. Published scales leave DAR 1.25–1.4 open: grading it good is this program&apos;s choice.
+IEEE 43-2013: a PI of at least 2.0; the PI need not be applied when R at 1 min exceeds 5,000 MΩ.
+A value at a mark is interpolated between the readings around it; without a reading within one interval on each side it shows —.</translation>
+    </message>
+    <message>
+        <source>Open this window when a run starts</source>
+        <translation>Open this window when a run starts</translation>
+    </message>
+    <message>
+        <source>Also show DAR as R60/R15</source>
+        <translation>Also show DAR as R60/R15</translation>
+    </message>
+    <message>
+        <source>Save plot as PNG...</source>
+        <translation>Save plot as PNG...</translation>
+    </message>
+    <message>
+        <source>Save plot as PDF...</source>
+        <translation>Save plot as PDF...</translation>
+    </message>
+    <message>
+        <source>Export runs as CSV...</source>
+        <translation>Export runs as CSV...</translation>
+    </message>
+    <message>
+        <source>Runs (ticked ones are drawn):</source>
+        <translation>Runs (ticked ones are drawn):</translation>
+    </message>
+    <message>
+        <source>Resistance</source>
+        <translation>Resistance</translation>
+    </message>
+    <message>
+        <source>Output voltage (V)</source>
+        <translation>Output voltage (V)</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 s</translation>
+    </message>
+    <message>
+        <source>30 s</source>
+        <translation>30 s</translation>
+    </message>
+    <message>
+        <source>1 min</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>10 min</source>
+        <translation>10 min</translation>
+    </message>
+    <message>
+        <source>Run %1, %2, %3</source>
+        <translation>Run %1, %2, %3</translation>
+    </message>
+    <message>
+        <source> (running)</source>
+        <translation> (running)</translation>
+    </message>
+    <message>
+        <source>Run %1</source>
+        <translation>Run %1</translation>
+    </message>
+    <message>
+        <source>Run %1, volts</source>
+        <translation>Run %1, volts</translation>
+    </message>
+    <message>
+        <source>Time since START (min)</source>
+        <translation>Time since START (min)</translation>
+    </message>
+    <message>
+        <source>Time since START (s)</source>
+        <translation>Time since START (s)</translation>
+    </message>
+    <message>
+        <source>Upper %1</source>
+        <translation>Upper %1</translation>
+    </message>
+    <message>
+        <source>Lower %1</source>
+        <translation>Lower %1</translation>
+    </message>
+    <message>
+        <source>Figures of run %1 (click a run to choose):</source>
+        <translation>Figures of run %1 (click a run to choose):</translation>
+    </message>
+    <message>
+        <source>Figures (no run yet):</source>
+        <translation>Figures (no run yet):</translation>
+    </message>
+    <message>
+        <source>PI ≥ 2.0</source>
+        <translation>PI ≥ 2.0</translation>
+    </message>
+    <message>
+        <source>not required: R at 1 min &gt; 5,000 MΩ</source>
+        <translation>not required: R at 1 min &gt; 5,000 MΩ</translation>
+    </message>
+    <message>
+        <source>met</source>
+        <translation>met</translation>
+    </message>
+    <message>
+        <source>not met</source>
+        <translation>not met</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+</context>
+<context>
+    <name>framework::TextListingView</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+</context>
+</TS>
