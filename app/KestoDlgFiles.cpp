@@ -77,8 +77,9 @@ void CKestoDlg::OnButtonRestore() {
                                          .overwritePrompt = true});
     if (!path)
         return;
-    const std::optional<std::string> bytes = ReadLeadingLines(*path, kBackupLineCount);
-    if (!bytes) {
+    const std::optional<std::string> bytes =
+        ReadLeadingLines(*path, kBackupLineCount, kBackupReadMost);
+    if (!bytes || !IsBackupFileText(*bytes)) {
         framework::MessageBox(this, "Fail To Restore Setting!");
         return;
     }
