@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kFileChunkBytes = 64 * 1024;
+constexpr std::size_t kFileChunkBytes = std::size_t{64} * 1024;
 
 } // namespace
 
