@@ -80,8 +80,9 @@ void CKestoDlg::OnButtonRestore() {
                                          .overwritePrompt = true});
     if (!path)
         return;
-    const std::optional<std::string> bytes = ReadLeadingLines(*path, kBackupLineCount);
-    if (!bytes) {
+    const std::optional<std::string> bytes =
+        ReadLeadingLines(*path, kBackupLineCount, kBackupReadMost);
+    if (!bytes || !IsBackupFileText(*bytes)) {
         framework::MessageBox(this, tr("Fail To Restore Setting!"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/KestoDlg.h"
 
 #include "app/Format.h"
+#include "app/Identity.h"
 #include "app/ReplyKinds.h"
 #include "app/ReplyToken.h"
 #include "app/SendKinds.h"
@@ -48,19 +49,6 @@ const std::pair<int, std::string CKestoDlg::*> kItemReplies[] = {
     {ReplyKind::Out, &CKestoDlg::m_strDataOut},
     {ReplyKind::DarPiIrt, &CKestoDlg::m_strDarPiIrt},
 };
-
-// The text between the comma number `index` and the next one; empty when that comma is missing.
-std::string CommaField(const std::string& text, int index) {
-    size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = text.find(',', start);
-        if (start == std::string::npos)
-            return {};
-        ++start;
-    }
-    const size_t end = text.find(',', start);
-    return end == std::string::npos ? std::string() : text.substr(start, end - start);
-}
 
 int ReadLong(const char* text) {
     const long value = std::strtol(text, nullptr, 10);
@@ -285,11 +273,11 @@ void CKestoDlg::CheckIdentity(const std::string& identity) {
     // Only the reply to the first query after OPEN decides whether the connection stands.
     if (m_nReadbackStep != ReadbackStep::IdentityJudged)
         return;
-    if (CommaField(identity, 0) == "TELKOR") {
+    if (IdentityField(identity, 0) == "TELKOR") {
         EnableControl(IDC_COMBO_PORT, false);
         EnableControl(IDC_COMBO_RATE, false);
         EnableControl(IDC_BUTTON_OPEN, false);
-        m_strDeviceId = CommaField(identity, 1) + "_" + CommaField(identity, 2);
+        m_strDeviceId = DeviceIdOf(identity);
         UpdateData(false);
         return;
     }

@@ -83,13 +83,16 @@ SteppedNumber DisplayNumber(StepDisplay display, double value) {
         if (value < 1000)
             return {Format("%.1f", value), 10};
         if (value < 10000)
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings): value >= 100 here, where +0.5 is exact
             return {Format("%d", static_cast<int>(value + 0.5)), 100};
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): value >= 10000 here, where +0.5 is exact
         return {Format("%d", static_cast<int>(value * 0.1 + 0.5) * 10), 1000};
     case StepDisplay::Time:
         if (value < 10)
             return {Format("%.2f", value), 1};
         if (value < 100)
             return {Format("%.1f", value), 10};
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): value >= 100 here, where +0.5 is exact
         return {Format("%d", static_cast<int>(value + 0.5)), 100};
     case StepDisplay::Hundredths:
         break;

@@ -117,7 +117,7 @@ std::string ToToolkitFilter(const std::string& filter) {
                 c = ' ';
         if (!result.empty())
             result += ";;";
-        result += description + " (" + patterns + ")";
+        result.append(description).append(" (").append(patterns).append(")");
         if (patternEnd == std::string::npos)
             break;
         pos = patternEnd + 1;

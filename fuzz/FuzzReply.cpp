@@ -1,4 +1,5 @@
-// libFuzzer target: bytes from the instrument's line through the controller's receive step.
+// libFuzzer target: bytes from the instrument's line through the controller's receive step, on
+// an in-memory line (fuzz_reply) or on a pseudo-terminal (fuzz_reply_pty, slower).
 #include "fuzz/FuzzerApplication.h"
 #include "fuzz/ReplyHarness.h"
 
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ReplyHarness harness;
+    static ReplyHarness harness(ReplyHarness::Line::KESTO_FUZZ_LINE);
     const std::string problem = harness.Run({data, size});
     if (!problem.empty()) {
         std::fprintf(stderr, "broken invariant: %s\n", problem.c_str());

@@ -20,7 +20,14 @@ bool IsTokenCharacter(char c) {
 
 } // namespace
 
-ReplyHarness::ReplyHarness() {
+ReplyHarness::ReplyHarness(Line line) {
+    if (line == Line::PseudoTerminal) {
+        m_terminal = std::make_unique<PseudoTerminal>();
+    } else {
+        auto memory = std::make_unique<MemoryLine>();
+        m_memory = memory.get();
+        m_dlg.m_pCom = std::make_unique<SAPICOM>(std::move(memory));
+    }
     m_dlg.Create();
     OpenPortIfClosed();
 }
@@ -28,10 +35,11 @@ ReplyHarness::ReplyHarness() {
 void ReplyHarness::OpenPortIfClosed() {
     if (m_dlg.m_pCom->IsOpen())
         return;
-    m_dlg.m_strPort = m_line.slavePath();
+    if (m_terminal)
+        m_dlg.m_strPort = m_terminal->slavePath();
     m_dlg.OnButtonOpen();
     if (!m_dlg.m_pCom->IsOpen())
-        throw std::runtime_error("the controller cannot open the pseudo-terminal");
+        throw std::runtime_error("the controller cannot open its line");
 }
 
 std::string ReplyHarness::Run(std::span<const std::uint8_t> input) {
@@ -78,7 +86,11 @@ std::string ReplyHarness::Feed(std::span<const std::uint8_t> input) {
 
 void ReplyHarness::Tick(std::span<const std::uint8_t> bytes) {
     OpenPortIfClosed();
-    m_line.deliver({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    const std::string_view sent(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (m_terminal)
+        m_terminal->deliver(sent);
+    else
+        m_memory->deliver(sent);
     m_dlg.ReceiveTick();
     DrainCommands();
     if (m_dlg.m_strTestText.size() > kMostTextBytes)
@@ -88,8 +100,12 @@ void ReplyHarness::Tick(std::span<const std::uint8_t> bytes) {
 }
 
 void ReplyHarness::DrainCommands() {
-    while (m_line.hasInput())
-        m_line.receive(1);
+    if (!m_terminal) {
+        m_memory->takeWritten();
+        return;
+    }
+    while (m_terminal->hasInput())
+        m_terminal->receive(1);
 }
 
 std::string ReplyHarness::BrokenInvariant() const {

@@ -1,15 +1,19 @@
 #pragma once
 #include "app/KestoDlg.h"
 #include "support/FakeServices.h"
+#include "support/MemoryLine.h"
 #include "support/PseudoTerminal.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 // Drives the controller's receive step with bytes as if the instrument had sent them, for the
-// reply fuzzer and its regression test. The controller, its port (opened on a pseudo-terminal
-// whose far end the harness holds) and the faked message boxes live as long as the harness.
+// reply fuzzers and their regression test. The controller, its port and the faked message boxes
+// live as long as the harness. The port's line is in memory (the same receive step, line
+// assembly, reply interpretation and panel updates run, at the speed of the code), or a
+// pseudo-terminal whose far end the harness holds (the serial port class on a real terminal).
 //
 // An input is a header choosing the state the bytes meet, then the bytes of the line:
 //   byte 0: the reply kind in force, modulo 91 (0..90)
@@ -26,7 +30,9 @@ public:
     // Per-input text beyond this is dropped, so that a long run cannot exhaust memory.
     static constexpr std::size_t kMostTextBytes = 1 << 20;
 
-    ReplyHarness();
+    enum class Line { Memory, PseudoTerminal };
+
+    explicit ReplyHarness(Line line = Line::Memory);
 
     // Runs one input; returns what went wrong, or an empty text when every invariant held.
     std::string Run(std::span<const std::uint8_t> input);
@@ -42,6 +48,8 @@ private:
     std::string BrokenInvariant() const;
 
     FakeServices m_services;
-    PseudoTerminal m_line;
+    // One of the two lines; the other is null.
+    std::unique_ptr<PseudoTerminal> m_terminal;
+    MemoryLine* m_memory = nullptr; // owned by the controller's port
     CKestoDlg m_dlg;
 };

@@ -4,6 +4,7 @@
 #include "app/StoredSettings.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +59,8 @@ std::string RestoreHarness::Check(std::string_view fileBytes) {
     // The restore chain logs every command it sends: each file starts with an empty log, so that
     // the log cannot grow without end over a run.
     m_dlg.m_strLog.clear();
+    if (!IsBackupFileText(fileBytes))
+        return Refuse(fileBytes);
     if (std::string problem = Restore(fileBytes); !problem.empty())
         return problem;
     for (std::size_t line = 0; line < kStoredSettings.size(); ++line)
@@ -91,6 +94,28 @@ std::string RestoreHarness::Check(std::string_view fileBytes) {
     // What the event loop would do between ticks, so that posted work does not pile up.
     QCoreApplication::sendPostedEvents();
     return problem;
+}
+
+std::string RestoreHarness::Refuse(std::string_view bytes) {
+    std::array<std::string, kStoredSettings.size()> before;
+    for (std::size_t line = 0; line < kStoredSettings.size(); ++line)
+        before[line] = m_dlg.*kStoredSettings[line].member;
+    const int header = m_dlg.m_bHeader;
+    const int step = m_dlg.m_nRestoreStep;
+    const bool chainRunning = m_dlg.IsTimerRunning(kRestoreTimer);
+    const std::filesystem::path file = m_dir.path() / "restore.dat";
+    WriteFile(file, bytes);
+    m_services.fileAnswers.push_back(file.string());
+    m_dlg.OnButtonRestore();
+    if (m_services.messages != std::vector<std::string>{"Fail To Restore Setting!"})
+        return "RESTORE... did not refuse a file that is not a backup";
+    for (std::size_t line = 0; line < kStoredSettings.size(); ++line)
+        if (m_dlg.*kStoredSettings[line].member != before[line])
+            return "a refused file changed setting " + std::to_string(line + 1);
+    if (m_dlg.m_bHeader != header || m_dlg.m_nRestoreStep != step ||
+        m_dlg.IsTimerRunning(kRestoreTimer) != chainRunning || !m_dlg.m_strLog.empty())
+        return "a refused file changed the Header flag or the restore chain, or sent something";
+    return {};
 }
 
 std::string RestoreHarness::Restore(std::string_view bytes) {

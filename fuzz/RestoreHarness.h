@@ -7,9 +7,10 @@
 #include <string_view>
 
 // Feeds bytes to RESTORE... as the settings backup file, for the restore fuzzer and its
-// regression test: the file dialog answers a file holding them, then the restore chain runs to
-// its end. The controller, its faked dialogs and the scratch directory live as long as the
-// harness; the port stays closed, so the chain's commands go nowhere.
+// regression test: the file dialog answers a file holding them; a backup is restored, backed up
+// and restored again and its restore chain runs to its end, any other file is refused. The
+// controller, its faked dialogs and the scratch directory live as long as the harness; the port
+// stays closed, so the chain's commands go nowhere.
 class RestoreHarness {
 public:
     RestoreHarness();
@@ -21,6 +22,8 @@ public:
 
 private:
     std::string Check(std::string_view fileBytes);
+    // RESTORE... of a file that is not a backup: refused, and nothing changed or sent.
+    std::string Refuse(std::string_view bytes);
     // RESTORE... of a file holding `bytes`; what went wrong, or empty.
     std::string Restore(std::string_view bytes);
     std::string RunRestoreChain();

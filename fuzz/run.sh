@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz, then runs each in turn for the given seconds (default 600), starting from
-# fuzz/seeds and keeping what it learns in build-fuzz/corpus. Findings land in
-# build-fuzz/findings; the run stops at the first one with a non-zero status.
-#   fuzz/run.sh [seconds] [target...]      targets: fuzz_reply fuzz_restore (default both)
+# fuzz/seeds and the kept corpus fuzz/corpus, and keeping what it learns in build-fuzz/corpus.
+# Findings land in build-fuzz/findings; the run stops at the first one with a non-zero status.
+#   fuzz/run.sh [seconds] [target...]
+# Targets: fuzz_reply fuzz_backup fuzz_filename (the default), fuzz_restore, fuzz_reply_pty.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_restore)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_backup fuzz_filename)
 
 source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" clang libclang-rt-dev
@@ -25,26 +26,31 @@ cmake --build build-fuzz -j2 --target "${targets[@]}"
 # whole heap after each one, about five times slower. At exit, what Qt and fontconfig keep for the
 # life of the process is suppressed (fuzz/lsan.supp).
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
+# A small quarantine of freed memory (still far longer than any input keeps a pointer), short
+# allocation stacks and no filling of new blocks: with the defaults every input touches fresh
+# pages and records deep stacks, which halves the rate of the window's targets.
+export ASAN_OPTIONS="quarantine_size_mb=4:malloc_context_size=3:max_malloc_fill_size=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-# The restore harness's scratch files (every backup is synced to disk) go to memory if it can.
+# Scratch files (every backup and record file is synced to disk) go to memory if they can.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
 for target in "${targets[@]}"; do
     kind=${target#fuzz_}
     corpus=build-fuzz/corpus/$kind
     findings=build-fuzz/findings/$kind
-    mkdir -p "$corpus" "$findings"
-    # libFuzzer lets inputs grow only slowly beyond its seeds, so the seeds hold lines longer than
-    # the reply line buffer and than the restore reader's chunk, for those paths to be reached.
+    mkdir -p "$corpus" "$findings" "fuzz/corpus/$kind"
     case $kind in
-        reply) max_len=2048 ;;    # ten ticks of 200 bytes and the header
-        restore) max_len=140000 ;; # past the reader's 64 KiB chunks, twice
+        reply | reply_pty) max_len=2048 ; seeds=reply ;; # ten ticks of 200 bytes and the header
+        # past what RESTORE... reads at most (21 lines of 66 bytes), to reach its limit
+        backup | restore) max_len=1600 ; seeds=$kind ;;
+        filename) max_len=512 ; seeds=filename ;;
+        *) echo "unknown target $target" >&2; exit 2 ;;
     esac
     log=build-fuzz/$target.log
     echo "== $target for ${seconds}s (log: $log)"
     status=0
-    nice -n 10 "build-fuzz/fuzz/$target" "$corpus" "fuzz/seeds/$kind" \
+    nice -n 10 "build-fuzz/fuzz/$target" "$corpus" "fuzz/seeds/$seeds" "fuzz/corpus/$seeds" \
         -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -detect_leaks=0 \
         -print_final_stats=1 \
         -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?

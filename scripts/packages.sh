@@ -3,5 +3,5 @@
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
                 qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei libqcustomplot-dev
                 libqcustomplot2.1-qt6)
-TEST_PACKAGES=(libgtest-dev socat)
+TEST_PACKAGES=(libgtest-dev socat clang-tidy)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream groff-base)

@@ -133,7 +133,8 @@ bool lineHasGone(QSerialPort& port) {
 
 } // namespace
 
-SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()) {
+SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()), m_line(m_port.get()) {
+    m_port->setReadBufferSize(kReceiveQueueBytes);
     // A line that has gone stays readable for ever, and every read of it gives nothing: left
     // open, it would keep the event loop busy. It is closed instead, once the failed transfer is
     // over (hence queued), and then writes nothing like any closed port until the next Open.
@@ -147,6 +148,9 @@ SAPICOM::SAPICOM() : m_port(std::make_unique<QSerialPort>()) {
         Qt::QueuedConnection);
 }
 
+SAPICOM::SAPICOM(std::unique_ptr<QIODevice> line)
+    : m_givenLine(std::move(line)), m_line(m_givenLine.get()) {}
+
 SAPICOM::~SAPICOM() {
     Close();
 }
@@ -158,6 +162,8 @@ bool SAPICOM::Open(const std::string& portName, std::uint32_t rate, std::uint8_t
     m_bGone = false;
     m_leftOver.clear();
     m_bSync = sync;
+    if (!m_port)
+        return m_line->open(QIODevice::ReadWrite);
     const std::string device = devicePath(portName);
     if (device.empty())
         return false;
@@ -192,7 +198,7 @@ void SAPICOM::Close() {
     if (!IsOpen())
         return;
     Purge();
-    m_port->close();
+    m_line->close();
 }
 
 int SAPICOM::Read(char* buffer, int maxCount) {
@@ -206,10 +212,15 @@ int SAPICOM::Read(char* buffer, int maxCount) {
     }
     if (!IsOpen())
         return 0;
-    // Input reaches QSerialPort's buffer through the event loop, which may not have run since
-    // the last call; a zero wait pulls what the device holds now without blocking.
-    m_port->waitForReadyRead(0);
-    const qint64 count = m_port->read(buffer, maxCount);
+    if (m_port) {
+        // Input reaches QSerialPort's buffer through the event loop, which may not have run
+        // since the last call; a zero wait pulls what the device holds now without blocking,
+        // up to the queue's size. With the queue full, what the device still holds overflowed.
+        m_port->waitForReadyRead(0);
+        if (m_port->bytesAvailable() >= kReceiveQueueBytes)
+            ::ioctl(m_port->handle(), TCFLSH, TCIFLUSH);
+    }
+    const qint64 count = m_line->read(buffer, maxCount);
     // Found here too, so that the caller learns of a gone line on the read that meets it, event
     // loop or not.
     CloseIfGone();
@@ -225,30 +236,35 @@ bool SAPICOM::Write(const char* data, int count) {
         return false;
     if (count == 0)
         return true;
-    if (m_port->write(data, count) != count)
+    if (m_line->write(data, count) != count)
         return false;
     // Done when the device driver has the whole block; waiting for the line to drain could
     // hang on a stalled line, since draining has no time limit.
     const QDeadlineTimer deadline(kWriteMsPerByte * count + kWriteConstantMs);
-    while (m_port->bytesToWrite() > 0) {
+    while (m_line->bytesToWrite() > 0) {
         const auto waitMs = std::min<qint64>(deadline.remainingTime(), INT_MAX);
-        if (!m_port->waitForBytesWritten(static_cast<int>(waitMs)))
+        if (!m_line->waitForBytesWritten(static_cast<int>(waitMs)))
             break;
     }
-    if (m_port->bytesToWrite() == 0)
+    if (m_line->bytesToWrite() == 0)
         return true;
     // A block that timed out is abandoned rather than sent later.
-    m_port->clear(QSerialPort::Output);
+    if (m_port)
+        m_port->clear(QSerialPort::Output);
     return false;
 }
 
 void SAPICOM::Purge() {
-    if (IsOpen())
+    if (!IsOpen())
+        return;
+    if (m_port)
         m_port->clear(QSerialPort::AllDirections);
+    else
+        m_line->skip(m_line->bytesAvailable());
 }
 
 bool SAPICOM::IsOpen() const {
-    return m_port->isOpen();
+    return m_line->isOpen();
 }
 
 bool SAPICOM::HasGone() const {
@@ -256,7 +272,8 @@ bool SAPICOM::HasGone() const {
 }
 
 void SAPICOM::CloseIfGone() {
-    if (!IsOpen() || !lineHasGone(*m_port))
+    // A given line is in memory and cannot go.
+    if (!m_port || !IsOpen() || !lineHasGone(*m_port))
         return;
     // The last reply before a hang-up may be in the buffer already: it is kept, not purged.
     const QByteArray received = m_port->readAll();

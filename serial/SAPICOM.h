@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+class QIODevice;
 class QSerialPort;
 
 // One serial port: opened by name with a line rate and frame, read without waiting, written in
@@ -11,7 +12,18 @@ class QSerialPort;
 class SAPICOM {
 public:
     SAPICOM();
+    // A port whose line is the given device instead of a serial device: an in-memory line for
+    // tests and fuzzing. Open opens that device whatever the name, rate and frame; the rest is
+    // as for a serial port, except that Purge can discard only what waits to be read.
+    explicit SAPICOM(std::unique_ptr<QIODevice> line);
     virtual ~SAPICOM();
+
+    // What the port keeps of input not yet read, like a driver's receive queue: bytes that
+    // arrive while it is full are dropped, so that a flood cannot grow memory and leaves at most
+    // this much stale input behind (21 reads of 200 bytes, about 2 s of ticks). 4 KiB is the
+    // kernel's own terminal input buffer; it holds ten ticks of a 38400 bit/s line running flat
+    // out, far more than any reply the program waits for.
+    static constexpr int kReceiveQueueBytes = 4096;
 
     // parity: 0 none, 1 odd, 2 even, 3 mark, 4 space; stopBits: 0 one, 1 one and a half, 2 two.
     // A name that is not an absolute path is taken to be under /dev. Opening an open port changes
@@ -39,7 +51,11 @@ private:
     // Closes a line whose far end has gone, keeping what it had received for Read.
     void CloseIfGone();
 
+    // Null for a port given its line.
     std::unique_ptr<QSerialPort> m_port;
+    std::unique_ptr<QIODevice> m_givenLine;
+    // The device read and written: m_port or m_givenLine.
+    QIODevice* m_line;
     bool m_bGone = false;
     std::string m_leftOver; // received before the line went, not yet read
     // Synchronous mode discards input beyond what a read takes; the chosen one counts from Open.

@@ -19,6 +19,7 @@ int Fail(const std::string& message, int status) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only lack of memory throws; the end is then right
 int main(int argc, char** argv) {
     using namespace sim;
     const std::variant<Options, std::string> parsed = ParseOptions(argc, argv);

@@ -91,7 +91,7 @@ CMyButton::CMyButton(QWidget* parent)
 // QWidget's destructor gives up the pointer grab if this button still holds it.
 CMyButton::~CMyButton() = default;
 
-void CMyButton::SetText(std::string text) {
+void CMyButton::SetText(const std::string& text) {
     m_strText.clear();
     setText(QString::fromStdString(text));
     // Qt skips the repaint when the window text is unchanged, but the caption must be re-fetched.

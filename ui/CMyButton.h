@@ -18,7 +18,7 @@ public:
     ~CMyButton() override;
 
     // Sets the window text; the next drawing takes it as the caption.
-    void SetText(std::string text);
+    void SetText(const std::string& text);
     void SetTextColor(framework::ColorRef colour);
     void SetBkColor(framework::ColorRef colour);
 

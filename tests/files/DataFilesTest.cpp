@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <functional>
+#include <random>
 
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -310,6 +312,105 @@ TEST_F(DataFilesTest, AFileThatCannotBeReadRestoresNothing) {
         EXPECT_EQ(dlg.m_nRestoreStep, 1);
         EXPECT_TRUE(dlg.IsTimerRunning(2));
     }
+}
+
+// A file that is not a backup would send its bytes to the instrument as settings: it is refused
+// like an unreadable file, before anything changes or goes out, and a running chain goes on.
+TEST_F(DataFilesTest, AFileThatIsNotABackupIsRefusedAndNothingIsSent) {
+    const std::string twentyLines = std::string(kFilledBytes).substr(0, sizeof kFilledBytes - 4);
+    std::mt19937 random(42);
+    std::string randomBytes(4096, '\0');
+    for (char& byte : randomBytes)
+        byte = static_cast<char>(random());
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"NUL in a value", "500\r\nCUR2MA\0\r\n"s},
+        {"control bytes", "500\r\n\x1b[2J\r\n"},
+        {"DEL", "500\x7f\r\n"},
+        {"not UTF-8", "500\r\n\xff\xfe\r\n"},
+        {"UTF-8 cut short", "500\r\n\xe4\xb8\r\n"},
+        {"a line of 65 bytes", "500\r\n" + std::string(65, '5') + "\r\n"},
+        {"one line of a megabyte", std::string(1 << 20, 'A')},
+        {"random bytes", randomBytes},
+        {"a control byte in the flag's line", twentyLines + "1\x04\r\n"},
+    };
+    Connect();
+    dlg.m_nReadbackStep = 30; // the read-back chain is over
+    WriteBytes(dir / "running.dat", kFilledBytes);
+    AnswerFileDialog(dir / "running.dat");
+    dlg.OnButtonRestore();
+    dlg.OnTimer(2);
+    ASSERT_EQ(Wire(14), ":VOLTAGE 500\r\n");
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.messages.clear();
+        WriteBytes(dir / "other.dat", c.bytes);
+        AnswerFileDialog(dir / "other.dat");
+        dlg.OnButtonRestore();
+        EXPECT_EQ(services.messages, std::vector<std::string>{"Fail To Restore Setting!"});
+        EXPECT_EQ(Settings(), kFilledTexts);
+        EXPECT_EQ(dlg.m_bHeader, 1);
+        EXPECT_EQ(dlg.GetDlgItemText(IDC_COMBO_VOLTAGE), "500");
+        EXPECT_EQ(dlg.m_nRestoreStep, 1);
+        EXPECT_TRUE(dlg.IsTimerRunning(2));
+        EXPECT_EQ(WireNow(), "");
+    }
+    // The running chain goes on where it was, with the settings of its own file.
+    dlg.OnTimer(2);
+    EXPECT_EQ(Wire(15), ":RANGE CUR2MA\r\n");
+}
+
+// What a backup can hold restores exactly, goes out as it stands (upper-cased by the sender),
+// and backs up to the very same bytes.
+TEST_F(DataFilesTest, EveryKindOfBackupRestoresAndBacksUpByteForByte) {
+    std::string chinese;
+    for (int character = 0; character < 21; ++character)
+        chinese += "\xe4\xb8\xad";
+    const std::vector<std::string> texts = {std::string(64, 'v'),
+                                            "cur2ma",
+                                            "\tdar",
+                                            "Continue",
+                                            "PASS\rFAIL",
+                                            chinese,
+                                            "",
+                                            "on ",
+                                            "type1",
+                                            "OFF",
+                                            "OFF",
+                                            "trigger",
+                                            "fast",
+                                            "ON",
+                                            "each",
+                                            "1.0e3",
+                                            "0.50",
+                                            "60.00",
+                                            "1.00",
+                                            "\xf0\x9f\x98\x80"};
+    std::string bytes;
+    for (const std::string& text : texts)
+        bytes += text + "\r\n";
+    bytes += "1\r\n";
+    ASSERT_EQ(texts.size(), 20u);
+
+    Connect();
+    dlg.m_nReadbackStep = 30;
+    WriteBytes(dir / "kinds.dat", bytes);
+    AnswerFileDialog(dir / "kinds.dat");
+    dlg.OnButtonRestore();
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(Settings(), texts);
+    EXPECT_EQ(dlg.m_bHeader, 1);
+    dlg.OnTimer(2);
+    EXPECT_EQ(Wire(75), ":VOLTAGE " + std::string(64, 'V') + "\r\n");
+    dlg.OnTimer(2);
+    EXPECT_EQ(Wire(15), ":RANGE CUR2MA\r\n");
+
+    AnswerFileDialog(dir / "again.dat");
+    dlg.OnButtonBackup();
+    EXPECT_EQ(ReadBytes(dir / "again.dat"), bytes);
 }
 
 // A save and a backup that fail: the message of each, and nothing lost or left behind.

@@ -84,6 +84,98 @@ TEST(ParseBackupFile, ReadsTheHeaderLineLikeAtoi) {
     }
 }
 
+// Each line of a backup in turn holding `line`, the other lines being ordinary values.
+std::vector<std::string> BackupsWithLine(const std::string& line) {
+    std::vector<std::string> files;
+    for (int at = 1; at <= 21; ++at) {
+        std::string bytes;
+        for (int index = 1; index <= 21; ++index)
+            bytes += (index == at ? line : "v" + std::to_string(index)) + "\r\n";
+        files.push_back(bytes);
+    }
+    return files;
+}
+
+// 63 bytes: 21 Chinese characters of three bytes each.
+std::string ChineseLine() {
+    std::string line;
+    for (int character = 0; character < 21; ++character)
+        line += "\xe4\xb8\xad";
+    return line;
+}
+
+TEST(IsBackupFileText, RefusesControlBytesBrokenUtf8AndOverlongLinesOnAnyOfTheLines) {
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"NUL", "ON\0"s},
+        {"escape", "\x1b[2J"},
+        {"bell", "OFF\a"},
+        {"backspace", "500\b"},
+        {"form feed", "\f"},
+        {"delete", "ON\x7f"},
+        {"lone continuation byte", "\x80"},
+        {"byte never in UTF-8", "\xff"},
+        {"truncated sequence", "\xe4\xb8"},
+        {"overlong slash", "\xc0\xaf"},
+        {"overlong three bytes", "\xe0\x80\xaf"},
+        {"surrogate", "\xed\xa0\x80"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80"},
+        {"65 bytes", std::string(65, 'A')},
+        {"65 bytes in 23 characters", ChineseLine() + "AB"},
+        {"a megabyte", std::string(1 << 20, 'A')},
+    };
+    for (const auto& c : cases)
+        for (const std::string& file : BackupsWithLine(c.line))
+            EXPECT_FALSE(IsBackupFileText(file)) << c.name;
+}
+
+TEST(IsBackupFileText, AcceptsWhatABackupCanHold) {
+    const std::string lines[] = {
+        "",
+        "CUR2MA",
+        "continue",
+        "10.00",
+        std::string(64, '9'),
+        ChineseLine(),
+        "\tTAB",
+        "CR\rinside",
+        "a\r",
+        "\xf0\x9f\x98\x80",
+        "\xc2\x80",
+        "\xef\xbf\xbf",
+        "\xf4\x8f\xbf\xbf",
+        "-3.40E+38",
+        " blanks ",
+    };
+    for (const std::string& line : lines)
+        for (const std::string& file : BackupsWithLine(line))
+            EXPECT_TRUE(IsBackupFileText(file)) << line;
+    // Short, empty and LF-only files, and anything after the 21st line.
+    for (const std::string& file :
+         {""s, "500\n"s, "500\r\nAUTO"s,
+          BackupWithHeaderLine("1\r\n") + "\x01\xff" + std::string(200, 'x')})
+        EXPECT_TRUE(IsBackupFileText(file)) << file;
+}
+
+// A restore command goes out whole before the next tick even at the slowest rate offered.
+TEST(IsBackupFileText, TheLongestRestoreCommandTakesLessThanATickOnTheLine) {
+    constexpr double kTickMs = 100;
+    constexpr double kSlowestRate = 9600; // bit/s
+    constexpr double kBitsPerByte = 10;   // start, 8 data, stop
+    const std::string longest = ":TSIGNAL " + std::string(kBackupLineMost, 'X') + "\r\n";
+    const std::string limit = ":UPPER " + std::string(kBackupLineMost, '9') + "E+06\r\n";
+    for (const std::string& command : {longest, limit})
+        EXPECT_LT(static_cast<double>(command.size()) * kBitsPerByte * 1000 / kSlowestRate, kTickMs)
+            << command;
+    // RESTORE... reads no more than a file of the longest lines, and one byte to know.
+    std::string widest;
+    for (int line = 0; line < 21; ++line)
+        widest += std::string(kBackupLineMost, 'W') + "\r\n";
+    EXPECT_EQ(widest.size() + 1, kBackupReadMost);
+}
+
 TEST(DefaultFileNames, JoinTheSettingsTheInstrumentAndTheTimeOfSaving) {
     const struct {
         std::string speed, voltage, deviceId;

@@ -146,6 +146,33 @@ TEST(ReadLeadingLines, ReadsAShortFileAndALongLineWhole) {
     EXPECT_EQ(ReadLeadingLines(dir / "long.dat", 21), bytes);
 }
 
+TEST(ReadLeadingLines, ReadsNoMoreThanItsLimit) {
+    ScratchDirectory dir;
+    WriteBytes(dir / "one-line.dat", std::string(1 << 20, 'x'));
+    EXPECT_EQ(ReadLeadingLines(dir / "one-line.dat", 21, 1387), std::string(1387, 'x'));
+}
+
+// Over a source that gives few bytes per read, in chunks of any size: the lines wanted, and
+// at most the rest of the chunk that brought the last of them.
+TEST(ReadLeadingLines, TakesTheLinesWhateverTheChunkAndReadSizes) {
+    const std::string file = "a\nbb\r\n\nccc\ndddd\n";
+    for (const std::size_t chunk : {1u, 2u, 3u, 7u, 64u})
+        for (const std::size_t perRead : {1u, 2u, 5u, 100u}) {
+            std::size_t offset = 0;
+            const ReadChunk source = [&](char* into, std::size_t count) {
+                const std::size_t given = std::min({count, perRead, file.size() - offset});
+                file.copy(into, given, offset);
+                offset += given;
+                return static_cast<long>(given);
+            };
+            const std::optional<std::string> read = ReadLeadingLines(source, 3, 1000, chunk);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(read->starts_with("a\nbb\r\n\n")) << chunk << " " << perRead;
+            EXPECT_LT(read->size(), 7 + std::min(chunk, perRead)) << chunk << " " << perRead;
+            EXPECT_TRUE(file.starts_with(*read));
+        }
+}
+
 TEST(ReadLeadingLines, RefusesWhatIsNotARegularFileItCanOpen) {
     const struct {
         const char* name;

@@ -1,3 +1,6 @@
+#include "files/FileTestSupport.h"
+#include "fuzz/BackupFileChecks.h"
+#include "fuzz/FileNameChecks.h"
 #include "fuzz/ReplyHarness.h"
 #include "fuzz/RestoreHarness.h"
 
@@ -14,20 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The kept inputs of one fuzz target, in name order. Read when the test runs, so that an input
-// added to the folder is replayed without any change to the build.
+// The kept inputs of one fuzz target, in name order: the cases kept here and the fuzzers'
+// minimised corpus. Read when the test runs, so that an input added to either folder is replayed
+// without any change to the build.
 std::vector<fs::path> KeptInputs(const char* target) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(KESTO_REGRESSION_INPUTS) / target))
-        if (entry.is_regular_file())
-            files.push_back(entry.path());
+    for (const fs::path& folder :
+         {fs::path(KESTO_REGRESSION_INPUTS), fs::path(KESTO_FUZZ_CORPUS)}) {
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(folder / target, missing))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& text) {
@@ -45,28 +48,8 @@ std::string ReplyInput(std::uint8_t kind, std::uint8_t step, std::uint8_t flags,
 
 constexpr std::uint8_t kLineIdle = 0x10;
 
-} // namespace
-
-TEST(RegressionTest, EveryKeptReplyInputLeavesTheControllerSound) {
-    const std::vector<fs::path> files = KeptInputs("reply");
-    ASSERT_FALSE(files.empty());
-    ReplyHarness harness;
-    for (const fs::path& file : files)
-        EXPECT_EQ(harness.Run(AsBytes(ReadBytes(file))), "") << file.filename();
-}
-
-TEST(RegressionTest, EveryKeptBackupFileRestoresSoundly) {
-    const std::vector<fs::path> files = KeptInputs("restore");
-    ASSERT_FALSE(files.empty());
-    RestoreHarness harness;
-    for (const fs::path& file : files)
-        EXPECT_EQ(harness.Run(ReadBytes(file)), "") << file.filename();
-}
-
-// The replays above prove something only if the harness really puts the bytes on the line and
-// the controller really reads them.
-TEST(RegressionTest, ReplyHarnessDeliversTheLineToTheController) {
-    ReplyHarness harness;
+void ExpectTheControllerReadsTheLine(ReplyHarness::Line line) {
+    ReplyHarness harness(line);
     CKestoDlg& dlg = harness.Controller();
     // A silent line: the start-up watchdog closes the port.
     ASSERT_EQ(harness.Run(AsBytes(ReplyInput(44, 2, kLineIdle, 199, ""))), "");
@@ -85,6 +68,49 @@ TEST(RegressionTest, ReplyHarnessDeliversTheLineToTheController) {
     EXPECT_EQ(dlg.m_strVMonitor, "0.7");
 }
 
+} // namespace
+
+TEST(RegressionTest, EveryKeptReplyInputLeavesTheControllerSoundOnEitherLine) {
+    const std::vector<fs::path> files = KeptInputs("reply");
+    ASSERT_FALSE(files.empty());
+    for (const auto line : {ReplyHarness::Line::Memory, ReplyHarness::Line::PseudoTerminal}) {
+        ReplyHarness harness(line);
+        for (const fs::path& file : files)
+            EXPECT_EQ(harness.Run(AsBytes(ReadBytes(file))), "") << file.filename();
+    }
+}
+
+TEST(RegressionTest, EveryKeptBackupInputReadsAndRoundTripsSoundly) {
+    const std::vector<fs::path> files = KeptInputs("backup");
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files)
+        EXPECT_EQ(CheckBackupFileInput(AsBytes(ReadBytes(file))), "") << file.filename();
+}
+
+TEST(RegressionTest, EveryKeptFileNameInputMakesOneFileInItsDirectory) {
+    const std::vector<fs::path> files = KeptInputs("filename");
+    ASSERT_FALSE(files.empty());
+    ScratchDirectory dir;
+    for (const fs::path& file : files)
+        EXPECT_EQ(CheckFileNameInput(AsBytes(ReadBytes(file)), dir.Path()), "") << file.filename();
+}
+
+TEST(RegressionTest, EveryKeptBackupFileRestoresSoundly) {
+    const std::vector<fs::path> files = KeptInputs("restore");
+    ASSERT_FALSE(files.empty());
+    RestoreHarness harness;
+    for (const fs::path& file : files)
+        EXPECT_EQ(harness.Run(ReadBytes(file)), "") << file.filename();
+}
+
+// The replays above prove something only if the harness really puts the bytes on the line and
+// the controller really reads them.
+TEST(RegressionTest, ReplyHarnessDeliversTheLineToTheController) {
+    for (const auto line : {ReplyHarness::Line::Memory, ReplyHarness::Line::PseudoTerminal}) {
+        SCOPED_TRACE(line == ReplyHarness::Line::Memory ? "in memory" : "pseudo-terminal");
+        ExpectTheControllerReadsTheLine(line);
+    }
+}
 TEST(RegressionTest, RestoreHarnessRestoresTheFileIntoTheController) {
     RestoreHarness harness;
     CKestoDlg& dlg = harness.Controller();

@@ -1,4 +1,5 @@
 #include "serial/SAPICOM.h"
+#include "support/MemoryLine.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
 
@@ -267,4 +268,57 @@ TEST(SAPICOM, DestroyingAnOpenPortClosesIt) {
     SAPICOM next;
     ASSERT_TRUE(openPort(next, far.slavePath()));
     expectRoundTrip(next, far, "*IDN?\r\n");
+}
+
+// Input the reader has not taken waits in a queue of bounded size, like a driver's: what
+// arrives while it is full is dropped, and what comes after the overflow is read normally.
+TEST(SAPICOM, ReceiveQueueIsBoundedAndDropsWhatOverflows) {
+    PseudoTerminal far;
+    SAPICOM port;
+    ASSERT_TRUE(openPort(port, far.slavePath()));
+    constexpr std::size_t kBurst = 2000;
+    std::string taken;
+    for (const char fill : {'a', 'b', 'c'}) {
+        far.deliver(std::string(kBurst, fill));
+        taken += readFrom(port, 1);
+    }
+    EXPECT_EQ(taken, "aaa");
+    far.deliver("Z");
+    // The queue held 2 × 2000 - 2 bytes when the last burst came: it took what filled it, and
+    // the rest of that burst was dropped.
+    const std::size_t lastTaken = SAPICOM::kReceiveQueueBytes - (2 * kBurst - 2);
+    const std::string expected =
+        std::string(kBurst - 3, 'a') + std::string(kBurst, 'b') + std::string(lastTaken, 'c') + "Z";
+    EXPECT_EQ(readFrom(port, expected.size()), expected);
+    char more[kTickBytes];
+    EXPECT_EQ(port.Read(more, sizeof more), 0);
+}
+
+TEST(SAPICOM, PortGivenAnInMemoryLineReadsAndWritesIt) {
+    auto owned = std::make_unique<MemoryLine>();
+    MemoryLine& line = *owned;
+    SAPICOM port(std::move(owned));
+    char buffer[8];
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+    EXPECT_FALSE(port.Write("x", 1));
+    // Any name opens the line: it is the only one the port has.
+    ASSERT_TRUE(openPort(port, "no such port"));
+    EXPECT_TRUE(port.IsOpen());
+
+    line.deliver("0123456789");
+    ASSERT_EQ(port.Read(buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    ASSERT_TRUE(port.Write(":STATE?\r\n", 9));
+    EXPECT_EQ(line.takeWritten(), ":STATE?\r\n");
+    port.Purge();
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+    line.deliver("Z");
+    ASSERT_EQ(port.Read(buffer, sizeof buffer), 1);
+    EXPECT_EQ(buffer[0], 'Z');
+
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    line.deliver("after");
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
 }
