@@ -5,6 +5,7 @@
 //
 //   trend_plot [--points N]     (default 100000)
 
+#include "app/Format.h"
 #include "app/RunRecorder.h"
 #include "app/TrendWindow.h"
 #include "bench/BenchSupport.h"
@@ -44,7 +45,8 @@ public:
         m_runs.SetJournalFolder(journalFolder);
         m_window.resize(1000, 620);
         m_window.show();
-        m_runs.Begin({.instrument = "ST5520_000123", .interval = 1, .upperOhms = {}, .lowerOhms = {}});
+        m_runs.Begin(
+            {.instrument = "ST5520_000123", .interval = 1, .upperOhms = {}, .lowerOhms = {}});
     }
 
     // One second of the run: a voltage and a reading, as the controller hands them over.
@@ -123,17 +125,24 @@ int main(int argc, char** argv) {
             redraws.push_back(bench.TimedRedraw());
         const int draws = bench.DrawsDuringFlood();
 
-        std::printf("points in the run: %ld readings and %ld voltages\n", *points + kUpdates,
-                    *points + kUpdates);
-        std::printf("first draw of all points: %.2f ms\n", Millis(first));
-        std::printf("plot update (one reading added, then drawn), median of %d: %.2f ms "
-                    "(goal: at most 5 ms)\n",
-                    kUpdates, Millis(bench::Median(updates)));
-        std::printf("full redraw of every point, median of %d: %.2f ms\n", kRedraws,
-                    Millis(bench::Median(redraws)));
-        std::printf("draws during %.1f s of a reading every millisecond: %d (at most %d: ten a "
-                    "second)\n",
-                    kFloodMs / 1000.0, draws, kFloodMs / 100 + 1);
+        const double update = Millis(bench::Median(updates));
+        const double redraw = Millis(bench::Median(redraws));
+        bench::Report report("trend_plot");
+        report.Row("points in the run",
+                   Format("%ld readings and %ld voltages", *points + kUpdates, *points + kUpdates));
+        report.Row("first draw of all points", Format("%.2f ms", Millis(first)));
+        report.Row(Format("plot update (one reading added, then drawn), median of %d", kUpdates),
+                   Format("%.2f ms", update), "at most 5 ms");
+        report.Row(Format("full redraw of every point, median of %d", kRedraws),
+                   Format("%.2f ms", redraw));
+        report.Row(Format("draws during %.1f s of a reading every millisecond", kFloodMs / 1000.0),
+                   Format("%d", draws), Format("at most %d: ten a second", kFloodMs / 100 + 1));
+        report.Value("points", static_cast<double>(*points + kUpdates), 0);
+        report.Value("first_draw_ms", Millis(first), 2);
+        report.Value("update_ms", update, 2);
+        report.Value("redraw_ms", redraw, 2);
+        report.Value("flood_draws", draws, 0);
+        report.Print();
     }
     std::filesystem::remove_all(folder);
     return 0;
