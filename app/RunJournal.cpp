@@ -15,18 +15,6 @@ constexpr auto kSyncPeriod = std::chrono::seconds(10);
 constexpr int kMostNameAttempts = 100;
 constexpr std::size_t kLongestInstrumentName = 64;
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 std::string RunJournal::FileName(std::int64_t startWallMs, const std::string& instrument,

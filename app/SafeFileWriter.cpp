@@ -33,18 +33,6 @@ std::optional<fs::path> FollowLinks(fs::path path) {
     return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 // A stream such as a printer line, a terminal or a pipe has no content of its own to keep, and a
 // device node cannot be replaced by a file: the bytes go straight to it. It is opened without
 // waiting, so that a pipe nobody reads or a line without carrier fails at once instead of

@@ -455,12 +455,7 @@ void TrendWindow::UpdateMarks() {
         // Staggered, so that close marks on a long time axis keep their labels apart.
         m_markLabels[n]->position->setCoords(x, kMarkLabelStep * static_cast<double>(n % 3));
     }
-    const std::vector<Run>& runs = m_runs.Runs();
-    const Run* run = nullptr;
-    if (m_tableRun >= 0 && static_cast<std::size_t>(m_tableRun) < runs.size())
-        run = &runs[static_cast<std::size_t>(m_tableRun)];
-    else if (!runs.empty())
-        run = &runs.back();
+    const Run* run = TableRun();
     const auto place = [](QCPItemStraightLine* line, QCPItemText* label, const QString& name,
                           const std::optional<double>& ohms) {
         line->setVisible(ohms.has_value());
@@ -476,13 +471,15 @@ void TrendWindow::UpdateMarks() {
     place(m_lower, m_lowerLabel, tr("Lower %1"), run ? run->lowerOhms : std::nullopt);
 }
 
-void TrendWindow::UpdateTable() {
+const Run* TrendWindow::TableRun() const {
     const std::vector<Run>& runs = m_runs.Runs();
-    const Run* run = nullptr;
     if (m_tableRun >= 0 && static_cast<std::size_t>(m_tableRun) < runs.size())
-        run = &runs[static_cast<std::size_t>(m_tableRun)];
-    else if (!runs.empty())
-        run = &runs.back();
+        return &runs[static_cast<std::size_t>(m_tableRun)];
+    return runs.empty() ? nullptr : &runs.back();
+}
+
+void TrendWindow::UpdateTable() {
+    const Run* run = TableRun();
     const RunFigures figures = run ? run->Figures() : RunFigures{};
     m_tableTitle->setText(run ? tr("Figures of run %1 (click a run to choose):").arg(run->id)
                               : tr("Figures (no run yet):"));

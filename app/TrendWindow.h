@@ -70,6 +70,8 @@ private:
     void UpdateAxes();
     void UpdateMarks();
     void UpdateTable();
+    // The run whose figures the table shows: the one clicked, else the latest; none before a run.
+    const Run* TableRun() const;
     void ChooseExport(const char* extension, const char* filter,
                       bool (TrendWindow::*save)(const std::string&));
     bool IsShown(int index) const;

@@ -55,7 +55,10 @@ protected:
     void FeedRun(int interval, int seconds, const std::function<double(double)>& ohms,
                  const std::set<int>& over = {}, std::optional<double> upper = {}) {
         RunRecorder& runs = *dlg.m_pRuns;
-        runs.Begin({.instrument = "ST5520_000123", .interval = interval, .upperOhms = upper});
+        runs.Begin({.instrument = "ST5520_000123",
+                    .interval = interval,
+                    .upperOhms = upper,
+                    .lowerOhms = {}});
         const auto start = services.monotonic;
         int number = 0;
         for (int t = 1; t <= seconds; ++t) {
