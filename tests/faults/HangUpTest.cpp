@@ -1,5 +1,6 @@
 #include "app/Format.h"
 #include "faults/RunFixture.h"
+#include "support/SocketActivations.h"
 #include "ui/ControlIds.h"
 
 #include <QCoreApplication>
@@ -12,22 +13,6 @@
 namespace {
 
 const std::string kLineLost = "Connection Lost, Test Records Kept!";
-
-// Counts the socket activations the event loop hands out. A descriptor that reports itself
-// ready for ever, as a hung-up line can, shows as an endless stream of them.
-class SocketActivations : public QObject {
-public:
-    SocketActivations() { QCoreApplication::instance()->installEventFilter(this); }
-    ~SocketActivations() override { QCoreApplication::instance()->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::SockAct)
-            ++count;
-        return false;
-    }
-};
 
 // The state a lost line leaves: closed, the ticks stopped, the run over, and the controls to
 // open a line again at hand.

@@ -4,6 +4,7 @@
 #include "app/SendKinds.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
+#include "support/SocketActivations.h"
 #include "support/TempDir.h"
 #include "ui/ControlIds.h"
 
@@ -37,22 +38,6 @@ public:
         CKestoDlg::OnTimer(id);
     }
     std::map<int, int> ticks;
-};
-
-// Counts the socket activations the event loop hands out: a dead line left open shows as an
-// endless stream of them.
-class SocketActivations : public QObject {
-public:
-    SocketActivations() { QCoreApplication::instance()->installEventFilter(this); }
-    ~SocketActivations() override { QCoreApplication::instance()->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::SockAct)
-            ++count;
-        return false;
-    }
 };
 
 // The numbers of the record lines, in order.

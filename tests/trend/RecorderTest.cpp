@@ -2,6 +2,7 @@
 // boundaries, and the journal beside them.
 #include "app/RunCsv.h"
 #include "faults/RunFixture.h"
+#include "files/FileTestSupport.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 class RecorderTest : public RunTest {
 protected:
@@ -108,7 +102,7 @@ TEST_F(RecorderTest, RecordsResultsGapsAndVoltagesOnTheMonotonicClock) {
     std::string rows = CsvHeader();
     for (const RunRecord& record : run.records)
         rows += CsvRow(record, run.id);
-    EXPECT_EQ(ReadAll(dlg.m_pRuns->JournalPath()), rows);
+    EXPECT_EQ(ReadBytes(dlg.m_pRuns->JournalPath()), rows);
     EXPECT_TRUE(services.messages.empty());
 }
 
@@ -129,12 +123,12 @@ TEST_F(RecorderTest, SuccessiveRunsStayApartUntilClear) {
     EXPECT_EQ(Runs()[1].records.front().number, 1);
     EXPECT_DOUBLE_EQ(Runs()[1].records.front().seconds, 1.0);
     EXPECT_NE(dlg.m_pRuns->JournalPath(), firstJournal);
-    EXPECT_NE(ReadAll(firstJournal), ReadAll(dlg.m_pRuns->JournalPath()));
+    EXPECT_NE(ReadBytes(firstJournal), ReadBytes(dlg.m_pRuns->JournalPath()));
 
     dlg.OnButtonClear();
     EXPECT_TRUE(Runs().empty());
     // The journals stay: they are the record of what was measured.
-    EXPECT_FALSE(ReadAll(firstJournal).empty());
+    EXPECT_FALSE(ReadBytes(firstJournal).empty());
 }
 
 TEST_F(RecorderTest, LimitsInForceAtStartAreKept) {

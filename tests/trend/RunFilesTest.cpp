@@ -1,6 +1,7 @@
 // The rows of the exports and the journal, and the journal file itself.
 #include "app/RunCsv.h"
 #include "app/RunJournal.h"
+#include "files/FileTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,6 @@ private:
 
 // 2021-07-03 07:05:07.250 UTC, summer time in Berlin.
 constexpr std::int64_t kSummerMs = 1625295907250;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 TEST_F(ZoneTest, LocalTimeCarriesItsOffset) {
     EXPECT_EQ(IsoLocalTime(kSummerMs), "2021-07-03T09:05:07.250+02:00");
@@ -94,10 +88,10 @@ TEST_F(ZoneTest, JournalMakesItsFolderAndAppendsEachRowAtOnce) {
     RunJournal journal;
     ASSERT_TRUE(journal.Begin(folder, kSummerMs, "M1_S2", CsvHeader()));
     EXPECT_EQ(journal.Path(), folder + "/20210703-090507_M1_S2.csv");
-    EXPECT_EQ(ReadAll(journal.Path()), CsvHeader());
+    EXPECT_EQ(ReadBytes(journal.Path()), CsvHeader());
     ASSERT_TRUE(journal.Append("row one\n"));
     // On disk before the journal is closed.
-    EXPECT_EQ(ReadAll(journal.Path()), CsvHeader() + "row one\n");
+    EXPECT_EQ(ReadBytes(journal.Path()), CsvHeader() + "row one\n");
     const std::string first = journal.Path();
     journal.End();
     EXPECT_FALSE(journal.IsOpen());
@@ -107,7 +101,7 @@ TEST_F(ZoneTest, JournalMakesItsFolderAndAppendsEachRowAtOnce) {
     RunJournal second;
     ASSERT_TRUE(second.Begin(folder, kSummerMs, "M1_S2", CsvHeader()));
     EXPECT_NE(second.Path(), first);
-    EXPECT_EQ(ReadAll(first), CsvHeader() + "row one\n");
+    EXPECT_EQ(ReadBytes(first), CsvHeader() + "row one\n");
 }
 
 TEST_F(ZoneTest, JournalThatCannotBeMadeSaysSo) {
@@ -145,7 +139,7 @@ TEST_F(ZoneTest, JournalOnAFullDiskStopsAtTheFirstFailedRow) {
     EXPECT_FALSE(second);
     EXPECT_FALSE(third);
     EXPECT_FALSE(journal.IsOpen());
-    EXPECT_EQ(ReadAll(journal.Path()), "header\nrow 1\nrow ");
+    EXPECT_EQ(ReadBytes(journal.Path()), "header\nrow 1\nrow ");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/KestoDlg.h"
 #include "app/RunCsv.h"
 #include "app/TrendSettings.h"
+#include "files/FileTestSupport.h"
 #include "sim/Insulation.h"
 #include "support/FakeServices.h"
 #include "support/TempDir.h"
@@ -29,13 +30,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 QString ScreenshotDir() {
     const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
@@ -229,7 +223,7 @@ TEST_F(TrendWindowTest, ExportsAreWrittenWholeOrNotAtAll) {
     for (const ::Run& run : dlg.m_pRuns->Runs())
         for (const RunRecord& record : run.records)
             expected += CsvRow(record, run.id);
-    EXPECT_EQ(ReadAll(csv), expected);
+    EXPECT_EQ(ReadBytes(csv), expected);
     EXPECT_NE(expected.find(",OVER,"), std::string::npos);
 
     const std::string png = (dir.path() / "plot.png").string();
@@ -238,14 +232,14 @@ TEST_F(TrendWindowTest, ExportsAreWrittenWholeOrNotAtAll) {
     EXPECT_EQ(image.size(), window.Plot()->size());
     const std::string pdf = (dir.path() / "plot.pdf").string();
     ASSERT_TRUE(window.SavePdf(pdf));
-    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
 
     // A file that may not be written stays as it was.
     std::ofstream(dir.path() / "kept.csv") << "old";
     std::filesystem::permissions(dir.path() / "kept.csv", std::filesystem::perms::owner_read);
     if (::geteuid() != 0) {
         EXPECT_FALSE(window.SaveCsv((dir.path() / "kept.csv").string()));
-        EXPECT_EQ(ReadAll((dir.path() / "kept.csv").string()), "old");
+        EXPECT_EQ(ReadBytes((dir.path() / "kept.csv").string()), "old");
     }
     EXPECT_FALSE(window.SavePng((dir.path() / "no" / "such" / "plot.png").string()));
 }
