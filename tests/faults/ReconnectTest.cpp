@@ -42,13 +42,15 @@ protected:
         ASSERT_TRUE(dlg.m_pCom->IsOpen());
         dlg.OnTimer(CKestoDlg::kReceiveTimer);
         first->closeMaster();
+        // The name goes with the line, as an unplugged adapter's does: the freed
+        // pseudo-terminal number may be taken by a test running alongside.
+        fs::remove(link);
         dlg.OnTimer(CKestoDlg::kReceiveTimer);
         ASSERT_EQ(services.messages, std::vector<std::string>{kLineLost});
         ASSERT_FALSE(dlg.m_pCom->IsOpen());
     }
     // The instrument comes back under the same name, on a line of its own.
     void Replug(const PseudoTerminal& again, const fs::path& name) {
-        fs::remove(name);
         fs::create_symlink(again.slavePath(), name);
     }
 
@@ -100,7 +102,6 @@ TEST_F(ReconnectTest, LineBackUnderItsNameIsOpenedAndReadBackButNoRunStarts) {
 
 TEST_F(ReconnectTest, AdapterBackUnderAnotherNumberIsFoundByItsByIdName) {
     ConnectAndLose();
-    fs::remove(link); // the old number does not come back
     PseudoTerminal again;
     const fs::path byId = dir.path() / "usb-Maker_Adapter_A1B2-if00-port0";
     fs::create_symlink(again.slavePath(), byId);
