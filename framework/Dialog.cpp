@@ -50,7 +50,7 @@ bool TakesEnterAsOk(QWidget* control) {
 // ---------------------------------------------------------------- data exchange
 
 void DataExchange::Text(int id, std::string& member) {
-    if (m_failed)
+    if (m_failed || (!m_save && m_dialog.StillShows(id, member)))
         return;
     QWidget* control = m_dialog.GetDlgItem(id);
     if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
@@ -76,12 +76,13 @@ void DataExchange::Text(int id, std::string& member) {
             const QString text = ToQString(member);
             if (edit->text() != text)
                 edit->setText(text);
+            m_dialog.RememberShown(id, member);
         }
     }
 }
 
 void DataExchange::ComboText(int id, std::string& member) {
-    if (m_failed)
+    if (m_failed || (!m_save && m_dialog.StillShows(id, member)))
         return;
     auto* combo = m_dialog.Item<QComboBox>(id);
     if (!combo)
@@ -99,28 +100,31 @@ void DataExchange::ComboText(int id, std::string& member) {
         }
     }
     const QString shown = index >= 0 ? combo->itemText(index) : text;
-    // Every reply shows all members: leave a combo that already shows its member alone.
-    if (combo->currentIndex() == index && combo->currentText() == shown)
-        return;
-    combo->setCurrentIndex(index);
-    if (combo->isEditable())
-        combo->setEditText(shown);
+    // A combo that already shows its member is left alone: setting it again would emit signals.
+    if (combo->currentIndex() != index || combo->currentText() != shown) {
+        combo->setCurrentIndex(index);
+        if (combo->isEditable())
+            combo->setEditText(shown);
+    }
+    m_dialog.RememberShown(id, member);
 }
 
 void DataExchange::Check(int id, int& member) {
-    if (m_failed)
+    if (m_failed || (!m_save && m_dialog.StillShows(id, member)))
         return;
     auto* check = m_dialog.Item<QCheckBox>(id);
     if (!check)
         return;
-    if (m_save)
+    if (m_save) {
         member = check->isChecked() ? 1 : 0;
-    else
+    } else {
         check->setChecked(member != 0);
+        m_dialog.RememberShown(id, {}, member);
+    }
 }
 
 void DataExchange::Integer(int id, int& member, int minimum, int maximum) {
-    if (m_failed)
+    if (m_failed || (!m_save && m_dialog.StillShows(id, member)))
         return;
     auto* edit = m_dialog.Item<QLineEdit>(id);
     if (!edit)
@@ -129,6 +133,7 @@ void DataExchange::Integer(int id, int& member, int minimum, int maximum) {
         const QString text = QString::number(member);
         if (edit->text() != text)
             edit->setText(text);
+        m_dialog.RememberShown(id, {}, member);
         return;
     }
     const std::optional<int> value = ParseDialogInteger(FromQString(edit->text()));
@@ -301,6 +306,7 @@ QWidget* Dialog::CreateControl(const TemplateControl& entry) {
 }
 
 void Dialog::ConnectNotifications(int id, QWidget* widget) {
+    WatchShownChanges(id, widget);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         connect(button, &QAbstractButton::clicked, this,
                 [this, id] { Notification(id, Notify::Clicked); });
@@ -321,7 +327,50 @@ void Dialog::ConnectNotifications(int id, QWidget* widget) {
                 [this, id](int delta) { Notification(id, Notify::DeltaPos, delta); });
 }
 
+// Whatever changes what a one-line control shows, the operator or the program, makes the next
+// showing of members set it again. The list of a combo box counts: it decides the item chosen.
+void Dialog::WatchShownChanges(int id, QWidget* widget) {
+    const auto forget = [this, id] { ForgetShown(id); };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        connect(button, &QAbstractButton::toggled, this, forget);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textChanged, this, forget);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, forget);
+        connect(combo, &QComboBox::editTextChanged, this, forget);
+        // The program never gives a combo box another model, so its own is the one to watch.
+        const QAbstractItemModel* model = combo->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, forget);
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    }
+}
+
+bool Dialog::StillShows(int id, const std::string& text) const {
+    const auto found = m_shownMembers.find(id);
+    return found != m_shownMembers.end() && found->second.current && found->second.text == text;
+}
+
+bool Dialog::StillShows(int id, int number) const {
+    const auto found = m_shownMembers.find(id);
+    return found != m_shownMembers.end() && found->second.current && found->second.number == number;
+}
+
+void Dialog::RememberShown(int id, const std::string& text, int number) {
+    m_shownMembers[id] = {text, number, true};
+}
+
+void Dialog::ForgetShown(int id) {
+    const auto found = m_shownMembers.find(id);
+    if (found != m_shownMembers.end())
+        found->second.current = false;
+}
+
 void Dialog::ReplaceControl(int id, QWidget* replacement) {
+    m_shownMembers.erase(id);
     QWidget* old = GetDlgItem(id);
     replacement->setParent(this);
     replacement->setFont(font());

@@ -125,11 +125,25 @@ private:
         bool pendingCr = false;
     };
 
+    // What showing members last put in a one-line control (edit, combo box, check box), for as
+    // long as nothing else has changed that control since. Every reply shows all members, so an
+    // unchanged member in an unchanged control costs one comparison.
+    struct ShownMember {
+        std::string text;
+        int number = 0;
+        bool current = false;
+    };
+    bool StillShows(int id, const std::string& text) const;
+    bool StillShows(int id, int number) const;
+    void RememberShown(int id, const std::string& text, int number = 0);
+    void ForgetShown(int id);
+
     void ShowInListing(TextListingView& listing, MultiLineShown& shown, bool extends,
                        const std::string& body, const std::string& suffix);
     void CreateControls();
     QWidget* CreateControl(const TemplateControl& entry);
     void ConnectNotifications(int id, QWidget* widget);
+    void WatchShownChanges(int id, QWidget* widget);
     void ReplaceControl(int id, QWidget* replacement);
     void Notification(int id, Notify notify, int argument = 0);
     bool HandleKey(QObject* watched, QKeyEvent* key);
@@ -142,6 +156,7 @@ private:
     std::map<int, QPointer<QWidget>> m_controls;
     std::map<int, int> m_order; // control id -> template order
     std::map<int, MultiLineShown> m_multiLineShown;
+    std::map<int, ShownMember> m_shownMembers;
     std::map<int, QTimer*> m_timers;
     struct MenuEntry {
         int commandId; // 0 for a separator

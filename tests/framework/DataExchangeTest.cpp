@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using framework::ControlKind;
@@ -166,6 +168,79 @@ TEST_F(DataExchangeTest, NoNotificationDuringATransferButOutsideOne) {
     EXPECT_EQ(dialog.editChanges, 0);
     Line(kEdit)->setText(QStringLiteral("typed"));
     EXPECT_EQ(dialog.editChanges, 1);
+}
+
+// Showing unchanged members again skips controls nothing has touched since; whatever did touch
+// one, the next showing must still put its member back.
+struct ChangeBehindCase {
+    const char* what;
+    void (*change)(TestDialog&);
+};
+
+void PrintTo(const ChangeBehindCase& change, std::ostream* out) {
+    *out << change.what;
+}
+
+class ShowAgainTest : public DataExchangeTest,
+                      public ::testing::WithParamInterface<ChangeBehindCase> {};
+
+TEST_P(ShowAgainTest, PutsTheMemberBackInAControlChangedSinceItWasShown) {
+    dialog.edit = "shown";
+    dialog.combo = "con";
+    dialog.check = 1;
+    dialog.interval = 42;
+    dialog.UpdateData(false);
+    GetParam().change(dialog);
+    dialog.UpdateData(false);
+    EXPECT_EQ(Line(kEdit)->text(), QStringLiteral("shown"));
+    int first = 0; // the first item beginning with the member, in the list as it is now
+    while (!Combo()->itemText(first).startsWith(QStringLiteral("con"), Qt::CaseInsensitive))
+        ++first;
+    EXPECT_EQ(Combo()->currentIndex(), first);
+    EXPECT_EQ(Combo()->currentText(), Combo()->itemText(first));
+    EXPECT_TRUE(dialog.Item<QCheckBox>(kCheck)->isChecked());
+    EXPECT_EQ(Line(kInterval)->text(), QStringLiteral("42"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ShowAgainTest,
+    ::testing::Values(
+        ChangeBehindCase{"typed", [](TestDialog& d) { d.Item<QLineEdit>(kEdit)->setText("x"); }},
+        ChangeBehindCase{"edit cleared", [](TestDialog& d) { d.Item<QLineEdit>(kEdit)->clear(); }},
+        ChangeBehindCase{"set by id", [](TestDialog& d) { d.SetDlgItemText(kInterval, "7"); }},
+        ChangeBehindCase{"unchecked",
+                         [](TestDialog& d) { d.Item<QCheckBox>(kCheck)->setChecked(false); }},
+        ChangeBehindCase{"other item",
+                         [](TestDialog& d) { d.Item<QComboBox>(kCombo)->setCurrentIndex(0); }},
+        ChangeBehindCase{"combo typed",
+                         [](TestDialog& d) { d.Item<QComboBox>(kCombo)->setEditText("CON"); }},
+        // The first item beginning with the member is another one now.
+        ChangeBehindCase{"item inserted before",
+                         [](TestDialog& d) { d.ComboInsertString(kCombo, 0, "CONTROL"); }},
+        ChangeBehindCase{"item renamed",
+                         [](TestDialog& d) { d.Item<QComboBox>(kCombo)->setItemText(2, "C"); }},
+        ChangeBehindCase{"list filled anew",
+                         [](TestDialog& d) {
+                             d.ComboResetContent(kCombo);
+                             for (const char* item : {"CONT", "CONTINUE"})
+                                 d.ComboInsertString(kCombo, -1, item);
+                         }}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(DataExchangeTest, ShowingUnchangedMembersAgainChangesNothing) {
+    dialog.edit = "shown";
+    dialog.combo = "on";
+    dialog.UpdateData(false);
+    int comboChanges = 0;
+    QObject::connect(Combo(), &QComboBox::currentTextChanged, [&] { ++comboChanges; });
+    Line(kEdit)->setCursorPosition(2);
+    dialog.UpdateData(false);
+    EXPECT_EQ(Line(kEdit)->cursorPosition(), 2);
+    EXPECT_EQ(comboChanges, 0);
 }
 
 TEST_F(DataExchangeTest, MultiLineShowsLineBreaksAndAppendsWhatIsNew) {
