@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz, then runs each in turn for the given seconds (default 600), starting from
 # fuzz/seeds and the kept corpus fuzz/corpus, and keeping what it learns in build-fuzz/corpus.
+# A target runs one process on each core (FUZZ_WORKERS sets how many).
 # Findings land in build-fuzz/findings; the run stops at the first one with a non-zero status.
 #   fuzz/run.sh [seconds] [target...]
 # Targets: fuzz_reply fuzz_backup fuzz_filename (the default), fuzz_restore, fuzz_reply_pty.
@@ -35,29 +36,41 @@ export QT_QPA_PLATFORM=offscreen
 # Scratch files (every backup and record file is synced to disk) go to memory if they can.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
+# Each target runs in turn on every core: one fuzzing process a core, sharing the corpus.
+workers=${FUZZ_WORKERS:-$(nproc)}
+root=$PWD
 for target in "${targets[@]}"; do
     kind=${target#fuzz_}
     corpus=build-fuzz/corpus/$kind
     findings=build-fuzz/findings/$kind
-    mkdir -p "$corpus" "$findings" "fuzz/corpus/$kind"
+    logs=build-fuzz/logs/$target
+    rm -rf "$logs"
+    mkdir -p "$corpus" "$findings" "$logs" "fuzz/corpus/$kind"
     case $kind in
-        reply | reply_pty) max_len=2048 ; seeds=reply ;; # ten ticks of 200 bytes and the header
+        # Five ticks of 200 bytes, or four lines of the longest kept length (255 bytes) and the
+        # header: nothing a longer input reaches is out of reach of a shorter one, and replies
+        # cost time in proportion to their length.
+        reply | reply_pty) max_len=1024 ; seeds=reply ;;
         # past what RESTORE... reads at most (21 lines of 66 bytes), to reach its limit
         backup | restore) max_len=1600 ; seeds=$kind ;;
         filename) max_len=512 ; seeds=filename ;;
         *) echo "unknown target $target" >&2; exit 2 ;;
     esac
-    log=build-fuzz/$target.log
-    echo "== $target for ${seconds}s (log: $log)"
+    echo "== $target for ${seconds}s on $workers cores (logs: $logs)"
     status=0
-    nice -n 10 "build-fuzz/fuzz/$target" "$corpus" "fuzz/seeds/$seeds" "fuzz/corpus/$seeds" \
+    # libFuzzer writes each process's log, fuzz-N.log, into the folder it runs in.
+    (cd "$logs" && nice -n 10 "$root/build-fuzz/fuzz/$target" "$root/$corpus" \
+        "$root/fuzz/seeds/$seeds" "$root/fuzz/corpus/$seeds" -jobs="$workers" -workers="$workers" \
         -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -detect_leaks=0 \
-        -print_final_stats=1 \
-        -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+        -print_final_stats=1 -artifact_prefix="$root/$findings/") >"$logs/run.log" 2>&1 ||
+        status=$?
     if [ "$status" -ne 0 ]; then
-        tail -n 60 "$log"
+        tail -n 60 "$logs"/fuzz-*.log
         echo "$target found a problem: the input is in $findings" >&2
         exit 1
     fi
-    grep -E '^(INFO: seed corpus|#[0-9]+[[:space:]]+DONE|Done|stat::)' "$log"
+    grep -h -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$logs"/fuzz-*.log
+    awk -v seconds="$seconds" '/^stat::number_of_executed_units/ { total += $2 }
+        END { printf "%s: %d executions, %d per second\n", target, total, total / seconds }' \
+        target="$target" "$logs"/fuzz-*.log
 done
