@@ -201,6 +201,21 @@ TEST(DefaultFileNames, JoinTheSettingsTheInstrumentAndTheTimeOfSaving) {
          {2099, 12, 31, 23, 59, 59},
          "FAST_1000_K_9_991231_235959.txt",
          "K_9_991231_235959.dat"},
+        // Parts as long as a reply keeps are cut, so that the name is one a file may have.
+        {std::string(95, '6'),
+         std::string(95, '4'),
+         std::string(90, 'E'),
+         {2107, 12, 31, 23, 59, 59},
+         std::string(64, '6') + "_" + std::string(64, '4') + "_" + std::string(64, 'E') +
+             "_1071231_235959.txt",
+         std::string(64, 'E') + "_1071231_235959.dat"},
+        // A cut never splits a character.
+        {std::string(63, 'S') + "Ω",
+         "500",
+         "M1_S2",
+         {2021, 7, 3, 9, 5, 7},
+         std::string(63, 'S') + "_500_M1_S2_210703_090507.txt",
+         "M1_S2_210703_090507.dat"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RecordFileName(c.speed, c.voltage, c.deviceId, c.time), c.record);
