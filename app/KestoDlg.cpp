@@ -1,8 +1,6 @@
 #include "app/KestoDlg.h"
 
 #include "app/AboutDlg.h"
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
 #include "framework/Colour.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
@@ -74,11 +72,7 @@ const Route kRoutes[] = {
 } // namespace
 
 CKestoDlg::CKestoDlg(QWidget* parent)
-    : framework::Dialog(MainWindowTemplate(), parent), m_pCom(std::make_unique<SAPICOM>()),
-      m_strCommand("*IDN?"), m_bHeader(0), m_bIntervalEnable(0), m_strRate("9600"), m_bReceive(1),
-      m_bSend(1), m_strVMonitor("----"), m_strState("Stop"), m_nInterval(1), m_strElapsed("0.0"),
-      m_nRestoreStep(21), m_bMeasuring(0), m_nSendKind(SendKind::Cycle), m_nExpect(ReplyKind::None),
-      m_nRecordCount(0) {
+    : framework::Dialog(MainWindowTemplate(), parent), m_strCommand("*IDN?") {
     m_hIcon = AppIcon();
     setWindowIcon(m_hIcon);
 }
@@ -177,6 +171,10 @@ void CKestoDlg::OnSysCommand(int commandId) {
     }
 }
 
+void CKestoDlg::OnTimer(int id) {
+    m_engine.OnTimer(id);
+}
+
 void CKestoDlg::OnButtonPanel() {
     m_bExpanded = !m_bExpanded;
     if (m_bExpanded) {
@@ -192,4 +190,24 @@ void CKestoDlg::OnButtonPanel() {
 bool CKestoDlg::CanEnd() {
     return !m_bRecordsUnsaved ||
            framework::AskYesNo(this, tr("The test records have not been saved. Exit anyway?"));
+}
+
+void CKestoDlg::StartTimer(int id, int periodMs) {
+    SetTimer(id, periodMs);
+}
+
+void CKestoDlg::StopTimer(int id) {
+    KillTimer(id);
+}
+
+bool CKestoDlg::TimerRunning(int id) const {
+    return IsTimerRunning(id);
+}
+
+void CKestoDlg::CollectEntries() {
+    UpdateData(true);
+}
+
+void CKestoDlg::ShowMembers() {
+    UpdateData(false);
 }

@@ -1,11 +1,11 @@
 #include "app/KestoDlg.h"
-#include "app/StoredSettings.h"
 
-#include "app/BackupFile.h"
-#include "app/DefaultFileNames.h"
-#include "app/SafeFileWriter.h"
-#include "app/TextFileReader.h"
-#include "app/TextModeFile.h"
+#include "engine/BackupFile.h"
+#include "engine/Clock.h"
+#include "engine/DefaultFileNames.h"
+#include "engine/SafeFileWriter.h"
+#include "engine/TextFileReader.h"
+#include "engine/TextModeFile.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
 #include "ui/ControlIds.h"
@@ -15,17 +15,14 @@
 
 namespace {
 
-constexpr int kRestorePeriodMs = 300;
 // Translated where used.
 constexpr const char* kRecordFilter = QT_TRANSLATE_NOOP("CKestoDlg", "Txt Files(*.txt)|*.txt||");
 constexpr const char* kBackupFilter = QT_TRANSLATE_NOOP("CKestoDlg", "Data Files(*.dat)|*.dat||");
 
-static_assert(kStoredSettings.size() == BackupSettings::kTextCount);
-
 } // namespace
 
 void CKestoDlg::OnButtonSave() {
-    m_time = framework::Now();
+    m_time = Now();
     const std::optional<std::string> path = framework::ShowFileDialog(
         this, {.save = true,
                .defaultExtension = "txt",
@@ -48,11 +45,11 @@ void CKestoDlg::OnButtonClear() {
     UpdateData(false);
     // The operator threw the records away on purpose: ending the program need not ask.
     m_bRecordsUnsaved = false;
-    ClearRuns();
+    m_pRuns->Clear();
 }
 
 void CKestoDlg::OnButtonBackup() {
-    m_time = framework::Now();
+    m_time = Now();
     const std::optional<std::string> path =
         framework::ShowFileDialog(this, {.save = true,
                                          .defaultExtension = "dat",
@@ -62,11 +59,7 @@ void CKestoDlg::OnButtonBackup() {
                                          .overwritePrompt = true});
     if (!path)
         return;
-    BackupSettings settings;
-    for (std::size_t line = 0; line < settings.texts.size(); ++line)
-        settings.texts[line] = this->*kStoredSettings[line].member;
-    settings.header = m_bHeader;
-    if (!ReplaceFileContents(*path, BackupFileBytes(settings)))
+    if (!ReplaceFileContents(*path, BackupFileBytes(m_engine.CurrentSettings())))
         framework::MessageBox(this, tr("Fail To Backup Setting!"));
 }
 
@@ -86,14 +79,7 @@ void CKestoDlg::OnButtonRestore() {
         framework::MessageBox(this, tr("Fail To Restore Setting!"));
         return;
     }
-    const BackupSettings settings = ParseBackupFile(*bytes);
-    for (std::size_t line = 0; line < settings.texts.size(); ++line)
-        this->*kStoredSettings[line].member = settings.texts[line];
-    m_bHeader = settings.header;
-    UpdateData(false);
-    // Starting the timer again replaces a chain still running: it begins over from its first step.
-    m_nRestoreStep = 0;
-    SetTimer(kRestoreTimer, kRestorePeriodMs);
+    m_engine.StartRestore(ParseBackupFile(*bytes));
 }
 
 std::string CKestoDlg::GetExeDirectory() const {

@@ -1,6 +1,6 @@
 #include "app/KestoDlg.h"
 
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 
 void CKestoDlg::OnButtonClearLog() {
     m_strLog.clear();
@@ -11,7 +11,7 @@ void CKestoDlg::OnCheckHeader() {
     m_bHeader = m_bHeader ? 0 : 1;
     std::string command = m_bHeader ? ":HEADER ON\r\n" : ":HEADER OFF\r\n";
     // The box has already changed its own mark; the echo shows at the next transfer.
-    SendCommand(command, SendKind::Operator);
+    m_engine.SendCommand(command, SendKind::Operator);
 }
 
 void CKestoDlg::OnCheckSend() {

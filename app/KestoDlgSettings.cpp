@@ -1,8 +1,8 @@
 #include "app/KestoDlg.h"
 
-#include "app/Format.h"
-#include "app/SendKinds.h"
-#include "app/SettingSteps.h"
+#include "engine/Format.h"
+#include "engine/SendKinds.h"
+#include "engine/SettingSteps.h"
 #include "framework/Services.h"
 #include "ui/ControlIds.h"
 
@@ -96,7 +96,7 @@ void SendChoice(CKestoDlg& dlg, int combo) {
     dlg.ComboSetCurSel(combo, dlg.ComboGetCurSel(combo));
     dlg.UpdateData(true);
     std::string command = choice->keyword + (dlg.*(choice->member)) + "\r\n";
-    dlg.SendCommand(command, SendKind::Operator);
+    dlg.m_engine.SendCommand(command, SendKind::Operator);
 }
 
 void StepBox(CKestoDlg& dlg, int spin, int delta) {
@@ -129,7 +129,7 @@ void SendLimitOrTime(CKestoDlg& dlg, int button) {
     }
     std::string command =
         value == 0 && set->zeroCommand ? set->zeroCommand : Format(set->format, value);
-    dlg.SendCommand(command, SendKind::Operator);
+    dlg.m_engine.SendCommand(command, SendKind::Operator);
 }
 
 } // namespace

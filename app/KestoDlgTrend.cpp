@@ -1,6 +1,5 @@
 #include "app/KestoDlg.h"
 
-#include "app/TrendSettings.h"
 #include "app/TrendWindow.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
@@ -10,7 +9,6 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QToolButton>
-#include <cstdlib>
 
 namespace {
 
@@ -39,15 +37,6 @@ QIcon TrendIcon() {
     painter.setPen(QPen(QColor(0, 90, 200), 2.5));
     painter.drawPath(curve);
     return QIcon(picture);
-}
-
-// An MΩ text of a limit box as ohms; nothing for an empty, zero or unreadable limit.
-std::optional<double> LimitOhms(const std::string& megohms) {
-    char* end = nullptr;
-    const double value = std::strtod(megohms.c_str(), &end);
-    if (end == megohms.c_str() || !(value > 0))
-        return std::nullopt;
-    return value * 1e6;
 }
 
 } // namespace
@@ -84,33 +73,4 @@ void CKestoDlg::OpenTrendWindow() {
     m_pTrendWnd->show();
     m_pTrendWnd->raise();
     m_pTrendWnd->activateWindow();
-}
-
-void CKestoDlg::RecordRunStart() {
-    m_pRuns->Begin({.instrument = m_strDeviceId,
-                    .interval = m_nInterval < 1 ? 1 : m_nInterval,
-                    .upperOhms = LimitOhms(m_strUpper),
-                    .lowerOhms = LimitOhms(m_strLower)});
-    if (trend_settings::ShowAtStart())
-        OpenTrendWindow();
-}
-
-void CKestoDlg::RecordResultAsked() {
-    m_pRuns->ResultAsked(m_nRecordCount);
-}
-
-void CKestoDlg::RecordResult(const std::string& value, bool isNumber) {
-    m_pRuns->ResultTaken(m_nRecordCount, value, isNumber);
-}
-
-void CKestoDlg::RecordVoltage() {
-    m_pRuns->VoltageTaken(m_fTokDecimal);
-}
-
-void CKestoDlg::RecordRunEnd() {
-    m_pRuns->End();
-}
-
-void CKestoDlg::ClearRuns() {
-    m_pRuns->Clear();
 }

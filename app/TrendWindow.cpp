@@ -1,9 +1,10 @@
 #include "app/TrendWindow.h"
 
-#include "app/OhmsText.h"
-#include "app/RunCsv.h"
-#include "app/SafeFileWriter.h"
 #include "app/TrendSettings.h"
+#include "engine/Clock.h"
+#include "engine/OhmsText.h"
+#include "engine/RunCsv.h"
+#include "engine/SafeFileWriter.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
 
@@ -538,9 +539,9 @@ void TrendWindow::SetTableRun(int index) {
 void TrendWindow::ChooseExport(const char* extension, const char* filter,
                                bool (TrendWindow::*save)(const std::string&)) {
     const QString stamp =
-        QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
-                                          framework::WallClockNow().time_since_epoch())
-                                          .count())
+        QDateTime::fromSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::seconds>(WallClockNow().time_since_epoch())
+                .count())
             .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const std::optional<std::string> path = framework::ShowFileDialog(
         this, {.save = true,

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/RunRecorder.h"
+#include "engine/RunRecorder.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,6 +1,8 @@
 #include "bench/BenchSupport.h"
 
-#include "app/Format.h"
+#include "engine/Clock.h"
+
+#include "engine/Format.h"
 #include "framework/Services.h"
 
 #include <algorithm>
@@ -141,10 +143,7 @@ int& BenchApplication::PrepareEnvironment(int& argc) {
 }
 
 BenchServices::BenchServices() {
-    const framework::Services real = framework::RealServices();
-    framework::GetServices().now = real.now;
-    framework::GetServices().monotonic = real.monotonic;
-    framework::GetServices().wallClock = real.wallClock;
+    GetClocks() = RealClocks();
 }
 
 } // namespace bench

@@ -10,9 +10,9 @@
 //
 //   idle_minute [--seconds N]     (each state; default 60)
 
-#include "app/Format.h"
+#include "engine/Format.h"
 #include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "bench/BenchSupport.h"
 #include "bench/WakeCounter.h"
 #include "support/SimulatorProcess.h"

@@ -19,7 +19,7 @@
 // --trend-window opens each run's Trend window, which then draws as it would for a user.
 // A few hundred records in all are enough under callgrind.
 
-#include "app/Format.h"
+#include "engine/Format.h"
 #include "bench/BenchSupport.h"
 #include "bench/MeasuredRun.h"
 

@@ -1,6 +1,6 @@
 #include "bench/MeasuredRun.h"
 
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "bench/BenchSupport.h"
 #include "ui/ControlIds.h"
 
@@ -38,7 +38,7 @@ bool MeasuredRun::Start(std::string& why) {
     }
 
     std::string endless = ":MTIMER 0";
-    m_dlg.SendCommand(endless, SendKind::Cycle);
+    m_dlg.m_engine.SendCommand(endless, SendKind::Cycle);
     m_dlg.CheckDlgButton(IDC_CHECK_INTERVAL_ENABLE, 1);
     m_dlg.SetDlgItemText(IDC_EDIT_INTERVAL, "1");
     Exchange();

@@ -5,8 +5,8 @@
 //
 //   trend_plot [--points N]     (default 100000)
 
-#include "app/Format.h"
-#include "app/RunRecorder.h"
+#include "engine/Format.h"
+#include "engine/RunRecorder.h"
 #include "app/TrendWindow.h"
 #include "bench/BenchSupport.h"
 

@@ -3,7 +3,6 @@
 #include "framework/TextCodec.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,17 +34,6 @@ std::optional<std::string> RealFileDialog(QWidget* owner, const FileDialogReques
     return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
-LocalTime RealNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return LocalTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
-}
-
-std::chrono::nanoseconds RealMonotonic() {
-    return std::chrono::steady_clock::now().time_since_epoch();
-}
-
 } // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& text,
@@ -59,8 +47,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& t
 }
 
 Services RealServices() {
-    return Services{RealMessageBox, RealAskYesNo,  RealFileDialog,
-                    RealNow,        RealMonotonic, [] { return std::chrono::system_clock::now(); }};
+    return Services{RealMessageBox, RealAskYesNo, RealFileDialog};
 }
 
 Services& GetServices() {
@@ -78,18 +65,6 @@ bool AskYesNo(QWidget* owner, const QString& text) {
 
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
     return GetServices().fileDialog(owner, request);
-}
-
-LocalTime Now() {
-    return GetServices().now();
-}
-
-std::chrono::nanoseconds MonotonicNow() {
-    return GetServices().monotonic();
-}
-
-std::chrono::system_clock::time_point WallClockNow() {
-    return GetServices().wallClock();
 }
 
 std::string ApplicationName() {

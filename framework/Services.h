@@ -1,7 +1,4 @@
 #pragma once
-#include "framework/LocalTime.h"
-
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,18 +20,15 @@ struct FileDialogRequest {
     bool overwritePrompt = true;
 };
 
-// Everything of the platform that a test must be able to replace: message boxes, file dialogs
-// and the clock. Real runs use the real ones; a test swaps in its own and restores them after.
+// Everything of the window system that a test must be able to replace: message boxes and file
+// dialogs (the clocks are in engine/Clock.h). Real runs use the real ones; a test swaps in its own
+// and restores them after.
 struct Services {
     std::function<void(QWidget* owner, const std::string& text)> messageBox;
     // Returns true for Yes.
     std::function<bool(QWidget* owner, const std::string& text)> askYesNo;
     // The chosen full path, or nothing when the operator cancelled.
     std::function<std::optional<std::string>(QWidget* owner, const FileDialogRequest&)> fileDialog;
-    std::function<LocalTime()> now;
-    // Time since an arbitrary start that never jumps (runs are timed on it), and the wall clock.
-    std::function<std::chrono::nanoseconds()> monotonic;
-    std::function<std::chrono::system_clock::time_point()> wallClock;
 };
 
 Services& GetServices();
@@ -45,9 +39,6 @@ Services RealServices();
 void MessageBox(QWidget* owner, const QString& text);
 bool AskYesNo(QWidget* owner, const QString& text);
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request);
-LocalTime Now();
-std::chrono::nanoseconds MonotonicNow();
-std::chrono::system_clock::time_point WallClockNow();
 
 // The box the operator sees: titled with the program's name, with one OK button, or with Yes and
 // No (No the default) for a question.

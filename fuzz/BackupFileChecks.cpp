@@ -1,7 +1,7 @@
 #include "fuzz/BackupFileChecks.h"
 
-#include "app/BackupFile.h"
-#include "app/TextFileReader.h"
+#include "engine/BackupFile.h"
+#include "engine/TextFileReader.h"
 
 #include <algorithm>
 #include <cstring>

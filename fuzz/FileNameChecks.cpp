@@ -1,10 +1,10 @@
 #include "fuzz/FileNameChecks.h"
 
-#include "app/DefaultFileNames.h"
-#include "app/Identity.h"
-#include "app/ReplyToken.h"
-#include "app/SafeFileWriter.h"
-#include "app/TextModeFile.h"
+#include "engine/DefaultFileNames.h"
+#include "engine/Identity.h"
+#include "engine/ReplyToken.h"
+#include "engine/SafeFileWriter.h"
+#include "engine/TextModeFile.h"
 
 #include <fstream>
 #include <iterator>
@@ -49,7 +49,7 @@ std::string ReadFile(const fs::path& path) {
 std::string CheckFileNameInput(std::span<const std::uint8_t> input, const fs::path& directory) {
     if (input.size() < kTimeBytes)
         return {};
-    const framework::LocalTime time{2000 + input[0], input[1], input[2],
+    const LocalTime time{2000 + input[0], input[1], input[2],
                                     input[3],        input[4], input[5]};
     std::string_view rest(reinterpret_cast<const char*>(input.data()) + kTimeBytes,
                           input.size() - kTimeBytes);

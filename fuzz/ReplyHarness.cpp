@@ -1,7 +1,7 @@
 #include "fuzz/ReplyHarness.h"
 
-#include "app/ReplyKinds.h"
-#include "app/ReplyToken.h"
+#include "engine/ReplyKinds.h"
+#include "engine/ReplyToken.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -91,7 +91,7 @@ void ReplyHarness::Tick(std::span<const std::uint8_t> bytes) {
         m_terminal->deliver(sent);
     else
         m_memory->deliver(sent);
-    m_dlg.ReceiveTick();
+    m_dlg.m_engine.ReceiveTick();
     DrainCommands();
     if (m_dlg.m_strTestText.size() > kMostTextBytes)
         m_dlg.m_strTestText.clear();

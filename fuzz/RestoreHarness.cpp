@@ -1,7 +1,7 @@
 #include "fuzz/RestoreHarness.h"
 
-#include "app/BackupFile.h"
-#include "app/StoredSettings.h"
+#include "engine/BackupFile.h"
+#include "engine/StoredSettings.h"
 
 #include <QCoreApplication>
 #include <array>
@@ -132,7 +132,7 @@ std::string RestoreHarness::Restore(std::string_view bytes) {
 
 std::string RestoreHarness::RunRestoreChain() {
     for (int tick = 0; tick < kRestoreIdle; ++tick)
-        m_dlg.RestoreTick();
+        m_dlg.m_engine.RestoreTick();
     if (m_dlg.m_nRestoreStep != kRestoreIdle || m_dlg.IsTimerRunning(kRestoreTimer))
         return "the restore chain did not end after its last step";
     if (m_services.messages != std::vector<std::string>{"Restore Parameters End!"})

@@ -1,6 +1,6 @@
 #include "app/KestoDlg.h"
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
+#include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
 #include "support/FakeServices.h"
 #include "ui/ControlIds.h"
 

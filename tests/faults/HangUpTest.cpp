@@ -1,4 +1,4 @@
-#include "app/Format.h"
+#include "engine/Format.h"
 #include "faults/RunFixture.h"
 #include "support/SocketActivations.h"
 #include "ui/ControlIds.h"

@@ -1,7 +1,7 @@
 // A line lost in the middle of a run, end to end: the simulator or a socat link as real
 // processes, the controller on its real timers and event loop.
 #include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
 #include "support/SocketActivations.h"

@@ -1,5 +1,5 @@
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
+#include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
 #include "faults/RunFixture.h"
 
 #include <deque>

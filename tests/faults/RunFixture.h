@@ -1,6 +1,6 @@
 #pragma once
 #include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"

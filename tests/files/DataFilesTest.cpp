@@ -71,7 +71,7 @@ TEST_F(DataFilesTest, SaveWritesThePanelTextWithEveryLfAsCrLf) {
         SCOPED_TRACE(c.name);
         dlg.OnButtonClear();
         for (const std::string& record : c.records)
-            dlg.AppendTestLine(record);
+            dlg.m_engine.AppendTestLine(record);
         // A longer file in its place shows that the old content does not survive the save.
         WriteBytes(dir / "records.txt", std::string(200, 'o'));
         AnswerFileDialog(dir / "records.txt");
@@ -83,12 +83,12 @@ TEST_F(DataFilesTest, SaveWritesThePanelTextWithEveryLfAsCrLf) {
 }
 
 TEST_F(DataFilesTest, SaveAndClearMarkTheRecordsDealtWith) {
-    dlg.AppendTestLine("    1,210703,09:05:07,2.500E+09");
+    dlg.m_engine.AppendTestLine("    1,210703,09:05:07,2.500E+09");
     AnswerFileDialog(dir / "saved.txt");
     dlg.OnButtonSave();
     EXPECT_FALSE(dlg.m_bRecordsUnsaved);
 
-    dlg.AppendTestLine("    2,210703,09:05:08,2.600E+09");
+    dlg.m_engine.AppendTestLine("    2,210703,09:05:08,2.600E+09");
     services.fileAnswers.push_back(std::nullopt);
     dlg.OnButtonSave();
     EXPECT_TRUE(dlg.m_bRecordsUnsaved);
@@ -98,7 +98,7 @@ TEST_F(DataFilesTest, SaveAndClearMarkTheRecordsDealtWith) {
 }
 
 TEST_F(DataFilesTest, ClearEmptiesThePanelAndShowsEveryMember) {
-    dlg.AppendTestLine("    1,210703,09:05:07,2.500E+09");
+    dlg.m_engine.AppendTestLine("    1,210703,09:05:07,2.500E+09");
     dlg.SetMultiLineText(IDC_EDIT_TEST, dlg.m_strTestText, "\r\n");
     dlg.m_nRecordCount = 7;
     dlg.m_strState = "Test"; // not yet shown
@@ -117,7 +117,7 @@ TEST_F(DataFilesTest, EachFileCommandAsksForItsFileInTheProgramsDirectory) {
         const char* name;
         Handler handler;
         std::string deviceId;
-        framework::LocalTime now;
+        LocalTime now;
         framework::FileDialogRequest expected;
     } cases[] = {
         {"save",
@@ -172,7 +172,7 @@ TEST_F(DataFilesTest, CancelledDialogsChangeNothing) {
     for (const Handler handler :
          {&CKestoDlg::OnButtonSave, &CKestoDlg::OnButtonBackup, &CKestoDlg::OnButtonRestore}) {
         SetSettings(kFilledTexts, 1);
-        dlg.AppendTestLine("    1,210703,09:05:07,2.500E+09");
+        dlg.m_engine.AppendTestLine("    1,210703,09:05:07,2.500E+09");
         const std::string testText = dlg.m_strTestText;
         services.fileAnswers.push_back(std::nullopt);
         (dlg.*handler)();
@@ -428,7 +428,7 @@ class FailedWriteTest : public DataFilesTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         DataFilesTest::SetUp();
-        dlg.AppendTestLine("    1,210703,09:05:07,2.500E+09");
+        dlg.m_engine.AppendTestLine("    1,210703,09:05:07,2.500E+09");
     }
     void Run() { (dlg.*GetParam().handler)(); }
     std::vector<std::string> Message() const { return {GetParam().message}; }

@@ -1,6 +1,6 @@
-#include "app/BackupFile.h"
-#include "app/DefaultFileNames.h"
-#include "app/TextModeFile.h"
+#include "engine/BackupFile.h"
+#include "engine/DefaultFileNames.h"
+#include "engine/TextModeFile.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -179,7 +179,7 @@ TEST(IsBackupFileText, TheLongestRestoreCommandTakesLessThanATickOnTheLine) {
 TEST(DefaultFileNames, JoinTheSettingsTheInstrumentAndTheTimeOfSaving) {
     const struct {
         std::string speed, voltage, deviceId;
-        framework::LocalTime time;
+        LocalTime time;
         std::string record, backup;
     } cases[] = {
         {"SLOW",

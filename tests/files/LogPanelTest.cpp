@@ -1,5 +1,5 @@
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
+#include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -70,7 +70,7 @@ TEST_P(LoggedExchangeTest, TheOptionsChooseWhatIsLogged) {
     if (exchange.fromCommandBox)
         TypeAndSend(":volt?");
     else
-        dlg.QuerySettingsStep(3);
+        dlg.m_engine.QuerySettingsStep(3);
     EXPECT_EQ(Wire(exchange.wire.size()), exchange.wire);
     peer.deliver("500\r\n");
     ASSERT_TRUE(TickUntil([this] { return VoltageAnswered(); }));

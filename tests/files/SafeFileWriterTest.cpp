@@ -1,5 +1,5 @@
-#include "app/SafeFileWriter.h"
-#include "app/TextFileReader.h"
+#include "engine/SafeFileWriter.h"
+#include "engine/TextFileReader.h"
 #include "files/FileTestSupport.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 #include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
 #include "ui/ControlIds.h"
@@ -60,7 +60,7 @@ TEST_F(ConnectionTest, HeadersOnStillLandTheValues) {
     Open(simulator);
     ASSERT_TRUE(RunEventsUntil([&] { return ReadbackOver(); }, 10000));
     std::string headerOn = ":HEADER ON";
-    dlg.SendCommand(headerOn, SendKind::Operator);
+    dlg.m_engine.SendCommand(headerOn, SendKind::Operator);
     dlg.OnButtonOpen(); // the port stays open; identification starts over
     ASSERT_TRUE(RunEventsUntil([&] { return ReadbackOver(); }, 10000));
     EXPECT_TRUE(services.messages.empty());

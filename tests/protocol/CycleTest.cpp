@@ -1,5 +1,5 @@
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
+#include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -194,11 +194,11 @@ TEST_F(CycleTest, RestoreLimitsTakeTheZeroFormBelowAThousandthOfAMegohm) {
     };
     for (const auto& [text, command] : cases) {
         dlg.m_strUpper = text;
-        dlg.RestoreSettingsStep(15);
+        dlg.m_engine.RestoreSettingsStep(15);
         EXPECT_EQ(Wire(std::strlen(command)), command) << text;
     }
     dlg.m_bHeader = 0;
-    dlg.RestoreSettingsStep(20);
+    dlg.m_engine.RestoreSettingsStep(20);
     EXPECT_EQ(Wire(13), ":HEADER OFF\r\n");
 }
 

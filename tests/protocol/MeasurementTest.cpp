@@ -1,5 +1,5 @@
 #include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "support/FakeServices.h"
 #include "support/SimulatorProcess.h"
 #include "ui/ControlIds.h"

@@ -1,4 +1,4 @@
-#include "app/ReplyKinds.h"
+#include "engine/ReplyKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -16,7 +16,7 @@ protected:
         const std::string withEnd = line + "\r";
         std::memcpy(dlg.m_rxLine, withEnd.data(), withEnd.size());
         dlg.m_nRxLen = static_cast<int>(withEnd.size());
-        dlg.ParseReply();
+        dlg.m_engine.ParseReply();
     }
 };
 

@@ -1,5 +1,5 @@
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
+#include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -222,12 +222,12 @@ TEST_F(ReceiveTest, OperatorRepliesReachTheLogButOthersDoNot) {
 TEST_F(ReceiveTest, SendCommandUpperCasesAndEndsTheLineOnce) {
     Connect();
     std::string command = ":stat?";
-    dlg.SendCommand(command, SendKind::Operator);
+    dlg.m_engine.SendCommand(command, SendKind::Operator);
     EXPECT_EQ(command, ":STAT?");
     std::string ended = ":volt 500\r\n";
-    dlg.SendCommand(ended, SendKind::Operator);
+    dlg.m_engine.SendCommand(ended, SendKind::Operator);
     std::string empty;
-    dlg.SendCommand(empty, SendKind::Cycle);
+    dlg.m_engine.SendCommand(empty, SendKind::Cycle);
     EXPECT_EQ(Wire(24), ":STAT?\r\n:VOLT 500\r\n\r\n");
     EXPECT_EQ(dlg.m_strLog, ":STAT?\r\n:VOLT 500\r\n");
     EXPECT_EQ(dlg.m_nSendKind, SendKind::Cycle);

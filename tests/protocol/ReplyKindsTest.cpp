@@ -1,5 +1,5 @@
-#include "app/ReplyKinds.h"
-#include "app/Format.h"
+#include "engine/ReplyKinds.h"
+#include "engine/Format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ReplyToken.h"
+#include "engine/ReplyToken.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/ReplyKinds.h"
+#include "engine/ReplyKinds.h"
 #include "settings/WrittenLine.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"

@@ -1,4 +1,4 @@
-#include "app/SettingSteps.h"
+#include "engine/SettingSteps.h"
 
 #include <climits>
 #include <cmath>

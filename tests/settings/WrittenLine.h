@@ -1,6 +1,6 @@
 #pragma once
 #include "app/KestoDlg.h"
-#include "app/SendKinds.h"
+#include "engine/SendKinds.h"
 #include "support/PseudoTerminal.h"
 
 #include <string>
@@ -11,7 +11,7 @@
 inline std::string WrittenSoFar(CKestoDlg& dlg, PseudoTerminal& peer) {
     const std::string marker = "*MARK\r\n";
     std::string command = marker;
-    dlg.SendCommand(command, SendKind::Cycle);
+    dlg.m_engine.SendCommand(command, SendKind::Cycle);
     std::string bytes;
     while (bytes.size() < marker.size() ||
            bytes.compare(bytes.size() - marker.size(), marker.size(), marker) != 0) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Clock.h"
 #include "framework/Services.h"
 
 #include <deque>
@@ -9,7 +10,7 @@
 // Replaces message boxes, file dialogs and the clocks for one test, and puts the real ones back.
 class FakeServices {
 public:
-    FakeServices() : m_saved(framework::GetServices()) {
+    FakeServices() : m_saved(framework::GetServices()), m_savedClocks(GetClocks()) {
         framework::Services& s = framework::GetServices();
         s.messageBox = [this](QWidget*, const std::string& text) { messages.push_back(text); };
         s.askYesNo = [this](QWidget*, const std::string& text) {
@@ -24,11 +25,15 @@ public:
             fileAnswers.pop_front();
             return answer;
         };
-        s.now = [this] { return now; };
-        s.monotonic = [this] { return monotonic; };
-        s.wallClock = [this] { return wallClock; };
+        Clocks& clocks = GetClocks();
+        clocks.now = [this] { return now; };
+        clocks.monotonic = [this] { return monotonic; };
+        clocks.wallClock = [this] { return wallClock; };
     }
-    ~FakeServices() { framework::GetServices() = m_saved; }
+    ~FakeServices() {
+        framework::GetServices() = m_saved;
+        GetClocks() = m_savedClocks;
+    }
     FakeServices(const FakeServices&) = delete;
     FakeServices& operator=(const FakeServices&) = delete;
 
@@ -37,10 +42,11 @@ public:
     bool answerYes = true;
     std::vector<framework::FileDialogRequest> fileRequests;
     std::deque<std::optional<std::string>> fileAnswers; // nullopt = operator cancels
-    framework::LocalTime now{2021, 7, 3, 9, 5, 7};
+    LocalTime now{2021, 7, 3, 9, 5, 7};
     std::chrono::nanoseconds monotonic{0};
     std::chrono::system_clock::time_point wallClock{std::chrono::seconds(1625303107)};
 
 private:
     framework::Services m_saved;
+    Clocks m_savedClocks;
 };

@@ -1,6 +1,6 @@
 // The arithmetic behind the Trend window: values at the marks, the ratios and their grades.
-#include "app/OhmsText.h"
-#include "app/RunAnalysis.h"
+#include "engine/OhmsText.h"
+#include "engine/RunAnalysis.h"
 
 #include <gtest/gtest.h>
 

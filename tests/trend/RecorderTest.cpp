@@ -1,6 +1,6 @@
 // The runs as the controller records them while it runs them: records, gaps, voltages, run
 // boundaries, and the journal beside them.
-#include "app/RunCsv.h"
+#include "engine/RunCsv.h"
 #include "faults/RunFixture.h"
 #include "files/FileTestSupport.h"
 #include "support/TempDir.h"

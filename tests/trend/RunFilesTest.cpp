@@ -1,6 +1,6 @@
 // The rows of the exports and the journal, and the journal file itself.
-#include "app/RunCsv.h"
-#include "app/RunJournal.h"
+#include "engine/RunCsv.h"
+#include "engine/RunJournal.h"
 #include "files/FileTestSupport.h"
 #include "support/TempDir.h"
 

@@ -2,7 +2,7 @@
 // overlays, its exports, and how often it draws.
 #include "app/TrendWindow.h"
 #include "app/KestoDlg.h"
-#include "app/RunCsv.h"
+#include "engine/RunCsv.h"
 #include "app/TrendSettings.h"
 #include "files/FileTestSupport.h"
 #include "sim/Insulation.h"

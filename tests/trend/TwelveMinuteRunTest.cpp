@@ -77,7 +77,7 @@ public:
             Tick(true);
         EXPECT_EQ(m_dlg.m_strDeviceId, "ST5520_000123");
         std::string measureTime = ":MTIMER 720";
-        m_dlg.SendCommand(measureTime, 0);
+        m_dlg.m_engine.SendCommand(measureTime, 0);
         m_dlg.CheckDlgButton(1047, 1); // interval polling on
         if (m_withWindow)
             m_dlg.OpenTrendWindow();

@@ -1,6 +1,6 @@
-#include "app/SafeFileWriter.h"
+#include "engine/SafeFileWriter.h"
 
-#include "app/FileDescriptor.h"
+#include "engine/FileDescriptor.h"
 
 #include <cerrno>
 #include <filesystem>

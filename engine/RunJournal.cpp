@@ -1,6 +1,6 @@
-#include "app/RunJournal.h"
+#include "engine/RunJournal.h"
 
-#include "app/Format.h"
+#include "engine/Format.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,7 +1,5 @@
 #pragma once
 
-namespace framework {
-
 // A local date and time to the second.
 struct LocalTime {
     int year = 1970;
@@ -11,5 +9,3 @@ struct LocalTime {
     int minute = 0;
     int second = 0;
 };
-
-} // namespace framework

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/FileDescriptor.h"
+#include "engine/FileDescriptor.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/RunData.h"
+#include "engine/RunData.h"
 
 #include <string>
 

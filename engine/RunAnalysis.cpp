@@ -1,4 +1,4 @@
-#include "app/RunAnalysis.h"
+#include "engine/RunAnalysis.h"
 
 #include <cmath>
 

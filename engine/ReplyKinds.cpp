@@ -1,4 +1,4 @@
-#include "app/ReplyKinds.h"
+#include "engine/ReplyKinds.h"
 
 #include <array>
 #include <string_view>

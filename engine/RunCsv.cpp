@@ -1,6 +1,6 @@
-#include "app/RunCsv.h"
+#include "engine/RunCsv.h"
 
-#include "app/Format.h"
+#include "engine/Format.h"
 
 #include <cstdlib>
 #include <ctime>

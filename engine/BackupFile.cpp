@@ -1,7 +1,7 @@
-#include "app/BackupFile.h"
+#include "engine/BackupFile.h"
 
-#include "app/Format.h"
-#include "app/TextModeFile.h"
+#include "engine/Format.h"
+#include "engine/TextModeFile.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/RunAnalysis.h"
+#include "engine/RunAnalysis.h"
 
 #include <cstdint>
 #include <deque>

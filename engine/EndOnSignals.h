@@ -13,12 +13,13 @@ class QSocketNotifier;
 class EndOnSignals : public QObject {
     Q_OBJECT
 public:
-    explicit EndOnSignals(std::function<void()> end);
+    // `end` is given the number of the signal that came first.
+    explicit EndOnSignals(std::function<void(int signal)> end);
     ~EndOnSignals() override;
     EndOnSignals(const EndOnSignals&) = delete;
     EndOnSignals& operator=(const EndOnSignals&) = delete;
 
 private:
-    std::function<void()> m_end;
+    std::function<void(int signal)> m_end;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

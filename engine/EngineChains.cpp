@@ -1,11 +1,12 @@
-#include "app/KestoDlg.h"
+#include "engine/InstrumentEngine.h"
 
-#include "app/ReplyKinds.h"
-#include "app/SendKinds.h"
-#include "app/StoredSettings.h"
-#include "framework/Services.h"
+#include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
+#include "engine/StoredSettings.h"
 
 #include <cstdlib>
+
+static_assert(kStoredSettings.size() == BackupSettings::kTextCount);
 
 namespace {
 
@@ -53,36 +54,36 @@ std::string RestoreLimit(const char* keyword, const std::string& megohms) {
 
 } // namespace
 
-void CKestoDlg::QuerySettingsStep(int step) {
+void InstrumentEngine::QuerySettingsStep(int step) {
     if (step < 1 || step > static_cast<int>(std::size(kReadback)))
         return;
     const ReadbackQuery& query = kReadback[step - 1];
-    m_nExpect = query.replyKind;
+    m_state.m_nExpect = query.replyKind;
     std::string command = query.command;
     SendCommand(command, SendKind::Operator);
 }
 
-void CKestoDlg::RestoreTick() {
-    if (++m_nRestoreStep > kRestoreSteps) {
-        m_nRestoreStep = kRestoreIdle;
-        KillTimer(kRestoreTimer);
-        framework::MessageBox(this, tr("Restore Parameters End!"));
+void InstrumentEngine::RestoreTick() {
+    if (++m_state.m_nRestoreStep > kRestoreSteps) {
+        m_state.m_nRestoreStep = kRestoreIdle;
+        m_host.StopTimer(kRestoreTimer);
+        m_host.OnEngineEvent(EngineEvent::RestoreEnded);
         return;
     }
-    RestoreSettingsStep(m_nRestoreStep);
+    RestoreSettingsStep(m_state.m_nRestoreStep);
 }
 
-void CKestoDlg::RestoreSettingsStep(int step) {
+void InstrumentEngine::RestoreSettingsStep(int step) {
     std::string command;
     if (step == kRestoreSteps) {
-        command = m_bHeader ? ":HEADER ON\r\n" : ":HEADER OFF\r\n";
+        command = m_state.m_bHeader ? ":HEADER ON\r\n" : ":HEADER OFF\r\n";
     } else {
         // The step-th of the stored settings that a restore sends.
         int remaining = step;
         for (const StoredSetting& setting : kStoredSettings) {
             if (setting.form == RestoreForm::NotRestored || --remaining > 0)
                 continue;
-            const std::string& text = this->*setting.member;
+            const std::string& text = m_state.*setting.member;
             command = setting.form == RestoreForm::Limit ? RestoreLimit(setting.keyword, text)
                                                          : setting.keyword + text;
             break;
@@ -91,5 +92,23 @@ void CKestoDlg::RestoreSettingsStep(int step) {
     if (command.empty())
         return;
     SendCommand(command, SendKind::Operator);
-    UpdateData(false);
+    m_host.ShowMembers();
+}
+
+void InstrumentEngine::StartRestore(const BackupSettings& settings) {
+    for (std::size_t line = 0; line < settings.texts.size(); ++line)
+        m_state.*kStoredSettings[line].member = settings.texts[line];
+    m_state.m_bHeader = settings.header;
+    m_host.ShowMembers();
+    // Starting the timer again replaces a chain still running: it begins over from its first step.
+    m_state.m_nRestoreStep = 0;
+    m_host.StartTimer(kRestoreTimer, kRestorePeriodMs);
+}
+
+BackupSettings InstrumentEngine::CurrentSettings() const {
+    BackupSettings settings;
+    for (std::size_t line = 0; line < settings.texts.size(); ++line)
+        settings.texts[line] = m_state.*kStoredSettings[line].member;
+    settings.header = m_state.m_bHeader;
+    return settings;
 }

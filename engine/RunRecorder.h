@@ -1,6 +1,6 @@
 #pragma once
-#include "app/RunData.h"
-#include "app/RunJournal.h"
+#include "engine/RunData.h"
+#include "engine/RunJournal.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/Identity.h"
+#include "engine/Identity.h"
 
 std::string IdentityField(const std::string& identity, int index) {
     std::size_t start = 0;

@@ -1,4 +1,4 @@
-#include "app/TextModeFile.h"
+#include "engine/TextModeFile.h"
 
 std::string TextModeBytes(std::string_view text) {
     text = text.substr(0, text.find('\0'));

@@ -1,4 +1,4 @@
-#include "app/EndOnSignals.h"
+#include "engine/EndOnSignals.h"
 
 #include <QSocketNotifier>
 
@@ -12,9 +12,10 @@ namespace {
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
 
-void OnEndingSignal(int) {
+void OnEndingSignal(int signal) {
     const int savedErrno = errno;
-    const char byte = 1;
+    // The signal number travels as the byte: every ending signal is below 128.
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = savedErrno;
 }
@@ -29,17 +30,19 @@ void SetHandler(void (*handler)(int)) {
 
 } // namespace
 
-EndOnSignals::EndOnSignals(std::function<void()> end) : m_end(std::move(end)) {
+EndOnSignals::EndOnSignals(std::function<void(int signal)> end) : m_end(std::move(end)) {
     if (::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return; // the signals keep their default action: the process ends at once, as before
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-        }
+        int first = 0;
+        for (ssize_t count; (count = ::read(g_pipe[0], bytes, sizeof bytes)) > 0;)
+            if (first == 0)
+                first = bytes[0];
         // A second signal while ending changes nothing: the first one is being acted on.
         m_notifier->setEnabled(false);
-        m_end();
+        m_end(first);
     });
     SetHandler(OnEndingSignal);
 }

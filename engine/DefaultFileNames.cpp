@@ -1,6 +1,6 @@
-#include "app/DefaultFileNames.h"
+#include "engine/DefaultFileNames.h"
 
-#include "app/Format.h"
+#include "engine/Format.h"
 
 #include <algorithm>
 
@@ -22,18 +22,18 @@ std::string NamePart(const std::string& text) {
 
 } // namespace
 
-std::string TimeStampSuffix(const framework::LocalTime& time, const std::string& extension) {
+std::string TimeStampSuffix(const LocalTime& time, const std::string& extension) {
     return Format("_%02d%02d%02d_%02d%02d%02d", time.year - 2000, time.month, time.day, time.hour,
                   time.minute, time.second) +
            extension;
 }
 
 std::string RecordFileName(const std::string& speed, const std::string& voltage,
-                           const std::string& deviceId, const framework::LocalTime& time) {
+                           const std::string& deviceId, const LocalTime& time) {
     return NamePart(speed) + "_" + NamePart(voltage) + "_" + NamePart(deviceId) +
            TimeStampSuffix(time, ".txt");
 }
 
-std::string BackupFileName(const std::string& deviceId, const framework::LocalTime& time) {
+std::string BackupFileName(const std::string& deviceId, const LocalTime& time) {
     return NamePart(deviceId) + TimeStampSuffix(time, ".dat");
 }

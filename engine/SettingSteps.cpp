@@ -1,6 +1,6 @@
-#include "app/SettingSteps.h"
+#include "engine/SettingSteps.h"
 
-#include "app/Format.h"
+#include "engine/Format.h"
 
 #include <cstdlib>
 

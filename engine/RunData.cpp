@@ -1,4 +1,4 @@
-#include "app/RunData.h"
+#include "engine/RunData.h"
 
 std::vector<TimedReading> Run::Readings(double untilSeconds) const {
     std::vector<TimedReading> readings;

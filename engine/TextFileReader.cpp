@@ -1,6 +1,6 @@
-#include "app/TextFileReader.h"
+#include "engine/TextFileReader.h"
 
-#include "app/FileDescriptor.h"
+#include "engine/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,7 @@
-#include "app/RunRecorder.h"
+#include "engine/RunRecorder.h"
 
-#include "app/RunCsv.h"
-#include "framework/Services.h"
-#include "framework/TextCodec.h"
+#include "engine/Clock.h"
+#include "engine/RunCsv.h"
 
 #include <QStandardPaths>
 #include <cmath>
@@ -13,23 +12,22 @@ RunRecorder::RunRecorder(QObject* parent)
 
 std::string RunRecorder::DefaultJournalFolder() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return framework::FromQString(data) + "/runs";
+    return data.toStdString() + "/runs";
 }
 
 double RunRecorder::SecondsSinceStart() const {
-    return std::chrono::duration<double>(framework::MonotonicNow() - m_startMonotonic).count();
+    return std::chrono::duration<double>(MonotonicNow() - m_startMonotonic).count();
 }
 
 std::int64_t RunRecorder::WallMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               framework::WallClockNow().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(WallClockNow().time_since_epoch())
         .count();
 }
 
 void RunRecorder::Begin(const RunStart& start) {
     if (m_running)
         End();
-    m_startMonotonic = framework::MonotonicNow();
+    m_startMonotonic = MonotonicNow();
     Run run;
     run.id = m_nextId++;
     run.startWallMs = WallMs();
@@ -130,5 +128,5 @@ void RunRecorder::JournalFailure() {
         return;
     m_journalReported = true;
     const std::string path = m_journal.Path().empty() ? m_journalFolder : m_journal.Path();
-    emit JournalFailed(framework::ToQString(path));
+    emit JournalFailed(QString::fromStdString(path));
 }

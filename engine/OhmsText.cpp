@@ -1,6 +1,6 @@
-#include "app/OhmsText.h"
+#include "engine/OhmsText.h"
 
-#include "app/Format.h"
+#include "engine/Format.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "app/Format.h"
+#include "engine/Format.h"
 
 #include <cstdarg>
 #include <cstdio>

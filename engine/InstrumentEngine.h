@@ -1,0 +1,75 @@
+#pragma once
+#include "engine/BackupFile.h"
+#include "engine/EngineHost.h"
+#include "engine/SessionState.h"
+
+#include <string>
+
+// The dialogue with the instrument: the connection (open, watchdog, identity, read-back, line
+// loss, reconnecting), the command sender, reply assembly and interpretation, the measurement
+// cycle and its records, and the restore chain. It works on a SessionState that its front end
+// owns, is driven by that front end's timer ticks and operator actions, and reports through an
+// EngineHost. Everything runs on one thread; ticks are plain calls, so tests deliver them.
+class InstrumentEngine {
+public:
+    // Replies, read-back and the run (timer 1); the restore chain (2); watching for a lost line
+    // (3).
+    static constexpr int kReceiveTimer = 1;
+    static constexpr int kRestoreTimer = 2;
+    static constexpr int kReconnectTimer = 3;
+    static constexpr int kReceivePeriodMs = 100;
+    static constexpr int kRestorePeriodMs = 300;
+
+    InstrumentEngine(SessionState& state, EngineHost& host);
+    InstrumentEngine(const InstrumentEngine&) = delete;
+    InstrumentEngine& operator=(const InstrumentEngine&) = delete;
+
+    // ---- Operator actions
+    // Opens m_strPort at m_strRate and starts the ticks; false when the port cannot be opened.
+    bool OpenConnection();
+    // The one way a connection ends, whatever ends it.
+    void DropConnection(Drop why);
+    // Sends a command typed by the operator (upper-cased in place) and expects its reply.
+    void SendTyped(std::string& command);
+    void StartRun();
+    void StopRun();
+    // Sends the settings back one command per restore tick, from the first.
+    void StartRestore(const BackupSettings& settings);
+    // The settings as a backup file keeps them.
+    BackupSettings CurrentSettings() const;
+    void SetReconnect(bool on);
+    // Gives the line back at once (the process is ending): ticks stop, the port closes.
+    void Shutdown();
+
+    // ---- The one sending operation: upper-cases, adds CR LF when missing, writes, and echoes
+    // the operator's commands into the log.
+    void SendCommand(std::string& command, int kind);
+    // Adds one line (CR LF added) to the Test panel's text.
+    void AppendTestLine(const std::string& line);
+
+    // ---- Timer ticks and their parts, named for the tests that drive them
+    void OnTimer(int id);
+    void ReceiveTick();
+    void RestoreTick();
+    void ReconnectTick();
+    // Bytes read from the line: counted and, for the operator's commands, logged; then taken in
+    // by line assembly and interpretation.
+    void LogReceived(const char* bytes, int count);
+    void TakeIn(const char* bytes, int count);
+    void ParseReply();
+    void CycleStep();
+    void QuerySettingsStep(int step);
+    void RestoreSettingsStep(int step);
+
+private:
+    // The end of a measurement run: a state reply of 0, or the line lost.
+    void EndRun();
+    // The identity reply: shown, and while the connection is checked, accepted or refused.
+    void CheckIdentity(const std::string& identity);
+    // Starts or stops looking for the lost line.
+    void WatchForLostLine(bool watch);
+    void RecordRunStart();
+
+    SessionState& m_state;
+    EngineHost& m_host;
+};
