@@ -4,7 +4,6 @@
 #include "engine/Clock.h"
 #include "engine/DefaultFileNames.h"
 #include "engine/SafeFileWriter.h"
-#include "engine/TextFileReader.h"
 #include "engine/TextModeFile.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
@@ -73,13 +72,12 @@ void CKestoDlg::OnButtonRestore() {
                                          .overwritePrompt = true});
     if (!path)
         return;
-    const std::optional<std::string> bytes =
-        ReadLeadingLines(*path, kBackupLineCount, kBackupReadMost);
-    if (!bytes || !IsBackupFileText(*bytes)) {
+    const std::optional<BackupSettings> settings = ReadBackupFile(*path);
+    if (!settings) {
         framework::MessageBox(this, tr("Fail To Restore Setting!"));
         return;
     }
-    m_engine.StartRestore(ParseBackupFile(*bytes));
+    m_engine.StartRestore(*settings);
 }
 
 std::string CKestoDlg::GetExeDirectory() const {

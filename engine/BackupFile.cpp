@@ -1,6 +1,7 @@
 #include "engine/BackupFile.h"
 
 #include "engine/Format.h"
+#include "engine/TextFileReader.h"
 #include "engine/TextModeFile.h"
 
 #include <climits>
@@ -95,4 +96,12 @@ BackupSettings ParseBackupFile(std::string_view bytes) {
         settings.texts[i] = lines[i];
     settings.header = LeadingInteger(lines.back());
     return settings;
+}
+
+std::optional<BackupSettings> ReadBackupFile(const std::string& path) {
+    const std::optional<std::string> bytes =
+        ReadLeadingLines(path, kBackupLineCount, kBackupReadMost);
+    if (!bytes || !IsBackupFileText(*bytes))
+        return std::nullopt;
+    return ParseBackupFile(*bytes);
 }

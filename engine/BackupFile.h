@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,3 +37,7 @@ bool IsBackupFileText(std::string_view bytes);
 // Reads the first lines of a backup file, ended by LF or CR LF. Missing lines give empty texts and
 // a flag of 0; the flag's line is read like atoi (a text that does not start with a number is 0).
 BackupSettings ParseBackupFile(std::string_view bytes);
+
+// A backup file as RESTORE... takes it: its leading lines read and checked as above; nothing when
+// the file cannot be read or is no backup, which refuses the restore before anything is sent.
+std::optional<BackupSettings> ReadBackupFile(const std::string& path);
