@@ -1,7 +1,7 @@
 #include "app/KestoDlg.h"
 
-#include "engine/Format.h"
 #include "engine/SendKinds.h"
+#include "engine/SettingCommands.h"
 #include "engine/SettingSteps.h"
 #include "framework/Services.h"
 #include "ui/ControlIds.h"
@@ -10,29 +10,30 @@
 
 namespace {
 
-// A choice sends its keyword and the picked item's text, as it stands.
+// A choice sends its keyword and the picked item's text, as it stands; the keyword and the
+// combo's items are the shared setting table's.
 struct Choice {
     int control;
     std::string CKestoDlg::*member;
-    const char* keyword;
+    const ChoiceSetting* setting;
 };
 
 constexpr Choice kChoices[] = {
-    {IDC_COMBO_VOLTAGE, &CKestoDlg::m_strVoltage, ":VOLTAGE "},
-    {IDC_COMBO_RANGE, &CKestoDlg::m_strRange, ":RANGE "},
-    {IDC_COMBO_DAR_PI_IRT, &CKestoDlg::m_strDarPiIrt, ":DPI "},
-    {IDC_COMBO_MEA_MODE, &CKestoDlg::m_strMeaMode, ":MODE "},
-    {IDC_COMBO_ALARM_MODE, &CKestoDlg::m_strAlarmMode, ":ALARM "},
-    {IDC_COMBO_DATA_OUT, &CKestoDlg::m_strDataOut, ":OUT "},
-    {IDC_COMBO_SPEED, &CKestoDlg::m_strSpeed, ":SPEED "},
-    {IDC_COMBO_ANALOG, &CKestoDlg::m_strAnalog, ":ANALOG "},
-    {IDC_COMBO_EX_TEST, &CKestoDlg::m_strExTest, ":TSIGNAL "},
-    {IDC_COMBO_INTER_LOCK, &CKestoDlg::m_strInterLock, ":ILOCK "},
-    {IDC_COMBO_KEY_BEEP, &CKestoDlg::m_strKeyBeep, ":BEEPER "},
-    {IDC_COMBO_KEY_LOCK, &CKestoDlg::m_strKeyLock, ":KLOCK "},
-    {IDC_COMBO_SHORT, &CKestoDlg::m_strShort, ":SHORT "},
-    {IDC_COMBO_SW_MODE, &CKestoDlg::m_strSwMode, ":SWITCH "},
-    {IDC_COMBO_DOUBLE, &CKestoDlg::m_strDouble, ":DOUBLE "},
+    {IDC_COMBO_VOLTAGE, &CKestoDlg::m_strVoltage, ChoiceWithKeyword(":VOLTAGE ")},
+    {IDC_COMBO_RANGE, &CKestoDlg::m_strRange, ChoiceWithKeyword(":RANGE ")},
+    {IDC_COMBO_DAR_PI_IRT, &CKestoDlg::m_strDarPiIrt, ChoiceWithKeyword(":DPI ")},
+    {IDC_COMBO_MEA_MODE, &CKestoDlg::m_strMeaMode, ChoiceWithKeyword(":MODE ")},
+    {IDC_COMBO_ALARM_MODE, &CKestoDlg::m_strAlarmMode, ChoiceWithKeyword(":ALARM ")},
+    {IDC_COMBO_DATA_OUT, &CKestoDlg::m_strDataOut, ChoiceWithKeyword(":OUT ")},
+    {IDC_COMBO_SPEED, &CKestoDlg::m_strSpeed, ChoiceWithKeyword(":SPEED ")},
+    {IDC_COMBO_ANALOG, &CKestoDlg::m_strAnalog, ChoiceWithKeyword(":ANALOG ")},
+    {IDC_COMBO_EX_TEST, &CKestoDlg::m_strExTest, ChoiceWithKeyword(":TSIGNAL ")},
+    {IDC_COMBO_INTER_LOCK, &CKestoDlg::m_strInterLock, ChoiceWithKeyword(":ILOCK ")},
+    {IDC_COMBO_KEY_BEEP, &CKestoDlg::m_strKeyBeep, ChoiceWithKeyword(":BEEPER ")},
+    {IDC_COMBO_KEY_LOCK, &CKestoDlg::m_strKeyLock, ChoiceWithKeyword(":KLOCK ")},
+    {IDC_COMBO_SHORT, &CKestoDlg::m_strShort, ChoiceWithKeyword(":SHORT ")},
+    {IDC_COMBO_SW_MODE, &CKestoDlg::m_strSwMode, ChoiceWithKeyword(":SWITCH ")},
+    {IDC_COMBO_DOUBLE, &CKestoDlg::m_strDouble, ChoiceWithKeyword(":DOUBLE ")},
 };
 
 // Places of the four boxes' step scales in CKestoDlg::m_nStepScale.
@@ -55,29 +56,34 @@ constexpr UpDownBox kUpDownBoxes[] = {
     {IDC_SPIN_INTERVAL, nullptr, {}, kNoScale},
 };
 
-// A SET button checks its box against 0..top and sends the number in its command's format.
+// A SET button checks its box against 0..top and sends the number in its command's format; the
+// range and the command are the shared setting table's, the message the window's own.
 struct SetButton {
     int control;
     std::string CKestoDlg::*member;
-    double top;
-    const char* overRange;   // translated where shown
-    const char* zeroCommand; // sent for exactly 0; nullptr where the format serves 0 as well
-    const char* format;      // printf format of the command, given the number
+    const NumberSetting* setting;
+    const char* overRange; // translated where shown
 };
 
 constexpr SetButton kSetButtons[] = {
-    {IDC_BUTTON_USET, &CKestoDlg::m_strUpper, 100000,
-     QT_TRANSLATE_NOOP("CKestoDlg", "Upper Value is Over Range!"), ":UPPER 0.0\r\n",
-     ":UPPER %.3fE+06\r\n"},
-    {IDC_BUTTON_LSET, &CKestoDlg::m_strLower, 100000, QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"),
-     ":LOWER 0.0\r\n", ":LOWER %.3fE+06\r\n"},
-    {IDC_BUTTON_MSET, &CKestoDlg::m_strMeasureTime, 999,
-     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"), nullptr, ":MTIMER %.2f\r\n"},
-    {IDC_BUTTON_DSET, &CKestoDlg::m_strDelayTime, 999,
-     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"), nullptr, ":DTIMER %.2f\r\n"},
-    {IDC_BUTTON_SSET, &CKestoDlg::m_strShortTime, 1, QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!"),
-     nullptr, ":STIMER %.2f\r\n"},
+    {IDC_BUTTON_USET, &CKestoDlg::m_strUpper, NumberWithKeyword(":UPPER "),
+     QT_TRANSLATE_NOOP("CKestoDlg", "Upper Value is Over Range!")},
+    {IDC_BUTTON_LSET, &CKestoDlg::m_strLower, NumberWithKeyword(":LOWER "),
+     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!")},
+    {IDC_BUTTON_MSET, &CKestoDlg::m_strMeasureTime, NumberWithKeyword(":MTIMER "),
+     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!")},
+    {IDC_BUTTON_DSET, &CKestoDlg::m_strDelayTime, NumberWithKeyword(":DTIMER "),
+     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!")},
+    {IDC_BUTTON_SSET, &CKestoDlg::m_strShortTime, NumberWithKeyword(":STIMER "),
+     QT_TRANSLATE_NOOP("CKestoDlg", "Over Range!")},
 };
+
+// The arrows wrap at the same tops as the SET buttons check.
+static_assert(kLimitSteps.top == NumberWithKeyword(":UPPER ")->top);
+static_assert(kLimitSteps.top == NumberWithKeyword(":LOWER ")->top);
+static_assert(kTimeSteps.top == NumberWithKeyword(":MTIMER ")->top);
+static_assert(kTimeSteps.top == NumberWithKeyword(":DTIMER ")->top);
+static_assert(kShortTimeSteps.top == NumberWithKeyword(":STIMER ")->top);
 
 // The row of a table for one control; every handler below names a control its table holds.
 template <class Row, std::size_t N> const Row* RowFor(const Row (&table)[N], int control) {
@@ -95,7 +101,7 @@ void SendChoice(CKestoDlg& dlg, int combo) {
     // typed there, so that the transfer reads the item and not the typing.
     dlg.ComboSetCurSel(combo, dlg.ComboGetCurSel(combo));
     dlg.UpdateData(true);
-    std::string command = choice->keyword + (dlg.*(choice->member)) + "\r\n";
+    std::string command = ChoiceCommand(*choice->setting, dlg.*(choice->member));
     dlg.m_engine.SendCommand(command, SendKind::Operator);
 }
 
@@ -123,12 +129,11 @@ void SendLimitOrTime(CKestoDlg& dlg, int button) {
         return;
     dlg.UpdateData(true);
     const double value = ReadNumber(dlg.*(set->member));
-    if (value > set->top || value < 0) {
+    if (!InSetRange(*set->setting, value)) {
         framework::MessageBox(&dlg, CKestoDlg::tr(set->overRange));
         return;
     }
-    std::string command =
-        value == 0 && set->zeroCommand ? set->zeroCommand : Format(set->format, value);
+    std::string command = NumberCommand(*set->setting, value);
     dlg.m_engine.SendCommand(command, SendKind::Operator);
 }
 

@@ -7,18 +7,6 @@
 
 namespace {
 
-const char* GapFlag(RecordGap gap) {
-    switch (gap) {
-    case RecordGap::Unreadable:
-        return "unreadable";
-    case RecordGap::Lost:
-        return "lost";
-    case RecordGap::None:
-        break;
-    }
-    return "";
-}
-
 // Quoted when a reader could take it apart otherwise (a value text may hold commas and blanks).
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\" \r\n") == std::string::npos)
@@ -38,6 +26,18 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 }
 
 } // namespace
+
+const char* GapFlag(RecordGap gap) {
+    switch (gap) {
+    case RecordGap::Unreadable:
+        return "unreadable";
+    case RecordGap::Lost:
+        return "lost";
+    case RecordGap::None:
+        break;
+    }
+    return "";
+}
 
 std::string CsvHeader() {
     return "record,time,elapsed_s,ohms,value,volts,flags,run\n";

@@ -15,5 +15,8 @@ std::string CsvHeader();
 // e.g. 2021-07-03T09:05:07.000+02:00.
 std::string CsvRow(const RunRecord& record, int runId);
 
+// The flags column's word for a gap: "unreadable", "lost", or empty for a reading.
+const char* GapFlag(RecordGap gap);
+
 // The local time of a wall-clock moment as the rows give it.
 std::string IsoLocalTime(std::int64_t wallMs);

@@ -60,12 +60,23 @@ size_t NumberLength(const std::string& text, size_t start) {
     return end - start;
 }
 
-} // namespace
-
-double ReadNumber(const std::string& text) {
+size_t BlanksBefore(const std::string& text) {
     size_t start = 0;
     while (start < text.size() && IsBlank(text[start]))
         ++start;
+    return start;
+}
+
+} // namespace
+
+std::size_t ReadNumberLength(const std::string& text) {
+    const size_t start = BlanksBefore(text);
+    const size_t length = NumberLength(text, start);
+    return length == 0 ? 0 : start + length;
+}
+
+double ReadNumber(const std::string& text) {
+    const size_t start = BlanksBefore(text);
     const size_t length = NumberLength(text, start);
     if (length == 0)
         return 0;

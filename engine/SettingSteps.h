@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The arithmetic of the up-down arrows beside the limit, time and interval boxes, and the reading
@@ -8,6 +9,10 @@
 // optional decimal point and exponent, up to the first character that does not fit. Text that
 // does not begin with such a number (words, "inf", "nan", hexadecimal) reads as 0.
 double ReadNumber(const std::string& text);
+
+// How much of the text ReadNumber reads: the blanks before the number and the number; 0 when it
+// reads no number at all. The command line takes only a text read to its end.
+std::size_t ReadNumberLength(const std::string& text);
 
 // How a stepped number is written back into its box, and which step scale that leaves.
 enum class StepDisplay {

@@ -14,11 +14,13 @@ id=io.github.kesto.kesto
 expected=(
     /usr/bin/kesto
     /usr/bin/kesto-sim
+    /usr/bin/kesto-cli
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
     /usr/share/icons/hicolor/scalable/apps/$id.svg
     /usr/share/man/man1/kesto.1.gz
     /usr/share/man/man1/kesto-sim.1.gz
+    /usr/share/man/man1/kesto-cli.1.gz
     /usr/share/doc/kesto/copyright
     /usr/share/doc/kesto/changelog.Debian.gz
     /usr/share/doc/kesto/README.Debian
@@ -35,12 +37,16 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" |
         grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is not $size pixels"
 done
-for program in kesto kesto-sim; do
+for program in kesto kesto-sim kesto-cli; do
     kind=$(file -b "$work/root/usr/bin/$program")
     [[ $kind == ELF* && $kind != *"not stripped"* ]] || fail "/usr/bin/$program is $kind"
 done
+# The command-line program runs without a display: Qt Core, no widgets.
+needed=$(readelf -d "$work/root/usr/bin/kesto-cli" 2>/dev/null | grep NEEDED || true)
+grep -q 'libQt6Core' <<<"$needed" || fail "/usr/bin/kesto-cli does not name Qt Core: $needed"
+grep -q -E 'libQt6(Widgets|Gui)' <<<"$needed" && fail "/usr/bin/kesto-cli links Qt Gui or Widgets"
 grep -q 'dialout' "$work/root/usr/share/doc/kesto/README.Debian" || fail "README.Debian lacks the dialout hint"
-for page in kesto kesto-sim; do
+for page in kesto kesto-sim kesto-cli; do
     # The page formats without a warning (groff itself: man would cache the page system-wide).
     page_file="$work/root/usr/share/man/man1/$page.1.gz"
     [ -f "$page_file" ] || continue

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checks of .clang-tidy over the program's own sources (app, serial,
-# framework, ui, sim, and their headers), compiled as the build in the given folder compiles
-# them (its compile_commands.json). Any warning fails the run. Tests, benchmarks and fuzz
-# targets are left out to keep the run short on a two-core machine.
+# Runs clang-tidy with the checks of .clang-tidy over the program's own sources (app, engine,
+# cli, serial, framework, ui, sim, and their headers), compiled as the build in the given folder
+# compiles them (its compile_commands.json). Any warning fails the run. Tests, benchmarks and
+# fuzz targets are left out to keep the run short on a two-core machine.
 #   scripts/run-clang-tidy.sh [build folder]     (default build-test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +14,8 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 log=$build/clang-tidy.log
 status=0
-run-clang-tidy -p "$build" -j 2 -quiet "$PWD/(app|serial|framework|ui|sim)/[^/]*\.cpp\$" \
-    >"$log" 2>&1 || status=$?
+run-clang-tidy -p "$build" -j 2 -quiet \
+    "$PWD/(app|engine|cli|serial|framework|ui|sim)/[^/]*\.cpp\$" >"$log" 2>&1 || status=$?
 # The findings, without the counts of warnings clang-tidy was told to leave alone.
 grep -v -E '^([0-9]+ warnings?.* generated\.|Suppressed [0-9]+ warnings|Use -header-filter)' \
     "$log" || true

@@ -1,0 +1,119 @@
+#include "cli/CliSession.h"
+
+#include "engine/Clock.h"
+#include "engine/SendKinds.h"
+
+#include <QEventLoop>
+
+namespace {
+
+// After the last read-back query, how long its reply is waited for at most.
+constexpr int kLastReplyTicks = 10;
+
+} // namespace
+
+CliSession::CliSession(const std::string& port, const std::string& rate) {
+    m_state.m_strPort = port;
+    m_state.m_strRate = rate;
+    // Nothing is watched for unless a command asks: a lost line ends the command.
+    m_state.m_bReconnect = false;
+    for (std::size_t id = 0; id < m_timers.size(); ++id) {
+        // The ticks pace the line as the window's do.
+        m_timers[id].setTimerType(Qt::PreciseTimer);
+        connect(&m_timers[id], &QTimer::timeout, this, [this, id] {
+            m_engine.OnTimer(static_cast<int>(id));
+            if (id == InstrumentEngine::kReceiveTimer && m_eachTick && !m_dropped)
+                m_eachTick();
+            Check();
+        });
+    }
+}
+
+CliSession::~CliSession() {
+    m_engine.Shutdown();
+}
+
+bool CliSession::Open() {
+    m_dropped.reset();
+    return m_engine.OpenConnection();
+}
+
+CliSession::Outcome CliSession::AwaitReadBack() {
+    int ticksSinceLast = 0;
+    OnEachTick([&] {
+        if (m_state.m_nReadbackStep >= ReadbackStep::Over)
+            ++ticksSinceLast;
+    });
+    const Outcome outcome = Await([&] {
+        return ticksSinceLast > 0 && (m_state.m_bReplyDone || ticksSinceLast >= kLastReplyTicks);
+    });
+    OnEachTick({});
+    return outcome;
+}
+
+CliSession::Outcome CliSession::Await(const std::function<bool()>& done, int limitMs) {
+    if (m_dropped)
+        return Outcome::Dropped;
+    if (m_signal)
+        return Outcome::Interrupted;
+    if (done())
+        return Outcome::Done;
+    QEventLoop loop;
+    QTimer limit;
+    bool timedOut = false;
+    if (limitMs >= 0) {
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        limit.start(limitMs);
+    }
+    m_done = done;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+    m_done = {};
+    if (m_dropped)
+        return Outcome::Dropped;
+    if (m_signal)
+        return Outcome::Interrupted;
+    return timedOut ? Outcome::TimedOut : Outcome::Done;
+}
+
+void CliSession::Check() {
+    if (m_loop && (m_dropped || m_signal || (m_done && m_done())))
+        m_loop->quit();
+}
+
+void CliSession::Interrupt(int signal) {
+    m_signal = signal;
+    Check();
+}
+
+void CliSession::StartTimer(int id, int periodMs) {
+    m_timers.at(static_cast<std::size_t>(id)).start(periodMs);
+}
+
+void CliSession::StopTimer(int id) {
+    m_timers.at(static_cast<std::size_t>(id)).stop();
+}
+
+bool CliSession::TimerRunning(int id) const {
+    return m_timers.at(static_cast<std::size_t>(id)).isActive();
+}
+
+void CliSession::OnEngineEvent(EngineEvent event) {
+    if (event == EngineEvent::RestoreEnded)
+        m_restoreOver = true;
+    if (event == EngineEvent::Reconnected)
+        m_dropped.reset();
+    if (m_observer)
+        m_observer(event);
+    Check();
+}
+
+void CliSession::OnDropped(Drop why) {
+    m_dropped = why;
+    Check();
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include "engine/InstrumentEngine.h"
+#include "engine/SessionState.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// The instrument engine run without a window: its timers are the event loop's, nothing is shown,
+// and what it reports is kept for the command that runs it. One session serves one port.
+class CliSession : public QObject, private EngineHost {
+    Q_OBJECT
+public:
+    CliSession(const std::string& port, const std::string& rate);
+    ~CliSession() override;
+
+    SessionState& State() { return m_state; }
+    InstrumentEngine& Engine() { return m_engine; }
+
+    // Why a wait ended.
+    enum class Outcome { Done, Dropped, Interrupted, TimedOut };
+
+    // Opens the port; false when it is missing or busy.
+    bool Open();
+    // Runs the event loop until the read-back after opening is over; Dropped when the line was
+    // silent, the identity refused or the line lost meanwhile.
+    Outcome AwaitReadBack();
+    // Runs the event loop until `done` holds after a tick or an event, the connection drops, an
+    // ending signal comes, or `limitMs` passes (none when negative).
+    Outcome Await(const std::function<bool()>& done, int limitMs = -1);
+
+    // Called after every receive tick, for a command's own pacing.
+    void OnEachTick(std::function<void()> action) { m_eachTick = std::move(action); }
+    // How the connection ended, once it has.
+    std::optional<Drop> Dropped() const { return m_dropped; }
+    bool RestoreOver() const { return m_restoreOver; }
+    // An ending signal came (SIGINT, SIGTERM, SIGHUP): its number; 0 before.
+    int Signal() const { return m_signal; }
+    void Interrupt(int signal);
+    // Waiting for a lost line to come back.
+    void SetOnEvent(std::function<void(EngineEvent)> observer) { m_observer = std::move(observer); }
+
+private:
+    void StartTimer(int id, int periodMs) override;
+    void StopTimer(int id) override;
+    bool TimerRunning(int id) const override;
+    void OnEngineEvent(EngineEvent event) override;
+    void OnDropped(Drop why) override;
+    void Check();
+
+    SessionState m_state;
+    InstrumentEngine m_engine{m_state, *this};
+    std::array<QTimer, 4> m_timers;
+    std::function<void()> m_eachTick;
+    std::function<bool()> m_done;
+    std::function<void(EngineEvent)> m_observer;
+    std::optional<Drop> m_dropped;
+    bool m_restoreOver = false;
+    bool m_waiting = false;
+    int m_signal = 0;
+    class QEventLoop* m_loop = nullptr;
+};

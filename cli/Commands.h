@@ -1,0 +1,20 @@
+#pragma once
+#include "cli/Options.h"
+
+// The commands of kesto-cli, one function each, given parsed options; each returns the exit
+// status (cli/ExitCodes.h). Output goes to standard output, messages to standard error.
+
+// ports [--json]
+int RunPortsCommand(const Options& options);
+
+// The commands below talk to the instrument through the engine (EngineCommands.cpp).
+
+// identify --port P [--rate R] [--json]
+int RunIdentifyCommand(const Options& options);
+// backup --port P [--rate R] FILE
+int RunBackupCommand(const Options& options);
+// restore --port P [--rate R] FILE
+int RunRestoreCommand(const Options& options);
+// run --port P [--rate R] [--restore FILE] [--set KEY=VALUE]... [--interval S] [--duration D]
+//     [--out FILE] [--format csv|jsonl] [--json] [--reconnect-for D]
+int RunRunCommand(const Options& options);

@@ -1,0 +1,30 @@
+#pragma once
+
+// What kesto-cli's exit status says; scripts branch on it, so a code keeps its meaning.
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitUsage = 2,         // a wrong command, option or value; nothing was opened or sent
+    kExitPort = 3,          // the port is missing, or another program holds it
+    kExitNoInstrument = 4,  // no answer on the line, or the answer of another instrument
+    kExitLineLost = 5,      // the line went during the dialogue; the records taken are kept
+    kExitFileRefused = 6,   // a file that cannot be read, is no backup, or cannot be written
+    kExitInterrupted = 130, // ended by SIGINT (Ctrl+C): 128 + the signal's number
+    kExitTerminated = 143,  // ended by SIGTERM
+};
+
+struct ExitCodeMeaning {
+    ExitCode code;
+    const char* meaning;
+};
+
+// The codes as --help and the manual page list them.
+inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
+    {kExitDone, "done"},
+    {kExitUsage, "usage error: wrong command, option or value"},
+    {kExitPort, "the port is missing or busy"},
+    {kExitNoInstrument, "no answer on the line, or not this instrument"},
+    {kExitLineLost, "the line was lost (records taken so far are kept)"},
+    {kExitFileRefused, "a file was refused: unreadable, not a backup, or not writable"},
+    {kExitInterrupted, "interrupted by SIGINT (Ctrl+C)"},
+    {kExitTerminated, "ended by SIGTERM"},
+};

@@ -1,0 +1,114 @@
+#include "cli/FiguresOutput.h"
+
+#include "cli/JsonText.h"
+#include "cli/TextColumns.h"
+#include "engine/Format.h"
+#include "engine/OhmsText.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const char kNoValue[] = "—";
+
+struct Line {
+    const char* label;
+    std::string value;
+    std::string grade;
+};
+
+std::string Ohms(const std::optional<double>& ohms) {
+    return ohms ? OhmsText(*ohms) : kNoValue;
+}
+
+Line Ratio(const char* label, const std::optional<double>& ratio, Grade (*grade)(double)) {
+    if (!ratio)
+        return {label, kNoValue, kNoValue};
+    return {label, Format("%.2f", *ratio), GradeWord(grade(*ratio))};
+}
+
+// What the IEEE 43-2013 line says of the PI: nullptr where there is no PI to judge.
+const char* IeeeVerdict(const RunFigures& figures) {
+    if (figures.piWaived)
+        return "not required";
+    if (figures.pi)
+        return *figures.pi >= kIeeeMinimumPi ? "met" : "not met";
+    return nullptr;
+}
+
+QJsonValue OptionalNumber(const std::optional<double>& number) {
+    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue OptionalGrade(const std::optional<double>& ratio, Grade (*grade)(double)) {
+    return ratio ? JsonString(GradeWord(grade(*ratio))) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+const char* GradeWord(Grade grade) {
+    switch (grade) {
+    case Grade::Dangerous:
+        return "dangerous";
+    case Grade::Questionable:
+        return "questionable";
+    case Grade::Good:
+        return "good";
+    case Grade::Excellent:
+        return "excellent";
+    }
+    return "";
+}
+
+std::string FiguresText(const RunFigures& figures) {
+    const char* verdict = IeeeVerdict(figures);
+    const std::string ieee = !verdict           ? kNoValue
+                             : figures.piWaived ? "not required: R at 1 min > 5,000 MΩ"
+                                                : verdict;
+    const std::vector<Line> lines = {
+        {"R at 15 s", Ohms(figures.r15), ""},
+        {"R at 30 s", Ohms(figures.r30), ""},
+        {"R at 1 min", Ohms(figures.r60), ""},
+        {"R at 10 min", Ohms(figures.r600), ""},
+        Ratio("DAR (R60/R30)", figures.dar, GradeAbsorptionRatio),
+        Ratio("DAR (R60/R15)", figures.dar15, GradeAbsorptionRatio),
+        Ratio("PI (R600/R60)", figures.pi, GradePolarisationIndex),
+        {"IEEE 43-2013", Format("PI ≥ %.1f", kIeeeMinimumPi), ieee},
+    };
+    std::size_t labelColumns = 0;
+    std::size_t valueColumns = 0;
+    for (const Line& line : lines) {
+        labelColumns = std::max(labelColumns, Columns(line.label));
+        valueColumns = std::max(valueColumns, Columns(line.value));
+    }
+    std::string text;
+    for (const Line& line : lines) {
+        std::string row = Padded(line.label, labelColumns) + "  ";
+        row +=
+            line.grade.empty() ? line.value : Padded(line.value, valueColumns) + "  " + line.grade;
+        text += row + "\n";
+    }
+    return text;
+}
+
+std::string FiguresJson(const RunFigures& figures) {
+    const char* verdict = IeeeVerdict(figures);
+    return JsonFields()
+               .Add("r15_ohms", OptionalNumber(figures.r15))
+               .Add("r30_ohms", OptionalNumber(figures.r30))
+               .Add("r60_ohms", OptionalNumber(figures.r60))
+               .Add("r600_ohms", OptionalNumber(figures.r600))
+               .Add("dar", OptionalNumber(figures.dar))
+               .Add("dar_grade", OptionalGrade(figures.dar, GradeAbsorptionRatio))
+               .Add("dar15", OptionalNumber(figures.dar15))
+               .Add("dar15_grade", OptionalGrade(figures.dar15, GradeAbsorptionRatio))
+               .Add("pi", OptionalNumber(figures.pi))
+               .Add("pi_grade", OptionalGrade(figures.pi, GradePolarisationIndex))
+               .Add("ieee43_minimum_pi", kIeeeMinimumPi)
+               .Add("ieee43", verdict ? JsonString(verdict) : QJsonValue(QJsonValue::Null))
+               .Text() +
+           "\n";
+}

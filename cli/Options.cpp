@@ -1,0 +1,400 @@
+#include "cli/Options.h"
+
+#include "cli/ExitCodes.h"
+#include "engine/Format.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#ifndef KESTO_VERSION
+#error "KESTO_VERSION names the program's version"
+#endif
+
+namespace {
+
+constexpr int kIntervalMost = 9999; // the window's interval box: 1 to 9999 s
+
+enum CommandBit : unsigned {
+    kPortsBit = 1u << 0,
+    kIdentifyBit = 1u << 1,
+    kBackupBit = 1u << 2,
+    kRestoreBit = 1u << 3,
+    kRunBit = 1u << 4,
+};
+constexpr unsigned kOnLine = kIdentifyBit | kBackupBit | kRestoreBit | kRunBit;
+
+struct CommandSpec {
+    Command command;
+    const char* name;
+    unsigned bit;
+    const char* operand; // the one operand it takes, or nullptr
+    const char* summary;
+    const char* description;
+};
+
+constexpr CommandSpec kCommands[] = {
+    {Command::Ports, "ports", kPortsBit, nullptr, "list the serial ports",
+     "Lists the serial ports as the window's Port list offers them, in the same order: virtual\n"
+     "ports (links to pseudo-terminals) first, then hardware ports with what the system knows\n"
+     "of them: description, maker, serial number and the stable name under /dev/serial/by-id.\n"},
+    {Command::Identify, "identify", kIdentifyBit, nullptr,
+     "show the instrument's identity and settings",
+     "Opens the port, checks the instrument's identity and reads back its settings, as OPEN in\n"
+     "the window does; prints them as key=value lines, the keys those of run --set.\n"},
+    {Command::Backup, "backup", kBackupBit, "FILE", "save the instrument's settings to FILE",
+     "Reads back the instrument's settings and writes them to FILE in the window's backup\n"
+     "form (BACKUP...). FILE is replaced whole.\n"},
+    {Command::Restore, "restore", kRestoreBit, "FILE", "send the settings of FILE back",
+     "Sends the settings of a backup file to the instrument, as RESTORE... does. A file that\n"
+     "is not a backup is refused before anything is sent.\n"},
+    {Command::Run, "run", kRunBit, nullptr, "make a measurement run and write its records",
+     "Opens the port, sends --restore and --set if given, starts a run and polls its result\n"
+     "every interval until the instrument stops, --duration passes, or Ctrl+C. Each record is\n"
+     "written and flushed the moment it is taken, and goes to the run journal as in the\n"
+     "window. At the end the run's figures follow: R at 15 s, 30 s, 1 min and 10 min, DAR\n"
+     "and PI with their grades, and the IEEE 43-2013 minimum PI. A run puts high voltage on\n"
+     "the terminals.\n"},
+};
+
+struct OptionSpec {
+    const char* name;
+    const char* value; // the value's name in the help, or nullptr for a flag
+    unsigned commands;
+    const char* help;
+};
+
+// A name may take a row per group of commands, where its meaning differs between them.
+constexpr OptionSpec kOptions[] = {
+    {"--port", "P", kOnLine, "the serial port, as `ports` lists it"},
+    {"--rate", "R", kOnLine, "the line rate the instrument is set to, in bit/s (default 9600)"},
+    {"--restore", "FILE", kRunBit, "send the settings of a backup file before the run"},
+    {"--set", "KEY=VALUE", kRunBit, "send one setting before the run; may be repeated"},
+    {"--interval", "S", kRunBit, "seconds between result polls, 1 to 9999 (default 1)"},
+    {"--duration", "D", kRunBit, "stop the run after D (default: when the instrument stops)"},
+    {"--out", "FILE", kRunBit, "write the records to FILE (default: standard output)"},
+    {"--format", "csv|jsonl", kRunBit, "the records as CSV rows or JSON lines (default csv)"},
+    {"--json", nullptr, kPortsBit, "a JSON array instead of aligned text"},
+    {"--json", nullptr, kIdentifyBit, "a JSON object instead of key=value lines"},
+    {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
+    {"--reconnect-for", "D", kRunBit, "wait up to D for a lost line to come back, then go on"},
+};
+
+const CommandSpec* CommandNamed(std::string_view name) {
+    for (const CommandSpec& spec : kCommands)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+const CommandSpec* SpecOf(Command command) {
+    for (const CommandSpec& spec : kCommands)
+        if (spec.command == command)
+            return &spec;
+    return nullptr;
+}
+
+const OptionSpec* OptionNamed(std::string_view name, unsigned commandBit) {
+    for (const OptionSpec& spec : kOptions)
+        if (name == spec.name && (spec.commands & commandBit))
+            return &spec;
+    return nullptr;
+}
+
+bool IsHelp(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
+bool IsVersion(std::string_view argument) {
+    return argument == "--version" || argument == "-V";
+}
+
+// Digits only, at most nine of them: no sign, no blanks, nothing that could overflow.
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& arguments) : m_arguments(arguments) {}
+
+    ParsedOptions Parse() {
+        ParsedOptions parsed;
+        Options& options = parsed.options;
+        // Help and version first: they hold whatever else is wrong.
+        for (const std::string& argument : m_arguments) {
+            if (argument == "--")
+                break;
+            options.help = options.help || IsHelp(argument);
+            options.version = options.version || IsVersion(argument);
+        }
+        if (!m_arguments.empty())
+            if (const CommandSpec* spec = CommandNamed(m_arguments.front()))
+                options.command = spec->command;
+        if (options.help || options.version)
+            return parsed;
+
+        if (m_arguments.empty()) {
+            parsed.error = "no command given";
+            return parsed;
+        }
+        const CommandSpec* spec = CommandNamed(m_arguments.front());
+        if (!spec) {
+            parsed.error = m_arguments.front().starts_with("-")
+                               ? Format("%s comes after a command", m_arguments.front().c_str())
+                               : Format("unknown command '%s'", m_arguments.front().c_str());
+            return parsed;
+        }
+        parsed.error = ParseCommand(*spec, options);
+        return parsed;
+    }
+
+private:
+    std::string ParseCommand(const CommandSpec& spec, Options& options) {
+        std::vector<std::string> operands;
+        bool optionsEnded = false;
+        for (m_next = 1; m_next < m_arguments.size();) {
+            const std::string& argument = m_arguments[m_next++];
+            if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+                operands.push_back(argument);
+                continue;
+            }
+            if (argument == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            const std::size_t equals = argument.find('=');
+            const std::string name = argument.substr(0, equals);
+            const OptionSpec* option = OptionNamed(name, spec.bit);
+            if (!option)
+                return OptionNamed(name, ~0u)
+                           ? Format("%s does not apply to %s", name.c_str(), spec.name)
+                           : Format("unknown option %s", name.c_str());
+            std::string value;
+            if (!option->value) {
+                if (equals != std::string::npos)
+                    return Format("%s takes no value", name.c_str());
+            } else if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (m_next < m_arguments.size() && !m_arguments[m_next].starts_with("--")) {
+                value = m_arguments[m_next++];
+            } else {
+                return Format("%s needs a value: %s %s", name.c_str(), name.c_str(), option->value);
+            }
+            if (name != "--set" && !m_seen.insert(name).second)
+                return Format("%s is given twice", name.c_str());
+            if (std::string error = Take(*option, value, options); !error.empty())
+                return error;
+        }
+        return Finish(spec, operands, options);
+    }
+
+    // One option's value into the struct; a message when the value is wrong.
+    static std::string Take(const OptionSpec& option, const std::string& value, Options& options) {
+        const std::string_view name = option.name;
+        if (option.value && value.empty())
+            return Format("%s needs a value", option.name);
+        if (name == "--json") {
+            options.json = true;
+        } else if (name == "--port") {
+            options.port = value;
+        } else if (name == "--rate") {
+            const std::optional<std::int64_t> rate = WholeNumber(value);
+            if (!rate || *rate < 1)
+                return Format("--rate takes a whole number of bit/s, such as 9600, not '%s'",
+                              value.c_str());
+            options.rate = static_cast<std::uint32_t>(*rate);
+        } else if (name == "--restore") {
+            options.restoreFile = value;
+        } else if (name == "--set") {
+            SettingParse setting = ParseSettingAssignment(value);
+            if (!setting.assignment)
+                return setting.error;
+            for (const SettingAssignment& earlier : options.settings)
+                if (earlier.key == setting.assignment->key)
+                    return Format("--set %s is given twice", earlier.key.c_str());
+            options.settings.push_back(std::move(*setting.assignment));
+        } else if (name == "--interval") {
+            const std::optional<std::int64_t> interval = WholeNumber(value);
+            if (!interval || *interval < 1 || *interval > kIntervalMost)
+                return Format("--interval takes whole seconds from 1 to %d, not '%s'",
+                              kIntervalMost, value.c_str());
+            options.interval = static_cast<int>(*interval);
+        } else if (name == "--duration") {
+            const std::optional<std::int64_t> duration = ParseDuration(value);
+            if (!duration || *duration < 1)
+                return Format("--duration takes a time of at least 1s, such as 90s, 10m or 1h, "
+                              "not '%s'",
+                              value.c_str());
+            options.durationSeconds = duration;
+        } else if (name == "--reconnect-for") {
+            const std::optional<std::int64_t> wait = ParseDuration(value);
+            if (!wait)
+                return Format("--reconnect-for takes a time such as 90s, 10m or 1h, not '%s'",
+                              value.c_str());
+            options.reconnectSeconds = wait;
+        } else if (name == "--out") {
+            options.out = value;
+        } else if (name == "--format") {
+            if (value == "csv")
+                options.format = RecordFormat::Csv;
+            else if (value == "jsonl")
+                options.format = RecordFormat::JsonLines;
+            else
+                return Format("--format takes csv or jsonl, not '%s'", value.c_str());
+        }
+        return {};
+    }
+
+    static std::string Finish(const CommandSpec& spec, const std::vector<std::string>& operands,
+                              Options& options) {
+        if (spec.operand) {
+            if (operands.empty())
+                return Format("%s needs a %s", spec.name, spec.operand);
+            if (operands.size() > 1)
+                return Format("%s takes one %s, not also '%s'", spec.name, spec.operand,
+                              operands[1].c_str());
+            options.file = operands.front();
+        } else if (!operands.empty()) {
+            return Format("%s takes no operand, not '%s'", spec.name, operands.front().c_str());
+        }
+        if ((spec.bit & kOnLine) && options.port.empty())
+            return Format("%s needs --port P", spec.name);
+        return {};
+    }
+
+    const std::vector<std::string>& m_arguments;
+    std::size_t m_next = 0;
+    std::set<std::string> m_seen;
+};
+
+std::string ExitStatusHelp() {
+    std::string help = "Exit status:\n";
+    for (const ExitCodeMeaning& exit : kExitCodeMeanings)
+        help += Format("  %-3d  %s\n", static_cast<int>(exit.code), exit.meaning);
+    return help;
+}
+
+// "Usage: kesto-cli run --port P [--rate R] ...", wrapped under the command's name.
+std::string UsageLines(const CommandSpec& spec) {
+    constexpr std::size_t kWidth = 80;
+    std::vector<std::string> words;
+    for (const OptionSpec& option : kOptions) {
+        if (!(option.commands & spec.bit))
+            continue;
+        const bool required = std::string_view(option.name) == "--port";
+        std::string word = required ? "" : "[";
+        word += option.name;
+        if (option.value) {
+            word += ' ';
+            word += option.value;
+        }
+        if (!required)
+            word += ']';
+        if (std::string_view(option.name) == "--set") // the one option given more than once
+            word += "...";
+        words.push_back(word);
+    }
+    if (spec.operand)
+        words.emplace_back(spec.operand);
+    std::string lines = std::string("Usage: kesto-cli ") + spec.name;
+    const std::size_t indent = lines.size();
+    std::size_t column = indent;
+    for (const std::string& word : words) {
+        if (column + 1 + word.size() > kWidth) {
+            lines += '\n';
+            lines.append(indent, ' ');
+            column = indent;
+        }
+        lines += ' ';
+        lines += word;
+        column += 1 + word.size();
+    }
+    return lines + "\n";
+}
+
+std::string CommandHelp(const CommandSpec& spec) {
+    std::string help = UsageLines(spec) + spec.description + "\nOptions:\n";
+    std::vector<std::pair<std::string, const char*>> rows;
+    for (const OptionSpec& option : kOptions)
+        if (option.commands & spec.bit)
+            rows.emplace_back(option.value ? std::string(option.name) + " " + option.value
+                                           : std::string(option.name),
+                              option.help);
+    rows.emplace_back("--help", "show this help and exit");
+    rows.emplace_back("--version", "show the version and exit");
+    std::size_t width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.first.size());
+    for (const auto& [name, text] : rows)
+        help += Format("  %-*s  %s\n", static_cast<int>(width), name.c_str(), text);
+    if (spec.bit & kRunBit) {
+        help += "\nKeys of --set (the window's settings; choices in either case):\n";
+        help += SettingKeysHelp();
+        help += "\nD is whole seconds, or a whole number with s, m or h: 90s, 10m, 1h.\n";
+    }
+    return help + "\n" + ExitStatusHelp();
+}
+
+std::string ProgramHelp() {
+    std::string help = "Usage: kesto-cli COMMAND [OPTION]...\n"
+                       "Drives an insulation-resistance tester on a serial line, without a "
+                       "window.\n\nCommands:\n";
+    for (const CommandSpec& spec : kCommands)
+        help += Format("  %-8s  %s\n", spec.name, spec.summary);
+    help += "\nOptions:\n"
+            "  --help     show this help, or with a command that command's, and exit\n"
+            "  --version  show the version and exit\n"
+            "\n'kesto-cli COMMAND --help' shows a command's options.\n\n";
+    return help + ExitStatusHelp();
+}
+
+} // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+    return Parser(arguments).Parse();
+}
+
+std::optional<std::int64_t> ParseDuration(std::string_view text) {
+    std::int64_t unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 's':
+            text.remove_suffix(1);
+            break;
+        case 'm':
+            unit = 60;
+            text.remove_suffix(1);
+            break;
+        case 'h':
+            unit = 3600;
+            text.remove_suffix(1);
+            break;
+        default:
+            break;
+        }
+    }
+    const std::optional<std::int64_t> count = WholeNumber(text);
+    if (!count)
+        return std::nullopt;
+    return *count * unit;
+}
+
+std::string_view CommandName(Command command) {
+    const CommandSpec* spec = SpecOf(command);
+    return spec ? spec->name : "";
+}
+
+std::string HelpText(Command command) {
+    const CommandSpec* spec = SpecOf(command);
+    return spec ? CommandHelp(*spec) : ProgramHelp();
+}
+
+std::string VersionText() {
+    return "kesto-cli " KESTO_VERSION "\n";
+}

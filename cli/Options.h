@@ -1,0 +1,57 @@
+#pragma once
+#include "cli/SettingKeys.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command line of kesto-cli, taken apart into a plain struct before anything is opened.
+
+enum class Command { None, Ports, Identify, Backup, Restore, Run };
+
+// How `run` writes its records.
+enum class RecordFormat {
+    Csv,       // the run journal's rows, header first
+    JsonLines, // one JSON object per record
+};
+
+struct Options {
+    Command command = Command::None;
+    bool help = false;    // --help: the command's help (the program's without a command)
+    bool version = false; // --version
+    bool json = false;
+    std::string port;
+    std::uint32_t rate = 9600;               // bit/s; the window's Rate box starts at 9600 as well
+    std::string file;                        // backup and restore: the backup file
+    std::string restoreFile;                 // run --restore: a backup file sent before the run
+    std::vector<SettingAssignment> settings; // run --set, in the order given
+    int interval = 1;                        // seconds between result polls
+    std::optional<std::int64_t> durationSeconds;
+    std::string out; // records to this file; empty or "-": standard output
+    RecordFormat format = RecordFormat::Csv;
+    std::optional<std::int64_t> reconnectSeconds; // how long to wait for a lost line to return
+};
+
+// The options, or a usage error: one line without the program's name.
+struct ParsedOptions {
+    Options options;
+    std::string error;
+};
+
+// The arguments after the program's name. --help and --version anywhere win over any mistake
+// in the rest, so that help is never out of reach.
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// A duration: whole seconds, or a whole number with s, m or h ("90s", "10m", "1h", "90").
+std::optional<std::int64_t> ParseDuration(std::string_view text);
+
+// The command's name as typed ("run"); empty for Command::None.
+std::string_view CommandName(Command command);
+
+// --help of the program (Command::None) or of one command; ends with a line feed.
+std::string HelpText(Command command);
+
+// --version: "kesto-cli 1.0".
+std::string VersionText();

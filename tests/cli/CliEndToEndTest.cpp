@@ -1,0 +1,231 @@
+// kesto-cli against the simulator, both as processes of their own on a pseudo-terminal.
+#include "CliProcess.h"
+#include "support/SimulatorProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lines the simulator received, in order, without their time stamps.
+std::vector<std::string> ReceivedLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(ReadText(log)))
+        lines.push_back(line.substr(line.find('\t') + 1));
+    return lines;
+}
+
+long CountOf(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::count(lines.begin(), lines.end(), wanted);
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& wanted) {
+    const auto found = std::find(lines.begin(), lines.end(), wanted);
+    return found == lines.end() ? -1 : found - lines.begin();
+}
+
+// The only journal file the program wrote under the folder.
+std::string JournalOf(const fs::path& folder) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().parent_path().filename() == "runs")
+            return ReadText(entry.path().string());
+    return {};
+}
+
+// Lock files that name the device behind the link (Qt Serial Port's, under /run/lock).
+bool HasLockFile(const std::string& device) {
+    const std::string name = "LCK.." + device.substr(std::string("/dev/").size());
+    std::string flat = name;
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    for (const char* dir : {"/run/lock", "/var/lock", "/tmp"})
+        for (const std::string& file : {name, flat})
+            if (std::error_code error; fs::exists(fs::path(dir) / file, error))
+                return true;
+    return false;
+}
+
+bool WaitFor(const std::function<bool()>& done, int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(CliEndToEnd, IdentifyPrintsTheReadBackSettingsAsTextAndJson) {
+    TempDir dir;
+    SimulatorProcess instrument;
+    CliProcess text({"identify", "--port", instrument.Link()}, dir.path().string());
+    ASSERT_EQ(text.Wait(20000), 0) << text.Err();
+    const std::vector<std::string> lines = Lines(text.Out());
+    ASSERT_EQ(lines.size(), 22u) << text.Out();
+    EXPECT_EQ(lines[0].rfind("identity=TELKOR,", 0), 0u);
+    // The simulator's settings as it starts.
+    for (const char* expected :
+         {"voltage=500", "measure-time=60.00", "data-out=OFF", "header=OFF"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+
+    CliProcess json({"identify", "--port", instrument.Link(), "--json"}, dir.path().string());
+    ASSERT_EQ(json.Wait(20000), 0) << json.Err();
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.Out())).object();
+    EXPECT_EQ(object.size(), 22);
+    EXPECT_EQ(object.value("measure-time").toString(), "60.00");
+}
+
+TEST(CliEndToEnd, BackupThenRestoreSendsTheFileBackAndReadsTheSame) {
+    TempDir dir;
+    const std::string backup = (dir.path() / "settings.dat").string();
+    const std::string log = (dir.path() / "received.log").string();
+    {
+        SimulatorProcess first;
+        CliProcess cli({"backup", "--port", first.Link(), backup}, dir.path().string());
+        ASSERT_EQ(cli.Wait(20000), 0) << cli.Err();
+    }
+    const std::string saved = ReadText(backup);
+    ASSERT_EQ(Lines(saved).size(), 21u);
+    EXPECT_NE(saved.find("\r\n"), std::string::npos);
+
+    SimulatorProcess second({"--log", log});
+    CliProcess restore({"restore", "--port", second.Link(), backup}, dir.path().string());
+    ASSERT_EQ(restore.Wait(20000), 0) << restore.Err();
+    const std::vector<std::string> received = ReceivedLines(log);
+    // The chain: every restored setting, the Header last, after the read-back.
+    EXPECT_EQ(CountOf(received, ":VOLTAGE 500"), 1);
+    EXPECT_EQ(CountOf(received, ":MTIMER 60.00"), 1);
+    EXPECT_GT(IndexOf(received, ":HEADER OFF"), IndexOf(received, ":HEADER?"));
+
+    const std::string again = (dir.path() / "again.dat").string();
+    CliProcess backupAgain({"backup", "--port", second.Link(), again}, dir.path().string());
+    ASSERT_EQ(backupAgain.Wait(20000), 0) << backupAgain.Err();
+    EXPECT_EQ(ReadText(again), saved);
+}
+
+TEST(CliEndToEnd, RestoreRefusesAFileThatIsNoBackupBeforeOpeningAnything) {
+    TempDir dir;
+    const std::string log = (dir.path() / "received.log").string();
+    const std::string notBackup = (dir.path() / "binary.dat").string();
+    std::ofstream(notBackup, std::ios::binary) << std::string("\x01\x02\x03\n", 4);
+    SimulatorProcess instrument({"--log", log});
+    CliProcess cli({"restore", "--port", instrument.Link(), notBackup}, dir.path().string());
+    EXPECT_EQ(cli.Wait(10000), 6);
+    EXPECT_NE(cli.Err().find("no backup file"), std::string::npos) << cli.Err();
+    EXPECT_TRUE(ReceivedLines(log).empty());
+}
+
+TEST(CliEndToEnd, SeventySecondRunWritesEveryRecordAsTheSimulatorAnsweredIt) {
+    TempDir dir;
+    const std::string log = (dir.path() / "received.log").string();
+    const std::string out = (dir.path() / "records.jsonl").string();
+    SimulatorProcess instrument({"--log", log});
+    CliProcess cli({"run", "--port", instrument.Link(), "--set", "measure-time=0", "--set",
+                    "voltage=250", "--interval", "1", "--duration", "70s", "--out", out, "--format",
+                    "jsonl", "--json"},
+                   dir.path().string());
+    ASSERT_EQ(cli.Wait(110000), 0) << cli.Err();
+
+    const std::vector<std::string> received = ReceivedLines(log);
+    const std::ptrdiff_t start = IndexOf(received, ":START");
+    ASSERT_GE(start, 0);
+    EXPECT_LT(IndexOf(received, ":VOLTAGE 250"), start);
+    EXPECT_LT(IndexOf(received, ":MTIMER 0.00"), start);
+    EXPECT_GT(IndexOf(received, ":STOP"), start);
+    const long polls = CountOf(received, ":RRESULT?");
+    EXPECT_GE(polls, 69);
+    EXPECT_LE(polls, 71);
+
+    // One JSON line per result asked, numbered as the window numbers its records, and the
+    // journal's CSV holds the same records.
+    const std::vector<std::string> records = Lines(ReadText(out));
+    ASSERT_EQ(static_cast<long>(records.size()), polls);
+    const std::vector<std::string> journal = Lines(JournalOf(dir.path()));
+    ASSERT_EQ(journal.size(), records.size() + 1) << "a header and one row per record";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QJsonObject record =
+            QJsonDocument::fromJson(QByteArray::fromStdString(records[i])).object();
+        EXPECT_EQ(record.value("record").toInt(), static_cast<int>(i) + 1);
+        const std::string value = record.value("value").toString().toStdString();
+        EXPECT_NE(journal[i + 1].find("," + value + ","), std::string::npos) << journal[i + 1];
+    }
+    const QJsonObject figures =
+        QJsonDocument::fromJson(QByteArray::fromStdString(cli.Out())).object();
+    EXPECT_TRUE(figures.value("r60_ohms").isDouble()) << cli.Out();
+    EXPECT_TRUE(figures.value("dar").isDouble()) << cli.Out();
+}
+
+TEST(CliEndToEnd, InterruptedRunStopsTheInstrumentAndGivesTheLineBack) {
+    TempDir dir;
+    const std::string log = (dir.path() / "received.log").string();
+    const std::string out = (dir.path() / "records.csv").string();
+    SimulatorProcess instrument({"--log", log});
+    const std::string device = fs::canonical(instrument.Link()).string();
+    CliProcess cli({"run", "--port", instrument.Link(), "--out", out}, dir.path().string());
+    ASSERT_TRUE(WaitFor([&] { return Lines(ReadText(out)).size() >= 4; }, 20000)) << cli.Err();
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(10000), 130) << cli.Err();
+
+    const std::vector<std::string> received = ReceivedLines(log);
+    EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
+    EXPECT_FALSE(HasLockFile(device));
+}
+
+TEST(CliEndToEnd, HangUpEndsWithTheRecordsKept) {
+    TempDir dir;
+    const std::string out = (dir.path() / "records.csv").string();
+    SimulatorProcess instrument({"--hangup-after-results", "5"});
+    CliProcess cli({"run", "--port", instrument.Link(), "--out", out}, dir.path().string());
+    EXPECT_EQ(cli.Wait(30000), 5) << cli.Err();
+    const std::vector<std::string> rows = Lines(ReadText(out));
+    ASSERT_GE(rows.size(), 6u) << "the header and the five records answered";
+    EXPECT_EQ(rows[5].rfind("5,", 0), 0u) << rows[5];
+    EXPECT_EQ(Lines(JournalOf(dir.path())).size(), rows.size());
+}
+
+TEST(CliEndToEnd, TwoProgramsOnTwoInstrumentsRunAtOnce) {
+    TempDir first, second;
+    SimulatorProcess a, b;
+    const std::string outA = (first.path() / "a.csv").string();
+    const std::string outB = (second.path() / "b.csv").string();
+    CliProcess runA({"run", "--port", a.Link(), "--duration", "5s", "--out", outA},
+                    first.path().string());
+    CliProcess runB({"run", "--port", b.Link(), "--duration", "5s", "--out", outB},
+                    second.path().string());
+    EXPECT_EQ(runA.Wait(30000), 0) << runA.Err();
+    EXPECT_EQ(runB.Wait(30000), 0) << runB.Err();
+    for (const std::string& out : {outA, outB}) {
+        const std::size_t rows = Lines(ReadText(out)).size();
+        EXPECT_GE(rows, 5u) << out;
+        EXPECT_LE(rows, 7u) << out;
+    }
+}
+
+TEST(CliEndToEnd, MissingPortAndSilentLineHaveTheirOwnExitCodes) {
+    TempDir dir;
+    CliProcess missing({"identify", "--port", (dir.path() / "ttyNone").string()},
+                       dir.path().string());
+    EXPECT_EQ(missing.Wait(10000), 3);
+    SimulatorProcess silent({"--silent"});
+    CliProcess noAnswer({"identify", "--port", silent.Link()}, dir.path().string());
+    EXPECT_EQ(noAnswer.Wait(10000), 4);
+    SimulatorProcess other({"--wrong-identity"});
+    CliProcess refused({"identify", "--port", other.Link()}, dir.path().string());
+    EXPECT_EQ(refused.Wait(10000), 4);
+}

@@ -1,0 +1,315 @@
+#include "cli/Options.h"
+#include "cli/ExitCodes.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+ParsedOptions Parse(const std::string& line) {
+    return ParseOptions(Words(line));
+}
+
+// ---------------------------------------------------------------- what goes into the struct
+
+TEST(Options, PortsTakesJson) {
+    const ParsedOptions parsed = Parse("ports --json");
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.command, Command::Ports);
+    EXPECT_TRUE(parsed.options.json);
+    EXPECT_FALSE(Parse("ports").options.json);
+}
+
+TEST(Options, IdentifyTakesPortRateAndJson) {
+    const ParsedOptions parsed = Parse("identify --port /dev/ttyUSB0 --rate 19200 --json");
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.command, Command::Identify);
+    EXPECT_EQ(parsed.options.port, "/dev/ttyUSB0");
+    EXPECT_EQ(parsed.options.rate, 19200u);
+    EXPECT_TRUE(parsed.options.json);
+}
+
+TEST(Options, TheRateIsTheWindowsFirstUnlessGiven) {
+    EXPECT_EQ(Parse("identify --port P").options.rate, 9600u);
+}
+
+TEST(Options, BackupAndRestoreTakeTheirFile) {
+    const ParsedOptions backup = Parse("backup --port /tmp/ttyKESTO0 settings.txt");
+    ASSERT_EQ(backup.error, "");
+    EXPECT_EQ(backup.options.command, Command::Backup);
+    EXPECT_EQ(backup.options.file, "settings.txt");
+    const ParsedOptions restore = Parse("restore saved.txt --port=/dev/ttyS0");
+    ASSERT_EQ(restore.error, "");
+    EXPECT_EQ(restore.options.command, Command::Restore);
+    EXPECT_EQ(restore.options.port, "/dev/ttyS0");
+    EXPECT_EQ(restore.options.file, "saved.txt");
+}
+
+TEST(Options, AFileNamedLikeAnOptionFollowsDoubleDash) {
+    const ParsedOptions parsed = Parse("backup --port P -- --odd-name");
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.file, "--odd-name");
+}
+
+TEST(Options, RunTakesAllItsOptions) {
+    const ParsedOptions parsed =
+        Parse("run --port /dev/ttyUSB1 --rate 38400 --restore saved.txt --set voltage=250 "
+              "--set upper=50 --interval 5 --duration 10m --out run.jsonl --format jsonl --json "
+              "--reconnect-for 90s");
+    ASSERT_EQ(parsed.error, "");
+    const Options& options = parsed.options;
+    EXPECT_EQ(options.command, Command::Run);
+    EXPECT_EQ(options.port, "/dev/ttyUSB1");
+    EXPECT_EQ(options.rate, 38400u);
+    EXPECT_EQ(options.restoreFile, "saved.txt");
+    ASSERT_EQ(options.settings.size(), 2u);
+    EXPECT_EQ(options.settings[0].key, "voltage");
+    EXPECT_EQ(options.settings[0].command, ":VOLTAGE 250\r\n");
+    EXPECT_EQ(options.settings[1].key, "upper");
+    EXPECT_EQ(options.settings[1].command, ":UPPER 50.000E+06\r\n");
+    EXPECT_EQ(options.interval, 5);
+    EXPECT_EQ(options.durationSeconds, 600);
+    EXPECT_EQ(options.out, "run.jsonl");
+    EXPECT_EQ(options.format, RecordFormat::JsonLines);
+    EXPECT_TRUE(options.json);
+    EXPECT_EQ(options.reconnectSeconds, 90);
+}
+
+TEST(Options, RunDefaults) {
+    const ParsedOptions parsed = Parse("run --port P");
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.interval, 1);
+    EXPECT_FALSE(parsed.options.durationSeconds);
+    EXPECT_FALSE(parsed.options.reconnectSeconds);
+    EXPECT_EQ(parsed.options.format, RecordFormat::Csv);
+    EXPECT_EQ(parsed.options.out, "");
+    EXPECT_TRUE(parsed.options.settings.empty());
+    EXPECT_FALSE(parsed.options.json);
+}
+
+TEST(Options, TheIntervalBoxsEndsAreTaken) {
+    EXPECT_EQ(Parse("run --port P --interval 1").options.interval, 1);
+    EXPECT_EQ(Parse("run --port P --interval=9999").options.interval, 9999);
+}
+
+TEST(Options, StandardOutputMayBeNamedByADash) {
+    const ParsedOptions parsed = Parse("run --port P --out -");
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.out, "-");
+}
+
+// ---------------------------------------------------------------- help and version
+
+struct HelpCase {
+    const char* line;
+    bool help;
+    bool version;
+    Command command;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
+const HelpCase kHelpCases[] = {
+    {"--help", true, false, Command::None},
+    {"-h", true, false, Command::None},
+    {"--version", false, true, Command::None},
+    {"run --help", true, false, Command::Run},
+    {"identify --version", false, true, Command::Identify},
+    // Help wins over anything wrong in the rest of the line.
+    {"run --set colour=red --help", true, false, Command::Run},
+    {"backup --help --no-such-option", true, false, Command::Backup},
+    {"nonsense --help", true, false, Command::None},
+};
+
+class HelpAndVersion : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpAndVersion, AreTakenWhateverElseIsGiven) {
+    const HelpCase& c = GetParam();
+    const ParsedOptions parsed = Parse(c.line);
+    EXPECT_EQ(parsed.options.help, c.help);
+    EXPECT_EQ(parsed.options.version, c.version);
+    EXPECT_EQ(parsed.options.command, c.command);
+    EXPECT_EQ(parsed.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HelpAndVersion, ::testing::ValuesIn(kHelpCases));
+
+TEST(Options, HelpAfterDoubleDashIsAFileName) {
+    const ParsedOptions parsed = Parse("backup --port P -- --help");
+    EXPECT_FALSE(parsed.options.help);
+    EXPECT_EQ(parsed.options.file, "--help");
+}
+
+TEST(Options, EachCommandsHelpNamesItsOptionsOnly) {
+    const std::string ports = HelpText(Command::Ports);
+    EXPECT_NE(ports.find("Usage: kesto-cli ports [--json]"), std::string::npos) << ports;
+    EXPECT_EQ(ports.find("--port"), std::string::npos);
+    const std::string backup = HelpText(Command::Backup);
+    EXPECT_NE(backup.find("Usage: kesto-cli backup --port P [--rate R] FILE"), std::string::npos)
+        << backup;
+    EXPECT_EQ(backup.find("--json"), std::string::npos);
+    const std::string run = HelpText(Command::Run);
+    for (const char* option :
+         {"--port P", "--rate R", "--restore FILE", "--set KEY=VALUE", "--interval S",
+          "--duration D", "--out FILE", "--format csv|jsonl", "--json", "--reconnect-for D"})
+        EXPECT_NE(run.find(option), std::string::npos) << option;
+    for (const char* key : {"voltage ", "dar-pi-irt ", "short-time ", "0 to 100000 MΩ"})
+        EXPECT_NE(run.find(key), std::string::npos) << key;
+}
+
+// The "Exit status:" lines of a help text: code and meaning.
+std::vector<std::pair<int, std::string>> ExitStatusLines(const std::string& help) {
+    std::vector<std::pair<int, std::string>> lines;
+    const std::size_t start = help.find("\nExit status:\n");
+    if (start == std::string::npos)
+        return lines;
+    std::istringstream rest(help.substr(start + 14));
+    for (std::string line; std::getline(rest, line) && !line.empty();) {
+        std::istringstream words(line);
+        int code = -1;
+        std::string meaning;
+        words >> code >> std::ws;
+        std::getline(words, meaning);
+        lines.emplace_back(code, meaning);
+    }
+    return lines;
+}
+
+TEST(Options, EveryHelpListsTheExitCodes) {
+    std::vector<std::pair<int, std::string>> expected;
+    for (const ExitCodeMeaning& exit : kExitCodeMeanings)
+        expected.emplace_back(exit.code, exit.meaning);
+    for (const Command command : {Command::None, Command::Ports, Command::Identify, Command::Backup,
+                                  Command::Restore, Command::Run})
+        EXPECT_EQ(ExitStatusLines(HelpText(command)), expected)
+            << "the help of " << CommandName(command);
+}
+
+TEST(Options, ExitCodesAreThoseScriptsKnow) {
+    EXPECT_EQ(kExitDone, 0);
+    EXPECT_EQ(kExitUsage, 2);
+    EXPECT_EQ(kExitPort, 3);
+    EXPECT_EQ(kExitNoInstrument, 4);
+    EXPECT_EQ(kExitLineLost, 5);
+    EXPECT_EQ(kExitFileRefused, 6);
+    EXPECT_EQ(kExitInterrupted, 128 + SIGINT);
+    EXPECT_EQ(kExitTerminated, 128 + SIGTERM);
+}
+
+// ---------------------------------------------------------------- usage errors
+
+struct UsageCase {
+    const char* name;
+    const char* line;
+    const char* says; // a part of the one-line message
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UsageCase kUsageCases[] = {
+    {"NoCommand", "", "no command"},
+    {"UnknownCommand", "measure --port P", "unknown command 'measure'"},
+    {"OptionBeforeTheCommand", "--json ports", "--json comes after a command"},
+    {"UnknownOption", "ports --verbose", "unknown option --verbose"},
+    {"OptionOfAnotherCommand", "ports --port P", "--port does not apply to ports"},
+    {"JsonIsNotForBackup", "backup --port P --json f", "--json does not apply to backup"},
+    {"PortMissing", "identify", "identify needs --port P"},
+    {"PortMissingForRun", "run --interval 5", "run needs --port P"},
+    {"PortWithoutValue", "identify --port", "--port needs a value"},
+    {"PortFollowedByAnOption", "identify --port --json", "--port needs a value"},
+    {"PortEmpty", "identify --port=", "--port needs a value"},
+    {"PortTwice", "identify --port A --port B", "--port is given twice"},
+    {"FlagWithValue", "ports --json=yes", "--json takes no value"},
+    {"BackupWithoutFile", "backup --port P", "backup needs a FILE"},
+    {"RestoreWithTwoFiles", "restore --port P a b", "takes one FILE, not also 'b'"},
+    {"OperandOfPorts", "ports extra", "ports takes no operand, not 'extra'"},
+    {"RateWord", "identify --port P --rate fast", "--rate takes a whole number"},
+    {"RateZero", "identify --port P --rate 0", "--rate takes a whole number"},
+    {"RateNegative", "identify --port P --rate -9600", "--rate takes a whole number"},
+    {"IntervalZero", "run --port P --interval 0", "--interval takes whole seconds from 1 to 9999"},
+    {"IntervalAboveTheBox", "run --port P --interval 10000", "from 1 to 9999"},
+    {"IntervalFraction", "run --port P --interval 1.5", "from 1 to 9999, not '1.5'"},
+    {"DurationZero", "run --port P --duration 0s", "--duration takes a time of at least 1s"},
+    {"DurationUnknownUnit", "run --port P --duration 5d", "--duration takes a time"},
+    {"DurationWord", "run --port P --duration long", "not 'long'"},
+    {"ReconnectWord", "run --port P --reconnect-for soon", "--reconnect-for takes a time"},
+    {"FormatUnknown", "run --port P --format xml", "--format takes csv or jsonl, not 'xml'"},
+    {"SetUnknownKey", "run --port P --set colour=red", "unknown key 'colour'"},
+    {"SetBadChoice", "run --port P --set voltage=600", "'600' is not one of"},
+    {"SetOverRange", "run --port P --set short-time=2", "out of range"},
+    {"SetNotANumber", "run --port P --set upper=12abc", "not a number"},
+    {"SetKeyTwice", "run --port P --set voltage=25 --set voltage=50",
+     "--set voltage is given twice"},
+    {"SetNotForIdentify", "identify --port P --set voltage=25", "--set does not apply to identify"},
+};
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, IsOneLineNamingTheMistake) {
+    const UsageCase& c = GetParam();
+    const ParsedOptions parsed = Parse(c.line);
+    ASSERT_NE(parsed.error, "") << c.line;
+    EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    EXPECT_FALSE(parsed.options.help);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UsageError, ::testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- durations
+
+struct DurationCase {
+    const char* text;
+    std::optional<std::int64_t> seconds;
+};
+
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
+const DurationCase kDurationCases[] = {
+    {"90s", 90},
+    {"10m", 600},
+    {"1h", 3600},
+    {"90", 90},
+    {"0", 0},
+    {"0s", 0},
+    {"24h", 86400},
+    {"999999999h", 3599999996400},
+    {"", std::nullopt},
+    {"s", std::nullopt},
+    {"1.5h", std::nullopt},
+    {"-5s", std::nullopt},
+    {"+5s", std::nullopt},
+    {"5 s", std::nullopt},
+    {"5S", std::nullopt},
+    {"5ms", std::nullopt},
+    {"1h30m", std::nullopt},
+    {"1000000000s", std::nullopt},
+};
+
+class Duration : public ::testing::TestWithParam<DurationCase> {};
+
+TEST_P(Duration, IsWholeSecondsMinutesOrHours) {
+    EXPECT_EQ(ParseDuration(GetParam().text), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Duration, ::testing::ValuesIn(kDurationCases));
+
+} // namespace
