@@ -16,5 +16,5 @@ int RunBackupCommand(const Options& options);
 // restore --port P [--rate R] FILE
 int RunRestoreCommand(const Options& options);
 // run --port P [--rate R] [--restore FILE] [--set KEY=VALUE]... [--interval S] [--duration D]
-//     [--out FILE] [--format csv|jsonl] [--json] [--reconnect-for D]
+//     [--out FILE] [--format csv|jsonl] [--json]
 int RunRunCommand(const Options& options);

@@ -77,7 +77,6 @@ constexpr OptionSpec kOptions[] = {
     {"--json", nullptr, kPortsBit, "a JSON array instead of aligned text"},
     {"--json", nullptr, kIdentifyBit, "a JSON object instead of key=value lines"},
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
-    {"--reconnect-for", "D", kRunBit, "wait up to D for a lost line to come back, then go on"},
 };
 
 const CommandSpec* CommandNamed(std::string_view name) {
@@ -232,12 +231,6 @@ private:
                               "not '%s'",
                               value.c_str());
             options.durationSeconds = duration;
-        } else if (name == "--reconnect-for") {
-            const std::optional<std::int64_t> wait = ParseDuration(value);
-            if (!wait)
-                return Format("--reconnect-for takes a time such as 90s, 10m or 1h, not '%s'",
-                              value.c_str());
-            options.reconnectSeconds = wait;
         } else if (name == "--out") {
             options.out = value;
         } else if (name == "--format") {

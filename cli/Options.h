@@ -31,7 +31,6 @@ struct Options {
     std::optional<std::int64_t> durationSeconds;
     std::string out; // records to this file; empty or "-": standard output
     RecordFormat format = RecordFormat::Csv;
-    std::optional<std::int64_t> reconnectSeconds; // how long to wait for a lost line to return
 };
 
 // The options, or a usage error: one line without the program's name.

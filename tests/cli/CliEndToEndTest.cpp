@@ -79,8 +79,7 @@ TEST(CliEndToEnd, IdentifyPrintsTheReadBackSettingsAsTextAndJson) {
     ASSERT_EQ(lines.size(), 22u) << text.Out();
     EXPECT_EQ(lines[0].rfind("identity=TELKOR,", 0), 0u);
     // The simulator's settings as it starts.
-    for (const char* expected :
-         {"voltage=500", "measure-time=60.00", "data-out=OFF", "header=OFF"})
+    for (const char* expected : {"voltage=500", "measure-time=60.00", "data-out=OFF", "header=OFF"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 
     CliProcess json({"identify", "--port", instrument.Link(), "--json"}, dir.path().string());

@@ -65,8 +65,7 @@ TEST(Options, AFileNamedLikeAnOptionFollowsDoubleDash) {
 TEST(Options, RunTakesAllItsOptions) {
     const ParsedOptions parsed =
         Parse("run --port /dev/ttyUSB1 --rate 38400 --restore saved.txt --set voltage=250 "
-              "--set upper=50 --interval 5 --duration 10m --out run.jsonl --format jsonl --json "
-              "--reconnect-for 90s");
+              "--set upper=50 --interval 5 --duration 10m --out run.jsonl --format jsonl --json");
     ASSERT_EQ(parsed.error, "");
     const Options& options = parsed.options;
     EXPECT_EQ(options.command, Command::Run);
@@ -83,7 +82,6 @@ TEST(Options, RunTakesAllItsOptions) {
     EXPECT_EQ(options.out, "run.jsonl");
     EXPECT_EQ(options.format, RecordFormat::JsonLines);
     EXPECT_TRUE(options.json);
-    EXPECT_EQ(options.reconnectSeconds, 90);
 }
 
 TEST(Options, RunDefaults) {
@@ -91,7 +89,6 @@ TEST(Options, RunDefaults) {
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.interval, 1);
     EXPECT_FALSE(parsed.options.durationSeconds);
-    EXPECT_FALSE(parsed.options.reconnectSeconds);
     EXPECT_EQ(parsed.options.format, RecordFormat::Csv);
     EXPECT_EQ(parsed.options.out, "");
     EXPECT_TRUE(parsed.options.settings.empty());
@@ -164,7 +161,7 @@ TEST(Options, EachCommandsHelpNamesItsOptionsOnly) {
     const std::string run = HelpText(Command::Run);
     for (const char* option :
          {"--port P", "--rate R", "--restore FILE", "--set KEY=VALUE", "--interval S",
-          "--duration D", "--out FILE", "--format csv|jsonl", "--json", "--reconnect-for D"})
+          "--duration D", "--out FILE", "--format csv|jsonl", "--json"})
         EXPECT_NE(run.find(option), std::string::npos) << option;
     for (const char* key : {"voltage ", "dar-pi-irt ", "short-time ", "0 to 100000 MΩ"})
         EXPECT_NE(run.find(key), std::string::npos) << key;
@@ -247,7 +244,6 @@ const UsageCase kUsageCases[] = {
     {"DurationZero", "run --port P --duration 0s", "--duration takes a time of at least 1s"},
     {"DurationUnknownUnit", "run --port P --duration 5d", "--duration takes a time"},
     {"DurationWord", "run --port P --duration long", "not 'long'"},
-    {"ReconnectWord", "run --port P --reconnect-for soon", "--reconnect-for takes a time"},
     {"FormatUnknown", "run --port P --format xml", "--format takes csv or jsonl, not 'xml'"},
     {"SetUnknownKey", "run --port P --set colour=red", "unknown key 'colour'"},
     {"SetBadChoice", "run --port P --set voltage=600", "'600' is not one of"},
