@@ -1,59 +1,11 @@
 #pragma once
+#include "bench/BenchFigures.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace bench {
-
-// CPU time used so far by the calling thread, and by the whole process, in nanoseconds.
-std::int64_t ThreadCpuNanos();
-std::int64_t ProcessCpuNanos();
-// The most resident memory the process has had so far, and what it has now, in KiB.
-long PeakResidentKib();
-long ResidentKib();
-// Voluntary context switches of all the process's threads so far, those that have ended
-// included: each one is a thread going to sleep, so between two readings they count how often
-// the process woke up.
-long VoluntarySwitches();
-
-// The middle value (the upper one of the two for an even count); 0 for none.
-std::int64_t Median(std::vector<std::int64_t> values);
-// The value at `fraction` (0 to 1) of the sorted values, by nearest rank; 0 for none.
-double Quantile(std::vector<double> values, double fraction);
-
-// The value of `--name N` among the arguments: the fallback when absent, nothing when the value
-// is not a whole number from 1 to `most`.
-std::optional<long> CountOption(int argc, char** argv, const std::string& name, long fallback,
-                                long most);
-// Whether the flag `--name` is among the arguments.
-bool FlagOption(int argc, char** argv, const std::string& name);
-
-// What a benchmark prints: a table (Markdown, so that it can go into the README as it is), then
-// one line of name=value pairs, the same names in the same order every run, so that two runs
-// line up with `paste`.
-class Report {
-public:
-    explicit Report(std::string benchmark);
-
-    void Row(std::string figure, std::string value, std::string goal = {});
-    void Value(const std::string& name, double value, int decimals);
-    void Print() const;
-
-private:
-    struct Line {
-        std::string figure, value, goal;
-    };
-    std::vector<Line> m_rows;
-    std::string m_summary;
-};
-
-// A count with thousands separated by commas: 100,000.
-std::string Grouped(long count);
 
 // The toolkit on the offscreen platform unless the caller chose another one, with numbers read
 // and written with a decimal point, as the program has them. Settings and run journals go to a

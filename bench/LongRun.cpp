@@ -19,9 +19,10 @@
 // --trend-window opens each run's Trend window, which then draws as it would for a user.
 // A few hundred records in all are enough under callgrind.
 
-#include "engine/Format.h"
 #include "bench/BenchSupport.h"
 #include "bench/MeasuredRun.h"
+#include "bench/RoundTimer.h"
+#include "engine/Format.h"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +33,10 @@
 
 namespace {
 
+using bench::Comparison;
 using bench::Grouped;
+using bench::kEvents;
+using bench::kMeasureCount;
 using bench::MeasuredRun;
 using Clock = std::chrono::steady_clock;
 
@@ -81,12 +85,6 @@ std::unique_ptr<MeasuredRun> OpenRun(bool trendWindow, std::string& why) {
     return run;
 }
 
-// What is timed of each round, for each run. A record's ten ticks do different work, so a tick
-// is compared with the ticks in the same place of other records: the CPU per tick is the mean
-// over the ten places of the median in each place, the tick that adds a record is one place.
-enum Measure { kTick, kRecordTick, kEvents, kMeasureCount };
-using BlockCost = std::array<std::int64_t, kMeasureCount>;
-
 struct MeasureName {
     const char* figure;
     const char* key;
@@ -95,93 +93,6 @@ constexpr MeasureName kMeasureNames[kMeasureCount] = {
     {"CPU per tick", "tick"},
     {"CPU of the tick that adds and shows a record", "record_tick"},
     {"CPU of the window events before a tick", "events"},
-};
-
-constexpr auto kPlaces = static_cast<size_t>(MeasuredRun::kTicksPerRecord);
-
-// Times the blocks of one round, keeping the costs of its ticks in room made beforehand, so
-// that the timing takes no memory the runs would be charged for.
-class RoundTimer {
-public:
-    explicit RoundTimer(long records) : m_records(records) {
-        for (Costs* costs : {&m_small, &m_large})
-            costs->ForEach([&](std::vector<std::int64_t>& values) {
-                values.reserve(static_cast<size_t>(records));
-            });
-    }
-
-    // The costs of the small run's ticks and of the large run's in one round. Which run goes
-    // first alternates, so that neither is always the one that finds the caches filled by the
-    // other.
-    std::pair<BlockCost, BlockCost> Run(MeasuredRun& small, MeasuredRun& large) {
-        for (Costs* costs : {&m_small, &m_large})
-            costs->ForEach([](std::vector<std::int64_t>& values) { values.clear(); });
-        for (long record = 0; record < m_records; ++record) {
-            if (record % 2 == 0) {
-                Block(small, m_small);
-                Block(large, m_large);
-            } else {
-                Block(large, m_large);
-                Block(small, m_small);
-            }
-        }
-        return {m_small.Summary(), m_large.Summary()};
-    }
-
-private:
-    struct Costs {
-        std::array<std::vector<std::int64_t>, kPlaces> ticks;
-        std::array<std::vector<std::int64_t>, kPlaces> events;
-        std::vector<std::int64_t> recordTicks;
-
-        template <class Action> void ForEach(Action action) {
-            for (auto* place : {&ticks, &events})
-                for (auto& values : *place)
-                    action(values);
-            action(recordTicks);
-        }
-
-        BlockCost Summary() const {
-            BlockCost summary{};
-            for (size_t place = 0; place < kPlaces; ++place) {
-                summary[kTick] += bench::Median(ticks[place]);
-                summary[kEvents] += bench::Median(events[place]);
-            }
-            summary[kTick] /= static_cast<std::int64_t>(kPlaces);
-            summary[kEvents] /= static_cast<std::int64_t>(kPlaces);
-            summary[kRecordTick] = bench::Median(recordTicks);
-            return summary;
-        }
-    };
-
-    // One record's ticks of one run.
-    static void Block(MeasuredRun& run, Costs& costs) {
-        for (size_t place = 0; place < kPlaces; ++place) {
-            const bench::TickCost cost = run.Tick();
-            costs.ticks[place].push_back(cost.tickNanos);
-            costs.events[place].push_back(cost.eventNanos);
-            if (cost.addedRecord)
-                costs.recordTicks.push_back(cost.tickNanos);
-        }
-        run.Settle();
-    }
-
-    long m_records;
-    Costs m_small;
-    Costs m_large;
-};
-
-// One measure over all rounds.
-struct Comparison {
-    std::vector<std::int64_t> small, large;
-    std::vector<double> ratios;
-
-    void Add(std::int64_t smallNanos, std::int64_t largeNanos) {
-        small.push_back(smallNanos);
-        large.push_back(largeNanos);
-        if (smallNanos > 0)
-            ratios.push_back(static_cast<double>(largeNanos) / static_cast<double>(smallNanos));
-    }
 };
 
 struct MemoryPoint {
@@ -371,7 +282,7 @@ private:
 
     Options m_options;
     Clock::time_point m_started = Clock::now();
-    RoundTimer m_timer;
+    bench::RoundTimer<MeasuredRun> m_timer;
     std::unique_ptr<MeasuredRun> m_small;
     std::unique_ptr<MeasuredRun> m_large;
     std::optional<MemoryGrowth> m_memory;

@@ -1,19 +1,11 @@
 #pragma once
 #include "app/KestoDlg.h"
+#include "bench/BenchFigures.h"
 #include "bench/SteppedInstrument.h"
 
-#include <cstdint>
 #include <string>
 
 namespace bench {
-
-// The CPU one tick took on the window thread: the window events that came before it (bytes from
-// the line, painting), then the tick itself.
-struct TickCost {
-    std::int64_t tickNanos;
-    std::int64_t eventNanos;
-    bool addedRecord; // the tick took a result and showed it as a record
-};
 
 // One measurement run at interval 1 s with interval polling on and no measure time, replayed
 // tick by tick: the real controller with its window shown, its serial port on a pseudo-terminal

@@ -1,0 +1,140 @@
+#include "bench/BenchFigures.h"
+
+#include "engine/Format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sys/resource.h>
+
+namespace bench {
+
+namespace {
+
+std::int64_t CpuNanos(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+std::int64_t ThreadCpuNanos() {
+    return CpuNanos(CLOCK_THREAD_CPUTIME_ID);
+}
+
+std::int64_t ProcessCpuNanos() {
+    return CpuNanos(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+long PeakResidentKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long ResidentKib() {
+    return StatusKib(0, "VmRSS:");
+}
+
+long StatusKib(int pid, const std::string& key) {
+    std::ifstream status(pid == 0 ? std::string("/proc/self/status")
+                                  : "/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtol(line.c_str() + key.size(), nullptr, 10);
+    return 0;
+}
+
+long VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+std::int64_t Median(std::vector<std::int64_t> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double Quantile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    const double rank = std::ceil(fraction * static_cast<double>(values.size()));
+    const auto index = static_cast<std::ptrdiff_t>(std::clamp(rank, 1.0, 1.0 * values.size())) - 1;
+    std::nth_element(values.begin(), values.begin() + index, values.end());
+    return values[static_cast<size_t>(index)];
+}
+
+std::optional<long> CountOption(int argc, char** argv, const std::string& name, long fallback,
+                                long most) {
+    for (int n = 1; n < argc; ++n) {
+        if (argv[n] != name)
+            continue;
+        if (n + 1 == argc)
+            return std::nullopt;
+        char* end = nullptr;
+        const long value = std::strtol(argv[n + 1], &end, 10);
+        if (end == argv[n + 1] || *end != '\0' || value < 1 || value > most)
+            return std::nullopt;
+        return value;
+    }
+    return fallback;
+}
+
+bool FlagOption(int argc, char** argv, const std::string& name) {
+    for (int n = 1; n < argc; ++n)
+        if (argv[n] == name)
+            return true;
+    return false;
+}
+
+std::optional<std::string> TextOption(int argc, char** argv, const std::string& name,
+                                      const std::string& fallback) {
+    for (int n = 1; n < argc; ++n) {
+        if (argv[n] != name)
+            continue;
+        if (n + 1 == argc)
+            return std::nullopt;
+        return std::string(argv[n + 1]);
+    }
+    return fallback;
+}
+
+Report::Report(std::string benchmark) : m_summary("bench=" + std::move(benchmark)) {}
+
+void Report::Row(std::string figure, std::string value, std::string goal) {
+    m_rows.push_back({std::move(figure), std::move(value), std::move(goal)});
+}
+
+void Report::Value(const std::string& name, double value, int decimals) {
+    m_summary += Format(" %s=%.*f", name.c_str(), decimals, value);
+}
+
+void Report::Print() const {
+    std::printf("| figure | value | goal |\n|---|---|---|\n");
+    for (const Line& row : m_rows)
+        std::printf("| %s | %s | %s |\n", row.figure.c_str(), row.value.c_str(), row.goal.c_str());
+    std::printf("\n%s\n", m_summary.c_str());
+    std::fflush(stdout);
+}
+
+std::string Grouped(long count) {
+    const std::string digits = std::to_string(count < 0 ? -count : count);
+    std::string grouped = count < 0 ? "-" : "";
+    for (size_t n = 0; n < digits.size(); ++n) {
+        if (n > 0 && (digits.size() - n) % 3 == 0)
+            grouped += ',';
+        grouped += digits[n];
+    }
+    return grouped;
+}
+
+} // namespace bench
