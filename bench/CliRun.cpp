@@ -184,6 +184,11 @@ std::optional<StartSample> TimeIdentify(const std::string& program, std::string&
     }
     std::string received = line.receive(1);
     const Clock::time_point firstByte = Clock::now();
+    // The first query can follow the port's setting within one look at the line: then the
+    // setting is known only to have come before the byte.
+    settings = line.lineSettings();
+    if (!portSet && cfgetospeed(&settings) != speedBefore)
+        portSet = firstByte;
     const long residentKib = bench::StatusKib(pid, "VmRSS:");
     if (!received.empty())
         received += line.receive(std::char_traits<char>::length(kIdentityQuery) - 1);

@@ -35,7 +35,13 @@ CliSession::~CliSession() {
 
 bool CliSession::Open() {
     m_dropped.reset();
-    return m_engine.OpenConnection();
+    if (!m_engine.OpenConnection())
+        return false;
+    // The first tick at once, and the others from it: a script waits 100 ms less for the
+    // identity query, and every step of the dialogue after it keeps the window's pacing.
+    m_engine.OnTimer(InstrumentEngine::kReceiveTimer);
+    m_timers[InstrumentEngine::kReceiveTimer].start();
+    return true;
 }
 
 CliSession::Outcome CliSession::AwaitReadBack() {
