@@ -90,6 +90,7 @@ Connected Connect(const Options& options) {
 // The read-back settings by their command-line keys, in the backup file's order, the Header last.
 std::vector<std::pair<std::string, std::string>> ReadBackValues(const SessionState& state) {
     std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(kStoredSettings.size() + 1);
     for (const StoredSetting& setting : kStoredSettings)
         values.emplace_back(KeyForKeyword(setting.keyword), state.*setting.member);
     values.emplace_back(kHeaderSetting.key, state.m_bHeader ? "ON" : "OFF");

@@ -39,7 +39,7 @@ EndOnSignals::EndOnSignals(std::function<void(int signal)> end) : m_end(std::mov
         int first = 0;
         for (ssize_t count; (count = ::read(g_pipe[0], bytes, sizeof bytes)) > 0;)
             if (first == 0)
-                first = bytes[0];
+                first = static_cast<unsigned char>(bytes[0]);
         // A second signal while ending changes nothing: the first one is being acted on.
         m_notifier->setEnabled(false);
         m_end(first);
