@@ -116,6 +116,12 @@ const std::vector<OptionEntry>& OptionEntries() {
              o.config.faults.hangUpAfterResults = results;
              return results && *results >= 1;
          }},
+        {"--back-after", true,
+         [](Options& o, std::string_view v) {
+             o.backAfterSeconds = ParseNumber(v);
+             return o.backAfterSeconds && *o.backAfterSeconds >= 0 &&
+                    *o.backAfterSeconds <= kMostHangUpSeconds;
+         }},
     };
     return entries;
 }
@@ -144,6 +150,9 @@ std::variant<Options, std::string> ParseOptions(int argc, const char* const* arg
     }
     if (linkGiven && !options.devicePath.empty())
         return "--link and --device exclude each other";
+    const Faults& faults = options.config.faults;
+    if (options.backAfterSeconds && !faults.hangUpAfterSeconds && !faults.hangUpAfterResults)
+        return "--back-after needs --hangup-after or --hangup-after-results";
     return options;
 }
 
@@ -192,6 +201,9 @@ Faults, to see how the program on the other end copes:
                      with status 3
   --hangup-after-results N
                      30 ms after the N-th reply to :RRESULT?, hang up as --hangup-after does
+  --back-after S     with a hang-up: S seconds after it, the line comes back under the same
+                     name, once, and the instrument goes on as it was (a test still running,
+                     if it has not ended meanwhile); exit status then as without a hang-up
 
 Exit status: 0 after SIGINT, SIGTERM or SIGHUP (the link is removed), 1 when the line cannot be set up,
 2 for a wrong option, 3 after a hang-up asked for.

@@ -1,6 +1,7 @@
 #pragma once
 #include "sim/SimConfig.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,8 @@ struct Options {
     std::string devicePath; // empty: make a pseudo-terminal instead
     int baud = 9600;
     std::string logPath; // empty: no log
+    // After a hang-up, the line comes back under the same name this much later, once.
+    std::optional<double> backAfterSeconds;
     SimConfig config;
 };
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <poll.h>
 #include <string>
@@ -24,16 +23,6 @@ constexpr int kAbsentPeerRetryMillis = 20;
 constexpr std::size_t kMostPendingBytes = 65536;
 constexpr std::size_t kReadChunk = 4096;
 
-class MonotonicClock {
-public:
-    Millis Now() const {
-        return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - m_start);
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
-
 int PollTimeout(const std::optional<Millis>& wakeUp, Millis now) {
     if (!wakeUp)
         return -1;
@@ -50,11 +39,10 @@ bool WriteSome(int fd, std::string& pending) {
 
 } // namespace
 
-int ServeLine(SerialLine& line, Simulator& simulator) {
+int ServeLine(SerialLine& line, Simulator& simulator, const MonotonicClock& clock) {
     // Output is written only to a peer known to be there, so nothing stale waits for the next
     // program that opens the line.
     enum class Peer { Absent, Probing, Present };
-    const MonotonicClock clock;
     std::string pending;
     Peer peer = Peer::Probing;
     for (;;) {

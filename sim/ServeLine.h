@@ -1,4 +1,5 @@
 #pragma once
+#include "sim/Time.h"
 
 namespace sim {
 
@@ -11,7 +12,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitHungUp = 3;
 
 // Passes bytes between the line and the simulator until a stop signal (kExitStopped) or the
-// hang-up fault (kExitHungUp, the line closed). Sleeps in poll() whenever nothing is due.
-int ServeLine(SerialLine& line, Simulator& simulator);
+// hang-up fault (kExitHungUp, the line closed). Sleeps in poll() whenever nothing is due. The
+// clock goes on across calls, as the simulated instrument's time does when its line comes back.
+int ServeLine(SerialLine& line, Simulator& simulator, const MonotonicClock& clock);
 
 } // namespace sim

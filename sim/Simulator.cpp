@@ -69,6 +69,8 @@ std::optional<Millis> Simulator::NextDataLine() const {
 }
 
 std::optional<Millis> Simulator::HangUpMoment() const {
+    if (m_hangUpOver)
+        return std::nullopt;
     if (m_resultHangUp)
         return m_resultHangUp;
     if (!m_config.faults.hangUpAfterSeconds)

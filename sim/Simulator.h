@@ -30,6 +30,8 @@ public:
     std::optional<Millis> NextWakeUp() const;
     // True once the line should go away (the hang-up fault).
     bool HasHungUp(Millis now) const;
+    // The line is back after the hang-up: the instrument goes on as it was, and hangs up no more.
+    void LineBack() { m_hangUpOver = true; }
     // The simulator's own time for the caller's `now`: the same, unless the clock steps with
     // each line received (SimConfig::lineStep); then every moment here is on that clock.
     Millis TimeAt(Millis now) const { return m_config.lineStep ? m_steppedNow : now; }
@@ -52,6 +54,7 @@ private:
     int m_resultsSent = 0;
     std::optional<Millis> m_resultHangUp; // when the line goes after the last result asked for
     Millis m_steppedNow{0};
+    bool m_hangUpOver = false;
 };
 
 } // namespace sim

@@ -1,9 +1,11 @@
 #include "sim/StopSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace sim {
@@ -47,6 +49,20 @@ bool InstallStopSignals(std::string& error) {
 
 int StopSignalFd() {
     return g_pipe[0];
+}
+
+bool StopSignalWithin(Millis pause) {
+    const auto end = std::chrono::steady_clock::now() + pause;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<Millis>(end - std::chrono::steady_clock::now());
+        pollfd stop{StopSignalFd(), POLLIN, 0};
+        const int ready = poll(&stop, 1, static_cast<int>(std::max<Millis::rep>(left.count(), 0)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
 }
 
 } // namespace sim

@@ -1,4 +1,6 @@
 #pragma once
+#include "sim/Time.h"
+
 #include <string>
 
 namespace sim {
@@ -7,5 +9,7 @@ namespace sim {
 // notices them in the same poll that waits for the line, and SIGPIPE into nothing.
 bool InstallStopSignals(std::string& error);
 int StopSignalFd();
+// Sleeps for `pause` unless a stop signal comes first; true when one came.
+bool StopSignalWithin(Millis pause);
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "sim/Simulator.h"
 #include "sim/StopSignals.h"
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <variant>
@@ -37,10 +38,12 @@ int main(int argc, char** argv) {
     ReceiveLog log;
     if (!options.logPath.empty() && !log.Open(options.logPath))
         return Fail("cannot write " + options.logPath, kExitSetupFailed);
-    const std::unique_ptr<SerialLine> line =
-        options.devicePath.empty()
-            ? SerialLine::OpenPseudoTerminal(options.linkPath, error)
-            : SerialLine::OpenDevice(options.devicePath, options.baud, error);
+    const auto openLine = [&] {
+        return options.devicePath.empty()
+                   ? SerialLine::OpenPseudoTerminal(options.linkPath, error)
+                   : SerialLine::OpenDevice(options.devicePath, options.baud, error);
+    };
+    std::unique_ptr<SerialLine> line = openLine();
     if (!line)
         return Fail(error, kExitSetupFailed);
 
@@ -51,7 +54,22 @@ int main(int argc, char** argv) {
             log.Write(received, stepped ? std::optional(simulator.TimeAt({})) : std::nullopt);
         });
     std::cout << "kesto-sim: listening on " << line->Description() << std::endl;
-    const int status = ServeLine(*line, simulator);
+    const MonotonicClock clock;
+    int status = ServeLine(*line, simulator, clock);
+    if (status == kExitHungUp && options.backAfterSeconds) {
+        std::cerr << "kesto-sim: hung up as asked; the line comes back in "
+                  << *options.backAfterSeconds << " s\n";
+        line.reset();
+        const auto pause = std::chrono::duration_cast<Millis>(
+            std::chrono::duration<double>(*options.backAfterSeconds));
+        if (StopSignalWithin(pause))
+            return kExitStopped;
+        if (!(line = openLine()))
+            return Fail(error, kExitSetupFailed);
+        simulator.LineBack();
+        std::cout << "kesto-sim: back on " << line->Description() << std::endl;
+        status = ServeLine(*line, simulator, clock);
+    }
     if (status == kExitHungUp)
         std::cerr << "kesto-sim: hung up as asked\n";
     return status;

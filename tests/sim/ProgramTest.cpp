@@ -203,6 +203,30 @@ TEST(Program, HangUpClosesTheLineAndExitsWithStatus3) {
     EXPECT_FALSE(Exists(link));
 }
 
+TEST(Program, ALineBackAfterItsHangUpFindsTheTestStillRunning) {
+    const std::string link = UniqueLinkPath();
+    SimProcess sim({"--link", link, "--hangup-after", "0.2", "--back-after", "0.3"});
+    sim.FirstLine();
+    {
+        Port port(link);
+        ASSERT_TRUE(port.IsOpen());
+        port.Send(":START\r\n");
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Exists(link) && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(Exists(link)) << "the line went";
+    }
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Exists(link) && std::chrono::steady_clock::now() < back)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Port again(link);
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_EQ(again.Ask(":STATE?\r\n"), "1\r\n") << "the test went on while the line was away";
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.WaitForExit(), 0);
+    EXPECT_FALSE(Exists(link));
+}
+
 TEST(Program, HelpAndWrongOptions) {
     {
         SimProcess sim({"--help"});
@@ -217,6 +241,8 @@ TEST(Program, HelpAndWrongOptions) {
         {"--speed", "0"},
         {"--slow", "-1"},
         {"--hangup-after-results", "0"},
+        {"--back-after", "1"}, // without a hang-up to come back from
+        {"--hangup-after", "1", "--back-after", "-1"},
         {"--step-clock", "0"},
         {"--step-clock", "abc"},
         {"--link"},
