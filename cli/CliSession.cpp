@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 
+#include <utility>
+
 namespace {
 
 // After the last read-back query, how long its reply is waited for at most.
@@ -46,14 +48,15 @@ bool CliSession::Open() {
 
 CliSession::Outcome CliSession::AwaitReadBack() {
     int ticksSinceLast = 0;
-    OnEachTick([&] {
+    // A command's own action per tick waits while the line is read back.
+    std::function<void()> commandsOwn = std::exchange(m_eachTick, [&] {
         if (m_state.m_nReadbackStep >= ReadbackStep::Over)
             ++ticksSinceLast;
     });
     const Outcome outcome = Await([&] {
         return ticksSinceLast > 0 && (m_state.m_bReplyDone || ticksSinceLast >= kLastReplyTicks);
     });
-    OnEachTick({});
+    m_eachTick = std::move(commandsOwn);
     return outcome;
 }
 
@@ -85,6 +88,18 @@ CliSession::Outcome CliSession::Await(const std::function<bool()>& done, int lim
     if (m_signal)
         return Outcome::Interrupted;
     return timedOut ? Outcome::TimedOut : Outcome::Done;
+}
+
+bool CliSession::WatchingForLine() const {
+    return m_dropped == Drop::LineLost && TimerRunning(InstrumentEngine::kReconnectTimer);
+}
+
+CliSession::Outcome CliSession::AwaitLineBack(int limitMs) {
+    const std::optional<Drop> lost = std::exchange(m_dropped, std::nullopt);
+    const Outcome outcome = Await([&] { return m_state.m_pCom->IsOpen(); }, limitMs);
+    if (!m_dropped && !m_state.m_pCom->IsOpen())
+        m_dropped = lost;
+    return outcome;
 }
 
 void CliSession::Check() {

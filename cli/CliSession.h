@@ -31,6 +31,12 @@ public:
     // Runs the event loop until `done` holds after a tick or an event, the connection drops, an
     // ending signal comes, or `limitMs` passes (none when negative).
     Outcome Await(const std::function<bool()>& done, int limitMs = -1);
+    // After a lost line: true when the engine watches for it to come back (a bare
+    // pseudo-terminal is not watched for).
+    bool WatchingForLine() const;
+    // Runs the event loop until the lost line is open again (Done), `limitMs` passes, or an
+    // ending signal comes.
+    Outcome AwaitLineBack(int limitMs);
 
     // Called after every receive tick, for a command's own pacing.
     void OnEachTick(std::function<void()> action) { m_eachTick = std::move(action); }

@@ -8,6 +8,7 @@
 #include "cli/RecordOutput.h"
 #include "engine/BackupFile.h"
 #include "engine/EndOnSignals.h"
+#include "engine/Format.h"
 #include "engine/SafeFileWriter.h"
 #include "engine/SendKinds.h"
 #include "engine/SettingCommands.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,8 @@ namespace {
 // How long a run is given to report its stop state once the stop command went out, when the
 // program is ending on a signal.
 constexpr int kStopOnSignalMs = 2000;
+// How long the instrument is given to say whether it is testing once its line is back.
+constexpr int kStateReplyMs = 2000;
 constexpr int kTicksPerSecond = 10;
 
 void Fail(const std::string& message) {
@@ -193,6 +197,67 @@ std::unique_ptr<QFile> OpenRecordFile(const std::string& path) {
     return opened ? std::move(file) : nullptr;
 }
 
+// Never leaves the instrument testing because the program ends: sends the stop command and gives
+// the instrument a while to report that it has stopped.
+void StopForSignal(CliSession& session, const std::function<bool()>& stopped) {
+    session.Engine().StopRun();
+    const int signal = session.Signal();
+    session.Interrupt(0);
+    session.Await(stopped, kStopOnSignalMs);
+    session.Interrupt(signal);
+}
+
+// After the line of a run was lost: waits up to `seconds` for it to come back, checks the
+// instrument's identity and asks whether it is still testing. Nothing when the run goes on;
+// otherwise the exit status.
+std::optional<int> TakeUpRun(CliSession& session, std::int64_t seconds, const std::string& port,
+                             ProgressLine& progress) {
+    SessionState& state = session.State();
+    if (!session.WatchingForLine()) {
+        progress.Warn(port + " cannot be watched for: a pseudo-terminal is reopened only "
+                             "through a link to it");
+        return kExitLineLost;
+    }
+    progress.Warn(Format("waiting up to %llds for the line on %s to come back",
+                         static_cast<long long>(seconds), port.c_str()));
+    CliSession::Outcome outcome = session.AwaitLineBack(static_cast<int>(seconds * 1000));
+    if (outcome == CliSession::Outcome::TimedOut) {
+        Fail("the line on " + port + " did not come back");
+        return kExitLineLost;
+    }
+    if (outcome == CliSession::Outcome::Done) {
+        outcome = session.AwaitReadBack();
+        if (outcome == CliSession::Outcome::Done) {
+            state.m_strState.clear();
+            session.Engine().AskState();
+            outcome = session.Await([&] { return !state.m_strState.empty(); }, kStateReplyMs);
+        }
+    }
+    if (outcome == CliSession::Outcome::Interrupted && state.m_pCom->IsOpen()) {
+        // The instrument may still be testing: it is stopped all the same.
+        state.m_strState.clear();
+        StopForSignal(session, [&] { return state.m_strState == "Stop"; });
+    }
+    if (const std::optional<int> exit = Stopped(session, outcome, port))
+        return exit;
+    if (state.m_strState.empty()) {
+        Fail("the line on " + port +
+             " is back, but the instrument does not say whether it is "
+             "testing: the run ends");
+        return kExitLineLost;
+    }
+    if (state.m_strState != "Test" || !session.Engine().ResumeRun()) {
+        Fail("the line on " + port +
+             " is back, but the instrument is no longer testing: the run "
+             "ended while the line was away");
+        return kExitLineLost;
+    }
+    progress.Warn("the line on " + port +
+                  " is back and the instrument still testing: the run "
+                  "goes on");
+    return std::nullopt;
+}
+
 } // namespace
 
 int RunRunCommand(const Options& options) {
@@ -258,21 +323,26 @@ int RunRunCommand(const Options& options) {
             runs.empty() || runs.back().records.empty() ? nullptr : &runs.back().records.back();
         progress.Show(state.m_nTicks / double(kTicksPerSecond), last,
                       runs.empty() ? 0 : static_cast<int>(runs.back().records.size()));
+        // The stop goes out on the tick after the one that reaches D: the result asked at D is
+        // taken in first, instead of its reply being read as the stop state's.
         if (!stopSent && durationTicks >= 0 && state.m_bMeasuring &&
-            state.m_nTicks >= durationTicks) {
+            state.m_nTicks > durationTicks) {
             session.Engine().StopRun();
             stopSent = true;
         }
     });
+    session.Engine().SetReconnect(options.reconnectSeconds.has_value());
     session.Engine().StartRun();
-    CliSession::Outcome outcome = session.Await([&] { return !state.m_bMeasuring; });
-    if (outcome == CliSession::Outcome::Interrupted && state.m_bMeasuring) {
-        // Never leave the instrument testing because the program ends.
-        session.Engine().StopRun();
-        const int signal = session.Signal();
-        session.Interrupt(0);
-        session.Await([&] { return !state.m_bMeasuring; }, kStopOnSignalMs);
-        session.Interrupt(signal);
+    std::optional<int> exit;
+    for (;;) {
+        const CliSession::Outcome outcome = session.Await([&] { return !state.m_bMeasuring; });
+        if (outcome == CliSession::Outcome::Interrupted && state.m_bMeasuring)
+            StopForSignal(session, [&] { return !state.m_bMeasuring; });
+        exit = Stopped(session, outcome, options.port);
+        // A lost line, when it may come back, is waited for: the run goes on if it can.
+        if (exit != kExitLineLost || !options.reconnectSeconds ||
+            (exit = TakeUpRun(session, *options.reconnectSeconds, options.port, progress)))
+            break;
     }
     session.OnEachTick({});
     progress.End();
@@ -284,5 +354,5 @@ int RunRunCommand(const Options& options) {
         std::fputs((options.json ? FiguresJson(figures) : FiguresText(figures)).c_str(), stdout);
     }
     std::fflush(stdout);
-    return Stopped(session, outcome, options.port).value_or(kExitDone);
+    return exit.value_or(kExitDone);
 }

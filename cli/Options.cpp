@@ -52,7 +52,10 @@ constexpr CommandSpec kCommands[] = {
      "Opens the port, sends --restore and --set if given, starts a run and polls its result\n"
      "every interval until the instrument stops, --duration passes, or Ctrl+C. Each record is\n"
      "written and flushed the moment it is taken, and goes to the run journal as in the\n"
-     "window. At the end the run's figures follow: R at 15 s, 30 s, 1 min and 10 min, DAR\n"
+     "window. With --reconnect-for, a lost line is watched for; when the instrument is back\n"
+     "and still testing, the run goes on (the results missed are records flagged lost); the\n"
+     "start command is never sent again. At the end the run's figures follow: R at 15 s, 30 s, 1 "
+     "min and 10 min, DAR\n"
      "and PI with their grades, and the IEEE 43-2013 minimum PI. A run puts high voltage on\n"
      "the terminals.\n"},
 };
@@ -72,6 +75,8 @@ constexpr OptionSpec kOptions[] = {
     {"--set", "KEY=VALUE", kRunBit, "send one setting before the run; may be repeated"},
     {"--interval", "S", kRunBit, "seconds between result polls, 1 to 9999 (default 1)"},
     {"--duration", "D", kRunBit, "stop the run after D (default: when the instrument stops)"},
+    {"--reconnect-for", "D", kRunBit,
+     "wait up to D for a lost line; a test still going on is taken up again"},
     {"--out", "FILE", kRunBit, "write the records to FILE (default: standard output)"},
     {"--format", "csv|jsonl", kRunBit, "the records as CSV rows or JSON lines (default csv)"},
     {"--json", nullptr, kPortsBit, "a JSON array instead of aligned text"},
@@ -231,6 +236,13 @@ private:
                               "not '%s'",
                               value.c_str());
             options.durationSeconds = duration;
+        } else if (name == "--reconnect-for") {
+            const std::optional<std::int64_t> wait = ParseDuration(value);
+            if (!wait || *wait < 1)
+                return Format("--reconnect-for takes a time of at least 1s, such as 30s or 5m, "
+                              "not '%s'",
+                              value.c_str());
+            options.reconnectSeconds = wait;
         } else if (name == "--out") {
             options.out = value;
         } else if (name == "--format") {

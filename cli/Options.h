@@ -29,6 +29,8 @@ struct Options {
     std::vector<SettingAssignment> settings; // run --set, in the order given
     int interval = 1;                        // seconds between result polls
     std::optional<std::int64_t> durationSeconds;
+    // How long a lost line is waited for during a run; none: a lost line ends the run.
+    std::optional<std::int64_t> reconnectSeconds;
     std::string out; // records to this file; empty or "-": standard output
     RecordFormat format = RecordFormat::Csv;
 };

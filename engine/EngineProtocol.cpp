@@ -7,6 +7,7 @@
 #include "engine/ReplyToken.h"
 #include "engine/SendKinds.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -306,10 +307,37 @@ void InstrumentEngine::StartRun() {
 void InstrumentEngine::StopRun() {
     std::string stop = ":STOP\r\n";
     SendCommand(stop, SendKind::Cycle);
+    AskState();
+}
+
+void InstrumentEngine::AskState() {
     m_state.m_nExpect = ReplyKind::State;
     std::string state = ":STATe?\r\n";
     SendCommand(state, SendKind::Cycle);
     m_state.m_bReplyDone = 1;
+}
+
+bool InstrumentEngine::ResumeRun() {
+    RunRecorder& runs = *m_state.m_pRuns;
+    if (m_state.m_bMeasuring || !m_state.m_pCom->IsOpen() || !runs.Resume())
+        return false;
+    const double seconds = runs.SecondsSinceStart();
+    m_state.m_nTicks = static_cast<int>(std::min(seconds * kTicksPerSecond, double{INT_MAX}));
+    if (m_state.m_bIntervalEnable) {
+        const int interval = m_state.m_nInterval < 1 ? 1 : m_state.m_nInterval;
+        const long long due =
+            m_state.m_nTicks / (static_cast<long long>(interval) * kTicksPerSecond);
+        while (m_state.m_nRecordCount < due) {
+            ++m_state.m_nRecordCount;
+            runs.ResultMissed(m_state.m_nRecordCount,
+                              static_cast<double>(m_state.m_nRecordCount) * interval);
+        }
+    }
+    m_state.m_strVMonitor = "----";
+    m_state.m_bMeasuring = 1;
+    m_host.OnEngineEvent(EngineEvent::RunControlsLocked);
+    m_host.ShowMembers();
+    return true;
 }
 
 void InstrumentEngine::CycleStep() {

@@ -33,6 +33,13 @@ public:
     void SendTyped(std::string& command);
     void StartRun();
     void StopRun();
+    // Asks the instrument whether it is testing; the reply sets m_strState as during a run.
+    void AskState();
+    // Takes up the run that a lost line ended, once the line is back and the instrument reports
+    // it is still testing; nothing is sent for it. The ticks go on from the run's START, and the
+    // results due while the line was away are kept as lost records. False when no run can be
+    // taken up.
+    bool ResumeRun();
     // Sends the settings back one command per restore tick, from the first.
     void StartRestore(const BackupSettings& settings);
     // The settings as a backup file keeps them.

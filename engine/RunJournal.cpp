@@ -77,6 +77,18 @@ bool RunJournal::Append(std::string_view row) {
     return true;
 }
 
+bool RunJournal::Resume() {
+    if (m_file || m_path.empty())
+        return m_file.has_value();
+    // The file must still be there: a new one in its place would lack the header row.
+    FileDescriptor file(::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.IsOpen())
+        return false;
+    m_file.emplace(std::move(file));
+    m_lastSync = std::chrono::steady_clock::now();
+    return true;
+}
+
 void RunJournal::End() {
     if (!m_file)
         return;

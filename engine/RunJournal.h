@@ -21,6 +21,9 @@ public:
     // False when the row could not be written whole; the journal then takes no more rows.
     bool Append(std::string_view row);
     void End();
+    // Opens the file of the run that End() closed again, to append to it; false when it is gone
+    // or cannot be written.
+    bool Resume();
 
     bool IsOpen() const { return m_file.has_value(); }
     const std::string& Path() const { return m_path; }

@@ -94,6 +94,31 @@ void RunRecorder::End() {
     emit RunChanged(static_cast<int>(m_runs.size()) - 1);
 }
 
+bool RunRecorder::Resume() {
+    if (m_running || m_runs.empty())
+        return false;
+    m_running = true;
+    m_runs.back().finished = false;
+    // The voltage monitored before the line went says nothing of the time it was away.
+    m_lastVolts.reset();
+    m_asked.reset();
+    if (!m_journal.Resume())
+        JournalFailure();
+    emit RunChanged(static_cast<int>(m_runs.size()) - 1);
+    return true;
+}
+
+void RunRecorder::ResultMissed(int number, double seconds) {
+    if (!m_running)
+        return;
+    RunRecord lost;
+    lost.number = number;
+    lost.seconds = seconds;
+    lost.wallMs = m_runs.back().startWallMs + std::llround(seconds * 1000);
+    lost.gap = RecordGap::Lost;
+    AddRecord(std::move(lost));
+}
+
 void RunRecorder::Clear() {
     if (m_running)
         End();

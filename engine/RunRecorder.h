@@ -31,6 +31,13 @@ public:
     void ResultTaken(int number, const std::string& text, bool isNumber);
     void VoltageTaken(double volts);
     void End();
+    // Takes up the last run again, its line back with the instrument still testing: the records
+    // go on in the same run and journal, on the same clock. False when there is no run to take up.
+    bool Resume();
+    // A result due while the line was away, kept as lost at the moment it was due.
+    void ResultMissed(int number, double seconds);
+    // Seconds since the current (or last) run's START, on the monotonic clock.
+    double SecondsSinceStart() const;
     void Clear();
 
     bool IsRunning() const { return m_running; }
@@ -49,7 +56,6 @@ signals:
     void JournalFailed(const QString& path);
 
 private:
-    double SecondsSinceStart() const;
     std::int64_t WallMs() const;
     void AddRecord(RunRecord record);
     void RecordLostQuery();

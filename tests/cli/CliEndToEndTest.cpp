@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -196,6 +198,82 @@ TEST(CliEndToEnd, HangUpEndsWithTheRecordsKept) {
     ASSERT_GE(rows.size(), 6u) << "the header and the five records answered";
     EXPECT_EQ(rows[5].rfind("5,", 0), 0u) << rows[5];
     EXPECT_EQ(Lines(JournalOf(dir.path())).size(), rows.size());
+}
+
+// The CSV rows of a record file: number and flags of each, header left out.
+std::vector<std::pair<int, std::string>> NumbersAndFlags(const std::string& csv) {
+    std::vector<std::pair<int, std::string>> rows;
+    const std::vector<std::string> lines = Lines(csv);
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        std::vector<std::string> fields;
+        std::stringstream row(lines[n]);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        rows.emplace_back(std::stoi(fields.at(0)), fields.size() > 6 ? fields[6] : "");
+    }
+    return rows;
+}
+
+TEST(CliEndToEnd, ALineThatComesBackDuringTheTestCarriesOnTheSameRun) {
+    TempDir dir;
+    const std::string log = (dir.path() / "received.log").string();
+    const std::string out = (dir.path() / "records.csv").string();
+    SimulatorProcess instrument({"--log", log, "--hangup-after-results", "4", "--back-after", "2"});
+    CliProcess cli({"run", "--port", instrument.Link(), "--duration", "16s", "--reconnect-for",
+                    "20s", "--out", out},
+                   dir.path().string());
+    ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
+    EXPECT_NE(cli.Err().find("the run goes on"), std::string::npos) << cli.Err();
+
+    // Identified again and asked for its state, never started again; stopped at the end.
+    const std::vector<std::string> received = ReceivedLines(log);
+    EXPECT_EQ(CountOf(received, ":START"), 1);
+    EXPECT_EQ(CountOf(received, "*IDN?"), 2);
+    EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
+
+    // One run, its numbers unbroken: readings, the results missed while the line was away
+    // flagged lost, then readings again.
+    const std::vector<std::pair<int, std::string>> rows = NumbersAndFlags(ReadText(out));
+    ASSERT_GE(rows.size(), 14u) << ReadText(out);
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        EXPECT_EQ(rows[n].first, static_cast<int>(n) + 1);
+    const auto isLost = [](const auto& row) { return row.second == "lost"; };
+    const auto firstLost = std::find_if(rows.begin(), rows.end(), isLost);
+    const auto afterLost = std::find_if_not(firstLost, rows.end(), isLost);
+    EXPECT_EQ(firstLost - rows.begin(), 4) << "the four results before the line went";
+    EXPECT_GE(afterLost - firstLost, 2) << "seconds away, each a result missed";
+    EXPECT_GE(rows.end() - afterLost, 3) << "readings again once the run was taken up";
+    EXPECT_TRUE(std::none_of(rows.begin(), firstLost, isLost));
+    EXPECT_TRUE(std::none_of(afterLost, rows.end(), isLost)) << ReadText(out);
+    EXPECT_EQ(JournalOf(dir.path()), ReadText(out));
+}
+
+TEST(CliEndToEnd, ALineThatComesBackAfterTheTestOrNeverEndsTheRunWithTheRecordsKept) {
+    // Each program keeps its output and journal in a folder of its own.
+    TempDir dir, otherDir;
+    // The test lasts 5 s; its line is away from the third result for 8 s.
+    const std::string log = (dir.path() / "received.log").string();
+    const std::string out = (dir.path() / "ended.csv").string();
+    SimulatorProcess ended({"--log", log, "--hangup-after-results", "3", "--back-after", "8"});
+    CliProcess late({"run", "--port", ended.Link(), "--set", "measure-time=5", "--set",
+                     "delay-time=0", "--reconnect-for", "30s", "--out", out},
+                    dir.path().string());
+    // A line that never comes back is waited for as long as asked.
+    SimulatorProcess gone({"--hangup-after-results", "3"});
+    const std::string goneOut = (otherDir.path() / "gone.csv").string();
+    CliProcess never({"run", "--port", gone.Link(), "--reconnect-for", "2s", "--out", goneOut},
+                     otherDir.path().string());
+
+    EXPECT_EQ(late.Wait(60000), 5) << late.Err();
+    EXPECT_NE(late.Err().find("no longer testing"), std::string::npos) << late.Err();
+    const std::vector<std::string> received = ReceivedLines(log);
+    EXPECT_EQ(CountOf(received, ":START"), 1);
+    EXPECT_EQ(received.back(), ":STATE?") << "asked once identified, and nothing after";
+    EXPECT_EQ(NumbersAndFlags(ReadText(out)).size(), 3u);
+
+    EXPECT_EQ(never.Wait(30000), 5) << never.Err();
+    EXPECT_NE(never.Err().find("did not come back"), std::string::npos) << never.Err();
+    EXPECT_EQ(NumbersAndFlags(ReadText(goneOut)).size(), 3u);
 }
 
 TEST(CliEndToEnd, TwoProgramsOnTwoInstrumentsRunAtOnce) {

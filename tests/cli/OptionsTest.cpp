@@ -65,7 +65,8 @@ TEST(Options, AFileNamedLikeAnOptionFollowsDoubleDash) {
 TEST(Options, RunTakesAllItsOptions) {
     const ParsedOptions parsed =
         Parse("run --port /dev/ttyUSB1 --rate 38400 --restore saved.txt --set voltage=250 "
-              "--set upper=50 --interval 5 --duration 10m --out run.jsonl --format jsonl --json");
+              "--set upper=50 --interval 5 --duration 10m --reconnect-for 2m --out run.jsonl "
+              "--format jsonl --json");
     ASSERT_EQ(parsed.error, "");
     const Options& options = parsed.options;
     EXPECT_EQ(options.command, Command::Run);
@@ -79,6 +80,7 @@ TEST(Options, RunTakesAllItsOptions) {
     EXPECT_EQ(options.settings[1].command, ":UPPER 50.000E+06\r\n");
     EXPECT_EQ(options.interval, 5);
     EXPECT_EQ(options.durationSeconds, 600);
+    EXPECT_EQ(options.reconnectSeconds, 120);
     EXPECT_EQ(options.out, "run.jsonl");
     EXPECT_EQ(options.format, RecordFormat::JsonLines);
     EXPECT_TRUE(options.json);
@@ -89,6 +91,7 @@ TEST(Options, RunDefaults) {
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.interval, 1);
     EXPECT_FALSE(parsed.options.durationSeconds);
+    EXPECT_FALSE(parsed.options.reconnectSeconds);
     EXPECT_EQ(parsed.options.format, RecordFormat::Csv);
     EXPECT_EQ(parsed.options.out, "");
     EXPECT_TRUE(parsed.options.settings.empty());
@@ -161,7 +164,7 @@ TEST(Options, EachCommandsHelpNamesItsOptionsOnly) {
     const std::string run = HelpText(Command::Run);
     for (const char* option :
          {"--port P", "--rate R", "--restore FILE", "--set KEY=VALUE", "--interval S",
-          "--duration D", "--out FILE", "--format csv|jsonl", "--json"})
+          "--duration D", "--reconnect-for D", "--out FILE", "--format csv|jsonl", "--json"})
         EXPECT_NE(run.find(option), std::string::npos) << option;
     for (const char* key : {"voltage ", "dar-pi-irt ", "short-time ", "0 to 100000 MΩ"})
         EXPECT_NE(run.find(key), std::string::npos) << key;
@@ -244,6 +247,9 @@ const UsageCase kUsageCases[] = {
     {"DurationZero", "run --port P --duration 0s", "--duration takes a time of at least 1s"},
     {"DurationUnknownUnit", "run --port P --duration 5d", "--duration takes a time"},
     {"DurationWord", "run --port P --duration long", "not 'long'"},
+    {"ReconnectZero", "run --port P --reconnect-for 0", "--reconnect-for takes a time"},
+    {"ReconnectNotForIdentify", "identify --port P --reconnect-for 1m",
+     "--reconnect-for does not apply to identify"},
     {"FormatUnknown", "run --port P --format xml", "--format takes csv or jsonl, not 'xml'"},
     {"SetUnknownKey", "run --port P --set colour=red", "unknown key 'colour'"},
     {"SetBadChoice", "run --port P --set voltage=600", "'600' is not one of"},

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -163,6 +164,49 @@ TEST_F(RecorderTest, AJournalThatCannotBeWrittenSaysSoOncePerRunAndTheRunGoesOn)
     Seconds(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(services.messages.size(), 2u);
+}
+
+TEST_F(RecorderTest, ARunTakenUpAfterItsLineCameBackKeepsTheMissedResultsAsLost) {
+    StartRun();
+    Seconds(3);
+    dlg.m_engine.DropConnection(Drop::LineLost);
+    ASSERT_FALSE(dlg.m_bMeasuring);
+    ASSERT_TRUE(Runs().back().finished);
+    EXPECT_FALSE(dlg.m_engine.ResumeRun()) << "the line is still away";
+    // Four seconds away, then the same line open again and the instrument still testing.
+    services.monotonic += 4s;
+    services.wallClock += 4s;
+    ASSERT_TRUE(dlg.m_engine.OpenConnection());
+    dlg.m_nReadbackStep = ReadbackStep::Over;
+    WireNow();
+    ASSERT_TRUE(dlg.m_engine.ResumeRun());
+    EXPECT_FALSE(dlg.m_engine.ResumeRun()) << "a run going on is not taken up twice";
+    EXPECT_TRUE(dlg.m_bMeasuring);
+    EXPECT_EQ(WireNow(), "") << "nothing is sent to take a run up, START least of all";
+    Seconds(2);
+    EndRun();
+
+    ASSERT_EQ(Runs().size(), 1u);
+    const ::Run& run = Runs().front();
+    EXPECT_TRUE(run.finished);
+    // Numbers go on from where the line went, each at its own second; the third poll's reply
+    // never came, and those due while the line was away are lost too.
+    std::vector<std::tuple<int, double, RecordGap>> got;
+    for (const RunRecord& record : run.records)
+        got.emplace_back(record.number, record.seconds, record.gap);
+    const std::vector<std::tuple<int, double, RecordGap>> expected = {
+        {1, 1, RecordGap::None}, {2, 2, RecordGap::None}, {3, 3, RecordGap::Lost},
+        {4, 4, RecordGap::Lost}, {5, 5, RecordGap::Lost}, {6, 6, RecordGap::Lost},
+        {7, 7, RecordGap::Lost}, {8, 8, RecordGap::None}, {9, 9, RecordGap::None},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(run.records[4].wallMs, run.startWallMs + 5000);
+    EXPECT_EQ(run.records[4].volts, std::nullopt) << "no voltage is known for the time away";
+    // One journal for the whole run, every row in it.
+    std::string rows = CsvHeader();
+    for (const RunRecord& record : run.records)
+        rows += CsvRow(record, run.id);
+    EXPECT_EQ(ReadBytes(dlg.m_pRuns->JournalPath()), rows);
 }
 
 TEST_F(RecorderTest, PollingOffRecordsNothing) {
