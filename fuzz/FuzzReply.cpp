@@ -1,5 +1,5 @@
-// libFuzzer target: bytes from the instrument's line through the controller's receive step, on
-// an in-memory line (fuzz_reply) or on a pseudo-terminal (fuzz_reply_pty, slower).
+// libFuzzer target: bytes from the instrument's line through the engine's receive step, on an
+// in-memory line (fuzz_reply) or on a pseudo-terminal (fuzz_reply_pty, slower).
 #include "fuzz/FuzzerApplication.h"
 #include "fuzz/ReplyHarness.h"
 

@@ -1,5 +1,5 @@
-// libFuzzer target: bytes as a settings backup file through RESTORE..., BACKUP... and the
-// restore chain.
+// libFuzzer target: bytes as a settings backup file through what RESTORE... and BACKUP... do on
+// the engine, and the restore chain.
 #include "fuzz/FuzzerApplication.h"
 #include "fuzz/RestoreHarness.h"
 

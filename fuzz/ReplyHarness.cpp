@@ -2,6 +2,7 @@
 
 #include "engine/ReplyKinds.h"
 #include "engine/ReplyToken.h"
+#include "engine/SendKinds.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -23,31 +24,23 @@ bool IsTokenCharacter(char c) {
 ReplyHarness::ReplyHarness(Line line) {
     if (line == Line::PseudoTerminal) {
         m_terminal = std::make_unique<PseudoTerminal>();
+        m_state.m_strPort = m_terminal->slavePath();
     } else {
         auto memory = std::make_unique<MemoryLine>();
         m_memory = memory.get();
-        m_dlg.m_pCom = std::make_unique<SAPICOM>(std::move(memory));
+        m_state.m_pCom = std::make_unique<SAPICOM>(std::move(memory));
     }
-    m_dlg.Create();
     OpenPortIfClosed();
 }
 
 void ReplyHarness::OpenPortIfClosed() {
-    if (m_dlg.m_pCom->IsOpen())
-        return;
-    if (m_terminal)
-        m_dlg.m_strPort = m_terminal->slavePath();
-    m_dlg.OnButtonOpen();
-    if (!m_dlg.m_pCom->IsOpen())
-        throw std::runtime_error("the controller cannot open its line");
+    if (!m_state.m_pCom->IsOpen() && !m_engine.OpenConnection())
+        throw std::runtime_error("the engine cannot open its line");
 }
 
 std::string ReplyHarness::Run(std::span<const std::uint8_t> input) {
-    std::string problem = Feed(input);
-    // Nothing of an input outlives it here: libFuzzer takes what an input leaves allocated
-    // for a possible leak.
-    m_services.messages.clear();
-    return problem;
+    m_host.ForgetReports();
+    return Feed(input);
 }
 
 std::string ReplyHarness::Feed(std::span<const std::uint8_t> input) {
@@ -56,19 +49,19 @@ std::string ReplyHarness::Feed(std::span<const std::uint8_t> input) {
     // The identity check or the start-up watchdog of the previous input may have closed it.
     OpenPortIfClosed();
     const std::uint8_t flags = input[2];
-    m_dlg.m_nExpect = static_cast<std::uint8_t>(input[0] % (kReplyKindCount + 1));
-    m_dlg.m_nReadbackStep = input[1] % kReadbackSteps;
-    m_dlg.m_bIntervalEnable = flags & 1;
-    m_dlg.m_bMeasuring = (flags >> 1) & 1;
-    m_dlg.m_bReceive = (flags >> 2) & 1;
-    m_dlg.m_nSendKind = (flags & 8) ? 2 : 0;
-    m_dlg.m_bReplyDone = (flags >> 4) & 1;
-    m_dlg.m_nInterval = 1 + (flags >> 5);
-    m_dlg.m_nTicks = input[4];
+    m_state.m_nExpect = static_cast<std::uint8_t>(input[0] % (kReplyKindCount + 1));
+    m_state.m_nReadbackStep = input[1] % kReadbackSteps;
+    m_state.m_bIntervalEnable = flags & 1;
+    m_state.m_bMeasuring = (flags >> 1) & 1;
+    m_state.m_bReceive = (flags >> 2) & 1;
+    m_state.m_nSendKind = (flags & 8) ? SendKind::Operator : SendKind::Cycle;
+    m_state.m_bReplyDone = (flags >> 4) & 1;
+    m_state.m_nInterval = 1 + (flags >> 5);
+    m_state.m_nTicks = input[4];
     // Every input starts from an empty line and empty panels, so that a finding replays alone.
-    m_dlg.m_nRxLen = 0;
-    m_dlg.m_strTestText.clear();
-    m_dlg.m_strLog.clear();
+    m_state.m_nRxLen = 0;
+    m_state.m_strTestText.clear();
+    m_state.m_strLog.clear();
 
     const std::size_t perTick = 1 + input[3] % kMostBytesPerTick;
     std::span<const std::uint8_t> bytes = input.subspan(kHeaderSize);
@@ -91,12 +84,12 @@ void ReplyHarness::Tick(std::span<const std::uint8_t> bytes) {
         m_terminal->deliver(sent);
     else
         m_memory->deliver(sent);
-    m_dlg.m_engine.ReceiveTick();
+    m_engine.ReceiveTick();
     DrainCommands();
-    if (m_dlg.m_strTestText.size() > kMostTextBytes)
-        m_dlg.m_strTestText.clear();
-    if (m_dlg.m_strLog.size() > kMostTextBytes)
-        m_dlg.m_strLog.clear();
+    if (m_state.m_strTestText.size() > kMostTextBytes)
+        m_state.m_strTestText.clear();
+    if (m_state.m_strLog.size() > kMostTextBytes)
+        m_state.m_strLog.clear();
 }
 
 void ReplyHarness::DrainCommands() {
@@ -110,29 +103,33 @@ void ReplyHarness::DrainCommands() {
 
 std::string ReplyHarness::BrokenInvariant() const {
     // Between ticks a line in assembly keeps one place free for its end.
-    if (m_dlg.m_nRxLen < 0 || m_dlg.m_nRxLen >= static_cast<int>(sizeof m_dlg.m_rxLine))
-        return "line length out of the line buffer: " + std::to_string(m_dlg.m_nRxLen);
+    if (m_state.m_nRxLen < 0 || m_state.m_nRxLen >= static_cast<int>(sizeof m_state.m_rxLine))
+        return "line length out of the line buffer: " + std::to_string(m_state.m_nRxLen);
     const char* tokenEnd =
-        static_cast<const char*>(std::memchr(m_dlg.m_szToken, '\0', sizeof m_dlg.m_szToken));
+        static_cast<const char*>(std::memchr(m_state.m_szToken, '\0', sizeof m_state.m_szToken));
     if (tokenEnd == nullptr)
         return "token not NUL-terminated within its buffer";
-    if (!std::all_of(m_dlg.m_szToken, tokenEnd, IsTokenCharacter))
+    if (!std::all_of(m_state.m_szToken, tokenEnd, IsTokenCharacter))
         return std::string("token holds a character a reply never leaves in it: ") +
-               m_dlg.m_szToken;
-    const std::uint8_t type = m_dlg.m_nTokType;
+               m_state.m_szToken;
+    const std::uint8_t type = m_state.m_nTokType;
     if (type != kTokenText && type != kTokenInteger && type != kTokenDecimal &&
         type != kTokenExponent && type != kTokenEmpty)
         return "unknown token type " + std::to_string(type);
-    if ((type == kTokenEmpty) != (tokenEnd == m_dlg.m_szToken))
+    if ((type == kTokenEmpty) != (tokenEnd == m_state.m_szToken))
         return "token type and emptiness disagree";
-    if (m_dlg.m_nExpect > ReplyKind::None)
-        return "reply kind out of range: " + std::to_string(m_dlg.m_nExpect);
-    if (m_dlg.m_nReadbackStep < 0 || m_dlg.m_nReadbackStep >= kReadbackSteps)
-        return "read-back step out of range: " + std::to_string(m_dlg.m_nReadbackStep);
-    if (m_dlg.m_bMeasuring > 1 || m_dlg.m_bReplyDone > 1)
+    if (m_state.m_nExpect > ReplyKind::None)
+        return "reply kind out of range: " + std::to_string(m_state.m_nExpect);
+    if (m_state.m_nReadbackStep < 0 || m_state.m_nReadbackStep >= kReadbackSteps)
+        return "read-back step out of range: " + std::to_string(m_state.m_nReadbackStep);
+    if (m_state.m_bMeasuring > 1 || m_state.m_bReplyDone > 1)
         return "a flag holds neither 0 nor 1";
+    // A receive tick on a closed port would read nothing and send into nowhere; an open port
+    // without them would never be read.
+    if (m_host.TimerRunning(InstrumentEngine::kReceiveTimer) != m_state.m_pCom->IsOpen())
+        return "the receive ticks do not run exactly while the port is open";
     // Every record line ends with CR LF, so the panel's text does too.
-    const std::string& test = m_dlg.m_strTestText;
+    const std::string& test = m_state.m_strTestText;
     if (!test.empty() && !test.ends_with("\r\n"))
         return "the Test panel's text does not end with a line end";
     return {};

@@ -1,6 +1,7 @@
 #pragma once
-#include "app/KestoDlg.h"
-#include "support/FakeServices.h"
+#include "engine/InstrumentEngine.h"
+#include "engine/SessionState.h"
+#include "fuzz/CountingHost.h"
 #include "support/MemoryLine.h"
 #include "support/PseudoTerminal.h"
 
@@ -9,11 +10,12 @@
 #include <span>
 #include <string>
 
-// Drives the controller's receive step with bytes as if the instrument had sent them, for the
-// reply fuzzers and their regression test. The controller, its port and the faked message boxes
-// live as long as the harness. The port's line is in memory (the same receive step, line
-// assembly, reply interpretation and panel updates run, at the speed of the code), or a
-// pseudo-terminal whose far end the harness holds (the serial port class on a real terminal).
+// Drives the engine's receive step with bytes as if the instrument had sent them, for the reply
+// fuzzers and their regression test. The engine runs alone, as kesto-cli runs it: a session, its
+// engine and a host that counts what it is told live as long as the harness, and no window is
+// involved. The port's line is in memory (the receive step, line assembly and reply
+// interpretation run at the speed of the code), or a pseudo-terminal whose far end the harness
+// holds (the serial port class on a real terminal).
 //
 // An input is a header choosing the state the bytes meet, then the bytes of the line:
 //   byte 0: the reply kind in force, modulo 91 (0..90)
@@ -37,19 +39,22 @@ public:
     // Runs one input; returns what went wrong, or an empty text when every invariant held.
     std::string Run(std::span<const std::uint8_t> input);
 
-    CKestoDlg& Controller() { return m_dlg; }
+    const SessionState& State() const { return m_state; }
+    // What the engine reported during the last input.
+    const CountingHost& Host() const { return m_host; }
 
 private:
     std::string Feed(std::span<const std::uint8_t> input);
     void OpenPortIfClosed();
     void Tick(std::span<const std::uint8_t> bytes);
-    // Throws away what the controller has written to the line, so that the line never fills.
+    // Throws away what the engine has written to the line, so that the line never fills.
     void DrainCommands();
     std::string BrokenInvariant() const;
 
-    FakeServices m_services;
-    // One of the two lines; the other is null.
+    // One of the two lines; the other is null. The far end outlives the port.
     std::unique_ptr<PseudoTerminal> m_terminal;
-    MemoryLine* m_memory = nullptr; // owned by the controller's port
-    CKestoDlg m_dlg;
+    MemoryLine* m_memory = nullptr; // owned by the session's port
+    SessionState m_state;
+    CountingHost m_host;
+    InstrumentEngine m_engine{m_state, m_host};
 };

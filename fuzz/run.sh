@@ -21,19 +21,18 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKESTO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target "${targets[@]}"
 
-# Leaks are checked once, at exit, not after every input (-detect_leaks=0 below): Qt keeps
-# caches per widget (text layouts, accessibility ids, queued signal arguments) that a later input
-# frees, so nearly every input ends with more allocations than frees, and libFuzzer would scan the
-# whole heap after each one, about five times slower. At exit, what Qt and fontconfig keep for the
-# life of the process is suppressed (fuzz/lsan.supp).
+# Leaks are checked once, at exit, not after every input (-detect_leaks=0 below): libFuzzer
+# would scan the whole heap after every input that leaves more allocations than frees (a member's
+# text that grew), which costs fuzz_reply about a fifth of its rate; a leak still fails the run at
+# exit. What Qt keeps for the life of the process is suppressed then (fuzz/lsan.supp).
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 # A small quarantine of freed memory (still far longer than any input keeps a pointer), short
-# allocation stacks and no filling of new blocks: with the defaults every input touches fresh
-# pages and records deep stacks, which halves the rate of the window's targets.
+# allocation stacks and no filling of new blocks: cheaper per input than the defaults for a target
+# that allocates much per input.
 export ASAN_OPTIONS="quarantine_size_mb=4:malloc_context_size=3:max_malloc_fill_size=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export QT_QPA_PLATFORM=offscreen
-# Scratch files (every backup and record file is synced to disk) go to memory if they can.
+# Scratch files (a backup file for each input of fuzz_restore, record files synced to disk for
+# fuzz_filename) go to memory if they can.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
 # Each target runs in turn on every core: one fuzzing process a core, sharing the corpus.

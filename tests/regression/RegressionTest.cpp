@@ -48,29 +48,32 @@ std::string ReplyInput(std::uint8_t kind, std::uint8_t step, std::uint8_t flags,
 
 constexpr std::uint8_t kLineIdle = 0x10;
 
-void ExpectTheControllerReadsTheLine(ReplyHarness::Line line) {
+void ExpectTheEngineReadsTheLine(ReplyHarness::Line line) {
     ReplyHarness harness(line);
-    CKestoDlg& dlg = harness.Controller();
-    // A silent line: the start-up watchdog closes the port.
+    const SessionState& state = harness.State();
+    // A silent line: the start-up watchdog closes the port, and says why.
     ASSERT_EQ(harness.Run(AsBytes(ReplyInput(44, 2, kLineIdle, 199, ""))), "");
-    EXPECT_FALSE(dlg.m_pCom->IsOpen());
+    EXPECT_FALSE(state.m_pCom->IsOpen());
+    EXPECT_EQ(harness.Host().Count(Drop::Silent), 1);
     // The next input finds the port open again: the identity while the connection is checked
     // (the tick makes the step 2).
     ASSERT_EQ(
         harness.Run(AsBytes(ReplyInput(44, 1, kLineIdle, 199, "TELKOR,ST5520,000123,1.00\r\n"))),
         "");
-    EXPECT_EQ(dlg.m_strDeviceId, "ST5520_000123");
+    EXPECT_EQ(state.m_strDeviceId, "ST5520_000123");
+    EXPECT_EQ(harness.Host().Count(EngineEvent::Identified), 1);
+    EXPECT_EQ(harness.Host().Count(Drop::Silent), 0); // counted per input
     // A lower limit split over three ticks of four bytes, read once when its CR comes.
     ASSERT_EQ(harness.Run(AsBytes(ReplyInput(15, 23, kLineIdle, 3, "1.2E+08\r\n"))), "");
-    EXPECT_EQ(dlg.m_strLower, "120.00");
+    EXPECT_EQ(state.m_strLower, "120.00");
     // Two replies in one line, both with the kind in force.
     ASSERT_EQ(harness.Run(AsBytes(ReplyInput(7, 23, kLineIdle, 199, "0.5;0.7\r\n"))), "");
-    EXPECT_EQ(dlg.m_strVMonitor, "0.7");
+    EXPECT_EQ(state.m_strVMonitor, "0.7");
 }
 
 } // namespace
 
-TEST(RegressionTest, EveryKeptReplyInputLeavesTheControllerSoundOnEitherLine) {
+TEST(RegressionTest, EveryKeptReplyInputLeavesTheEngineSoundOnEitherLine) {
     const std::vector<fs::path> files = KeptInputs("reply");
     ASSERT_FALSE(files.empty());
     for (const auto line : {ReplyHarness::Line::Memory, ReplyHarness::Line::PseudoTerminal}) {
@@ -104,22 +107,24 @@ TEST(RegressionTest, EveryKeptBackupFileRestoresSoundly) {
 }
 
 // The replays above prove something only if the harness really puts the bytes on the line and
-// the controller really reads them.
-TEST(RegressionTest, ReplyHarnessDeliversTheLineToTheController) {
+// the engine really reads them.
+TEST(RegressionTest, ReplyHarnessDeliversTheLineToTheEngine) {
     for (const auto line : {ReplyHarness::Line::Memory, ReplyHarness::Line::PseudoTerminal}) {
         SCOPED_TRACE(line == ReplyHarness::Line::Memory ? "in memory" : "pseudo-terminal");
-        ExpectTheControllerReadsTheLine(line);
+        ExpectTheEngineReadsTheLine(line);
     }
 }
-TEST(RegressionTest, RestoreHarnessRestoresTheFileIntoTheController) {
+TEST(RegressionTest, RestoreHarnessRestoresTheFileIntoTheSession) {
     RestoreHarness harness;
-    CKestoDlg& dlg = harness.Controller();
+    const SessionState& state = harness.State();
     ASSERT_EQ(harness.Run("500\nCUR2MA\nDAR\nCONTINUE\nPASS\nSLOW\nON\nTYPE1\nON\nOFF\nOFF\n"
                           "TRIGGER\nFAST\nON\nEACH\n10.00\n0.50\n60.00\n1.00\n0.20\n1\n"),
               "");
-    EXPECT_EQ(dlg.m_strVoltage, "500");
-    EXPECT_EQ(dlg.m_strAnalog, "EACH");
-    EXPECT_EQ(dlg.m_strShortTime, "0.20");
-    EXPECT_EQ(dlg.m_bHeader, 1);
-    EXPECT_EQ(dlg.m_nRestoreStep, 21); // the chain ran to its end
+    EXPECT_EQ(state.m_strVoltage, "500");
+    EXPECT_EQ(state.m_strAnalog, "EACH");
+    EXPECT_EQ(state.m_strShortTime, "0.20");
+    EXPECT_EQ(state.m_bHeader, 1);
+    EXPECT_EQ(state.m_nRestoreStep, 21); // the chain ran to its end
+    EXPECT_TRUE(state.m_strLog.starts_with(":VOLTAGE 500\r\n")) << state.m_strLog;
+    EXPECT_TRUE(state.m_strLog.ends_with(":HEADER ON\r\n")) << state.m_strLog;
 }
