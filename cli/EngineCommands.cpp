@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -254,9 +255,11 @@ int RunRunCommand(const Options& options) {
         options.durationSeconds ? *options.durationSeconds * kTicksPerSecond : -1;
     session.OnEachTick([&] {
         const std::vector<Run>& runs = state.m_pRuns->Runs();
-        const RunRecord* last =
-            runs.empty() || runs.back().records.empty() ? nullptr : &runs.back().records.back();
-        progress.Show(state.m_nTicks / double(kTicksPerSecond), last,
+        const std::optional<RunRecord> last =
+            runs.empty() || runs.back().records.empty()
+                ? std::nullopt
+                : std::optional<RunRecord>(runs.back().records.back());
+        progress.Show(state.m_nTicks / double(kTicksPerSecond), last ? &*last : nullptr,
                       runs.empty() ? 0 : static_cast<int>(runs.back().records.size()));
         if (!stopSent && durationTicks >= 0 && state.m_bMeasuring &&
             state.m_nTicks >= durationTicks) {
