@@ -36,7 +36,6 @@ public:
             return *this;
         }
         bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
-        std::size_t Index() const { return m_index; }
 
     private:
         friend class CompactSeries;
