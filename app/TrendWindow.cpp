@@ -391,8 +391,7 @@ void TrendWindow::AddNewPoints(const Run& run, Plotted& plotted) {
     keys.reserve(static_cast<int>(run.records.size() - plotted.records));
     values.reserve(keys.capacity());
     // A gap (OVER, unreadable, lost) breaks the line.
-    for (auto record = run.records.begin() + static_cast<std::ptrdiff_t>(plotted.records);
-         record != run.records.end(); ++record) {
+    for (auto record = run.records.From(plotted.records); record != run.records.end(); ++record) {
         keys.push_back(record->seconds / unit);
         values.push_back(record->ohms ? *record->ohms : std::numeric_limits<double>::quiet_NaN());
     }
@@ -400,8 +399,7 @@ void TrendWindow::AddNewPoints(const Run& run, Plotted& plotted) {
     plotted.records = run.records.size();
     keys.clear();
     values.clear();
-    for (auto sample = run.volts.begin() + static_cast<std::ptrdiff_t>(plotted.voltSamples);
-         sample != run.volts.end(); ++sample) {
+    for (auto sample = run.volts.From(plotted.voltSamples); sample != run.volts.end(); ++sample) {
         keys.push_back(sample->seconds / unit);
         values.push_back(sample->volts);
     }

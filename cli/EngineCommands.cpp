@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -319,9 +320,11 @@ int RunRunCommand(const Options& options) {
         options.durationSeconds ? *options.durationSeconds * kTicksPerSecond : -1;
     session.OnEachTick([&] {
         const std::vector<Run>& runs = state.m_pRuns->Runs();
-        const RunRecord* last =
-            runs.empty() || runs.back().records.empty() ? nullptr : &runs.back().records.back();
-        progress.Show(state.m_nTicks / double(kTicksPerSecond), last,
+        const std::optional<RunRecord> last =
+            runs.empty() || runs.back().records.empty()
+                ? std::nullopt
+                : std::optional<RunRecord>(runs.back().records.back());
+        progress.Show(state.m_nTicks / double(kTicksPerSecond), last ? &*last : nullptr,
                       runs.empty() ? 0 : static_cast<int>(runs.back().records.size()));
         // The stop goes out on the tick after the one that reaches D: the result asked at D is
         // taken in first, instead of its reply being read as the stop state's.

@@ -144,7 +144,7 @@ void RunRecorder::AddRecord(RunRecord record) {
     Run& run = m_runs.back();
     if (m_journal.IsOpen() && !m_journal.Append(CsvRow(record, run.id)))
         JournalFailure();
-    run.records.push_back(std::move(record));
+    run.records.push_back(record);
     emit RunChanged(static_cast<int>(m_runs.size()) - 1);
 }
 
