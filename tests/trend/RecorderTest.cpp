@@ -146,15 +146,16 @@ TEST_F(RecorderTest, AJournalThatCannotBeWrittenSaysSoOncePerRunAndTheRunGoesOn)
     dlg.m_pRuns->SetJournalFolder((dir.path() / "plain" / "runs").string());
     StartRun();
     Seconds(3);
+    // The third reply is taken in by the next tick. (Counted before the events below, which
+    // may bring a tick of the window's own timer on a busy machine.)
+    EXPECT_EQ(RecordLines(dlg), 2);
+    EXPECT_EQ(Runs().back().records.size(), 2u);
     // Told after the tick, never inside it.
     EXPECT_TRUE(services.messages.empty());
     QCoreApplication::processEvents();
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_NE(services.messages.front().find("journal"), std::string::npos);
     EXPECT_TRUE(dlg.m_bMeasuring);
-    // The third reply is taken in by the next tick.
-    EXPECT_EQ(RecordLines(dlg), 2);
-    EXPECT_EQ(Runs().back().records.size(), 2u);
     Seconds(2);
     EndRun();
     QCoreApplication::processEvents();

@@ -168,6 +168,10 @@ TEST_F(TrendWindowTest, PiWaivedAbove5000MegohmsAndDangerousGrades) {
 TEST_F(TrendWindowTest, DrawsAtMostOnceForAFloodOfChanges) {
     TrendWindow& window = Window();
     window.show();
+    // Whatever showing brings comes first: on a busy machine it could otherwise come in the same
+    // round of events as the flood's drawing, and count as a second one.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
     const int before = window.ReplotCount();
     FeedRun(1, 100, sim::InsulationOhms); // hundreds of changes in no time
     EXPECT_EQ(window.ReplotCount(), before);
