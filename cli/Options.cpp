@@ -54,10 +54,9 @@ constexpr CommandSpec kCommands[] = {
      "written and flushed the moment it is taken, and goes to the run journal as in the\n"
      "window. With --reconnect-for, a lost line is watched for; when the instrument is back\n"
      "and still testing, the run goes on (the results missed are records flagged lost); the\n"
-     "start command is never sent again. At the end the run's figures follow: R at 15 s, 30 s, 1 "
-     "min and 10 min, DAR\n"
-     "and PI with their grades, and the IEEE 43-2013 minimum PI. A run puts high voltage on\n"
-     "the terminals.\n"},
+     "start command is never sent again. At the end the run's figures follow: R at 15 s,\n"
+     "30 s, 1 min and 10 min, DAR and PI with their grades, and the IEEE 43-2013 minimum PI.\n"
+     "A run puts high voltage on the terminals.\n"},
 };
 
 struct OptionSpec {
