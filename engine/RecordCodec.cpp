@@ -171,12 +171,15 @@ RunRecord RecordCodec::Decode(State& state, ByteReader& reader) const {
     default:
         break;
     }
-    state.wallMs += static_cast<std::uint64_t>(RoundedMs(elapsed) + wallResidual);
+    // In unsigned arithmetic, as the encoder took the residual: a wall clock that jumps by
+    // anything at all comes back, and no sum can overflow.
+    state.wallMs +=
+        static_cast<std::uint64_t>(RoundedMs(elapsed)) + static_cast<std::uint64_t>(wallResidual);
     record.wallMs = static_cast<std::int64_t>(state.wallMs);
 
     record.gap = static_cast<RecordGap>(flags >> kGapShift & kTwoBits);
     const std::int64_t numberJump = (flags & kNumberJumps) != 0 ? reader.Signed() : 0;
-    state.number = static_cast<int>(state.number + 1 + numberJump);
+    state.number = static_cast<int>(std::int64_t{state.number} + 1 + numberJump);
     record.number = state.number;
     if ((flags & kSecondsStored) != 0)
         record.seconds = reader.Double();
