@@ -19,6 +19,7 @@
 //           [--rounds N] [--round-records N]
 
 #include "bench/BenchFigures.h"
+#include "bench/ComparisonReport.h"
 #include "bench/EngineRun.h"
 #include "bench/RoundTimer.h"
 #include "engine/Format.h"
@@ -91,10 +92,6 @@ double Seconds(Clock::time_point since) {
 
 double Millis(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double Micros(std::int64_t nanos) {
-    return static_cast<double>(nanos) / 1000.0;
 }
 
 double Megabytes(long kib) {
@@ -296,11 +293,7 @@ std::optional<MemoryFigures> MeasureMemory(const Options& options, const std::st
     return figures;
 }
 
-struct MeasureName {
-    const char* figure;
-    const char* key;
-};
-constexpr MeasureName kMeasureNames[kMeasureCount] = {
+constexpr bench::MeasureName kMeasureNames[kMeasureCount] = {
     {"CPU per tick", "tick"},
     {"CPU of the tick that adds a record", "record_tick"},
     {"CPU of the port's events before a tick", "events"},
@@ -353,26 +346,9 @@ public:
         report.Value("large_records", static_cast<double>(m_largeAtStart), 0);
         report.Value("rounds", static_cast<double>(m_options.rounds), 0);
         report.Value("round_records", static_cast<double>(m_options.roundRecords), 0);
-        for (int measure = 0; measure < kMeasureCount; ++measure) {
-            const Comparison& comparison = m_comparisons[measure];
-            const MeasureName& name = kMeasureNames[measure];
-            const double smallUs = Micros(bench::Median(comparison.small));
-            const double largeUs = Micros(bench::Median(comparison.large));
-            const double median = bench::Quantile(comparison.ratios, 0.5);
-            const double p10 = bench::Quantile(comparison.ratios, 0.1);
-            const double p90 = bench::Quantile(comparison.ratios, 0.9);
-            report.Row(
-                Format("%s, median at %s / %s records", name.figure, small.c_str(), large.c_str()),
-                Format("%.1f / %.1f µs", smallUs, largeUs));
-            report.Row(Format("%s, ratio large / small: median (p10–p90)", name.figure),
-                       Format("%.3f (%.3f–%.3f)", median, p10, p90),
-                       measure == bench::kTick ? "at most 1.1" : "");
-            report.Value(Format("%s_small_us", name.key), smallUs, 2);
-            report.Value(Format("%s_large_us", name.key), largeUs, 2);
-            report.Value(Format("%s_ratio", name.key), median, 3);
-            report.Value(Format("%s_ratio_p10", name.key), p10, 3);
-            report.Value(Format("%s_ratio_p90", name.key), p90, 3);
-        }
+        for (int measure = 0; measure < kMeasureCount; ++measure)
+            bench::ReportComparison(report, m_comparisons[measure], kMeasureNames[measure], small,
+                                    large, measure == bench::kTick ? "at most 1.1" : "");
     }
 
 private:

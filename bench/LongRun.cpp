@@ -20,6 +20,7 @@
 // A few hundred records in all are enough under callgrind.
 
 #include "bench/BenchSupport.h"
+#include "bench/ComparisonReport.h"
 #include "bench/MeasuredRun.h"
 #include "bench/RoundTimer.h"
 #include "engine/Format.h"
@@ -85,11 +86,7 @@ std::unique_ptr<MeasuredRun> OpenRun(bool trendWindow, std::string& why) {
     return run;
 }
 
-struct MeasureName {
-    const char* figure;
-    const char* key;
-};
-constexpr MeasureName kMeasureNames[kMeasureCount] = {
+constexpr bench::MeasureName kMeasureNames[kMeasureCount] = {
     {"CPU per tick", "tick"},
     {"CPU of the tick that adds and shows a record", "record_tick"},
     {"CPU of the window events before a tick", "events"},
@@ -130,10 +127,6 @@ std::vector<long> Checkpoints(long most) {
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Micros(std::int64_t nanos) {
-    return static_cast<double>(nanos) / 1000.0;
 }
 
 class LongRun {
@@ -217,26 +210,10 @@ public:
         report.Value("rounds", static_cast<double>(m_options.rounds), 0);
         report.Value("round_records", static_cast<double>(m_options.roundRecords), 0);
         report.Value("trend_window", m_options.trendWindow ? 1 : 0, 0);
-        for (int measure = 0; measure < kMeasureCount; ++measure) {
-            const Comparison& comparison = m_comparisons[measure];
-            const MeasureName& name = kMeasureNames[measure];
-            const double smallUs = Micros(bench::Median(comparison.small));
-            const double largeUs = Micros(bench::Median(comparison.large));
-            const double median = bench::Quantile(comparison.ratios, 0.5);
-            const double p10 = bench::Quantile(comparison.ratios, 0.1);
-            const double p90 = bench::Quantile(comparison.ratios, 0.9);
-            report.Row(
-                Format("%s, median at %s / %s records", name.figure, small.c_str(), large.c_str()),
-                Format("%.1f / %.1f µs", smallUs, largeUs));
-            report.Row(Format("%s, ratio large / small: median (p10–p90)", name.figure),
-                       Format("%.3f (%.3f–%.3f)", median, p10, p90),
-                       measure == kEvents ? "" : "at most 1.5, spread within ±0.1");
-            report.Value(Format("%s_small_us", name.key), smallUs, 2);
-            report.Value(Format("%s_large_us", name.key), largeUs, 2);
-            report.Value(Format("%s_ratio", name.key), median, 3);
-            report.Value(Format("%s_ratio_p10", name.key), p10, 3);
-            report.Value(Format("%s_ratio_p90", name.key), p90, 3);
-        }
+        for (int measure = 0; measure < kMeasureCount; ++measure)
+            bench::ReportComparison(report, m_comparisons[measure], kMeasureNames[measure], small,
+                                    large,
+                                    measure == kEvents ? "" : "at most 1.5, spread within ±0.1");
         for (const MemoryPoint& point : m_points) {
             report.Row(Format("memory growth / text byte at %s records (%s bytes of text)",
                               Grouped(point.records).c_str(), Grouped(point.textBytes).c_str()),

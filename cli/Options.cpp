@@ -24,7 +24,7 @@ enum CommandBit : unsigned {
 };
 constexpr unsigned kOnLine = kIdentifyBit | kBackupBit | kRestoreBit | kRunBit;
 
-struct CommandSpec {
+struct CommandEntry {
     Command command;
     const char* name;
     unsigned bit;
@@ -33,7 +33,7 @@ struct CommandSpec {
     const char* description;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {Command::Ports, "ports", kPortsBit, nullptr, "list the serial ports",
      "Lists the serial ports as the window's Port list offers them, in the same order: virtual\n"
      "ports (links to pseudo-terminals) first, then hardware ports with what the system knows\n"
@@ -59,7 +59,7 @@ constexpr CommandSpec kCommands[] = {
      "A run puts high voltage on the terminals.\n"},
 };
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* value; // the value's name in the help, or nullptr for a flag
     unsigned commands;
@@ -67,7 +67,7 @@ struct OptionSpec {
 };
 
 // A name may take a row per group of commands, where its meaning differs between them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--port", "P", kOnLine, "the serial port, as `ports` lists it"},
     {"--rate", "R", kOnLine, "the line rate the instrument is set to, in bit/s (default 9600)"},
     {"--restore", "FILE", kRunBit, "send the settings of a backup file before the run"},
@@ -83,24 +83,24 @@ constexpr OptionSpec kOptions[] = {
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
 };
 
-const CommandSpec* CommandNamed(std::string_view name) {
-    for (const CommandSpec& spec : kCommands)
-        if (name == spec.name)
-            return &spec;
+const CommandEntry* CommandNamed(std::string_view name) {
+    for (const CommandEntry& entry : kCommands)
+        if (name == entry.name)
+            return &entry;
     return nullptr;
 }
 
-const CommandSpec* SpecOf(Command command) {
-    for (const CommandSpec& spec : kCommands)
-        if (spec.command == command)
-            return &spec;
+const CommandEntry* EntryOf(Command command) {
+    for (const CommandEntry& entry : kCommands)
+        if (entry.command == command)
+            return &entry;
     return nullptr;
 }
 
-const OptionSpec* OptionNamed(std::string_view name, unsigned commandBit) {
-    for (const OptionSpec& spec : kOptions)
-        if (name == spec.name && (spec.commands & commandBit))
-            return &spec;
+const OptionEntry* OptionNamed(std::string_view name, unsigned commandBit) {
+    for (const OptionEntry& entry : kOptions)
+        if (name == entry.name && (entry.commands & commandBit))
+            return &entry;
     return nullptr;
 }
 
@@ -137,8 +137,8 @@ public:
             options.version = options.version || IsVersion(argument);
         }
         if (!m_arguments.empty())
-            if (const CommandSpec* spec = CommandNamed(m_arguments.front()))
-                options.command = spec->command;
+            if (const CommandEntry* entry = CommandNamed(m_arguments.front()))
+                options.command = entry->command;
         if (options.help || options.version)
             return parsed;
 
@@ -146,19 +146,19 @@ public:
             parsed.error = "no command given";
             return parsed;
         }
-        const CommandSpec* spec = CommandNamed(m_arguments.front());
-        if (!spec) {
+        const CommandEntry* entry = CommandNamed(m_arguments.front());
+        if (!entry) {
             parsed.error = m_arguments.front().starts_with("-")
                                ? Format("%s comes after a command", m_arguments.front().c_str())
                                : Format("unknown command '%s'", m_arguments.front().c_str());
             return parsed;
         }
-        parsed.error = ParseCommand(*spec, options);
+        parsed.error = ParseCommand(*entry, options);
         return parsed;
     }
 
 private:
-    std::string ParseCommand(const CommandSpec& spec, Options& options) {
+    std::string ParseCommand(const CommandEntry& entry, Options& options) {
         std::vector<std::string> operands;
         bool optionsEnded = false;
         for (m_next = 1; m_next < m_arguments.size();) {
@@ -173,10 +173,10 @@ private:
             }
             const std::size_t equals = argument.find('=');
             const std::string name = argument.substr(0, equals);
-            const OptionSpec* option = OptionNamed(name, spec.bit);
+            const OptionEntry* option = OptionNamed(name, entry.bit);
             if (!option)
                 return OptionNamed(name, ~0u)
-                           ? Format("%s does not apply to %s", name.c_str(), spec.name)
+                           ? Format("%s does not apply to %s", name.c_str(), entry.name)
                            : Format("unknown option %s", name.c_str());
             std::string value;
             if (!option->value) {
@@ -194,11 +194,11 @@ private:
             if (std::string error = Take(*option, value, options); !error.empty())
                 return error;
         }
-        return Finish(spec, operands, options);
+        return Finish(entry, operands, options);
     }
 
     // One option's value into the struct; a message when the value is wrong.
-    static std::string Take(const OptionSpec& option, const std::string& value, Options& options) {
+    static std::string Take(const OptionEntry& option, const std::string& value, Options& options) {
         const std::string_view name = option.name;
         if (option.value && value.empty())
             return Format("%s needs a value", option.name);
@@ -229,19 +229,9 @@ private:
                               kIntervalMost, value.c_str());
             options.interval = static_cast<int>(*interval);
         } else if (name == "--duration") {
-            const std::optional<std::int64_t> duration = ParseDuration(value);
-            if (!duration || *duration < 1)
-                return Format("--duration takes a time of at least 1s, such as 90s, 10m or 1h, "
-                              "not '%s'",
-                              value.c_str());
-            options.durationSeconds = duration;
+            return TakeDuration(option.name, value, options.durationSeconds);
         } else if (name == "--reconnect-for") {
-            const std::optional<std::int64_t> wait = ParseDuration(value);
-            if (!wait || *wait < 1)
-                return Format("--reconnect-for takes a time of at least 1s, such as 30s or 5m, "
-                              "not '%s'",
-                              value.c_str());
-            options.reconnectSeconds = wait;
+            return TakeDuration(option.name, value, options.reconnectSeconds);
         } else if (name == "--out") {
             options.out = value;
         } else if (name == "--format") {
@@ -255,20 +245,30 @@ private:
         return {};
     }
 
-    static std::string Finish(const CommandSpec& spec, const std::vector<std::string>& operands,
+    // A time option: at least a second.
+    static std::string TakeDuration(const char* name, const std::string& value,
+                                    std::optional<std::int64_t>& seconds) {
+        seconds = ParseDuration(value);
+        if (!seconds || *seconds < 1)
+            return Format("%s takes a time of at least 1s, such as 90s, 10m or 1h, not '%s'", name,
+                          value.c_str());
+        return {};
+    }
+
+    static std::string Finish(const CommandEntry& entry, const std::vector<std::string>& operands,
                               Options& options) {
-        if (spec.operand) {
+        if (entry.operand) {
             if (operands.empty())
-                return Format("%s needs a %s", spec.name, spec.operand);
+                return Format("%s needs a %s", entry.name, entry.operand);
             if (operands.size() > 1)
-                return Format("%s takes one %s, not also '%s'", spec.name, spec.operand,
+                return Format("%s takes one %s, not also '%s'", entry.name, entry.operand,
                               operands[1].c_str());
             options.file = operands.front();
         } else if (!operands.empty()) {
-            return Format("%s takes no operand, not '%s'", spec.name, operands.front().c_str());
+            return Format("%s takes no operand, not '%s'", entry.name, operands.front().c_str());
         }
-        if ((spec.bit & kOnLine) && options.port.empty())
-            return Format("%s needs --port P", spec.name);
+        if ((entry.bit & kOnLine) && options.port.empty())
+            return Format("%s needs --port P", entry.name);
         return {};
     }
 
@@ -285,11 +285,11 @@ std::string ExitStatusHelp() {
 }
 
 // "Usage: kesto-cli run --port P [--rate R] ...", wrapped under the command's name.
-std::string UsageLines(const CommandSpec& spec) {
+std::string UsageLines(const CommandEntry& entry) {
     constexpr std::size_t kWidth = 80;
     std::vector<std::string> words;
-    for (const OptionSpec& option : kOptions) {
-        if (!(option.commands & spec.bit))
+    for (const OptionEntry& option : kOptions) {
+        if (!(option.commands & entry.bit))
             continue;
         const bool required = std::string_view(option.name) == "--port";
         std::string word = required ? "" : "[";
@@ -304,9 +304,9 @@ std::string UsageLines(const CommandSpec& spec) {
             word += "...";
         words.push_back(word);
     }
-    if (spec.operand)
-        words.emplace_back(spec.operand);
-    std::string lines = std::string("Usage: kesto-cli ") + spec.name;
+    if (entry.operand)
+        words.emplace_back(entry.operand);
+    std::string lines = std::string("Usage: kesto-cli ") + entry.name;
     const std::size_t indent = lines.size();
     std::size_t column = indent;
     for (const std::string& word : words) {
@@ -322,11 +322,11 @@ std::string UsageLines(const CommandSpec& spec) {
     return lines + "\n";
 }
 
-std::string CommandHelp(const CommandSpec& spec) {
-    std::string help = UsageLines(spec) + spec.description + "\nOptions:\n";
+std::string CommandHelp(const CommandEntry& entry) {
+    std::string help = UsageLines(entry) + entry.description + "\nOptions:\n";
     std::vector<std::pair<std::string, const char*>> rows;
-    for (const OptionSpec& option : kOptions)
-        if (option.commands & spec.bit)
+    for (const OptionEntry& option : kOptions)
+        if (option.commands & entry.bit)
             rows.emplace_back(option.value ? std::string(option.name) + " " + option.value
                                            : std::string(option.name),
                               option.help);
@@ -337,7 +337,7 @@ std::string CommandHelp(const CommandSpec& spec) {
         width = std::max(width, row.first.size());
     for (const auto& [name, text] : rows)
         help += Format("  %-*s  %s\n", static_cast<int>(width), name.c_str(), text);
-    if (spec.bit & kRunBit) {
+    if (entry.bit & kRunBit) {
         help += "\nKeys of --set (the window's settings; choices in either case):\n";
         help += SettingKeysHelp();
         help += "\nD is whole seconds, or a whole number with s, m or h: 90s, 10m, 1h.\n";
@@ -349,8 +349,8 @@ std::string ProgramHelp() {
     std::string help = "Usage: kesto-cli COMMAND [OPTION]...\n"
                        "Drives an insulation-resistance tester on a serial line, without a "
                        "window.\n\nCommands:\n";
-    for (const CommandSpec& spec : kCommands)
-        help += Format("  %-8s  %s\n", spec.name, spec.summary);
+    for (const CommandEntry& entry : kCommands)
+        help += Format("  %-8s  %s\n", entry.name, entry.summary);
     help += "\nOptions:\n"
             "  --help     show this help, or with a command that command's, and exit\n"
             "  --version  show the version and exit\n"
@@ -390,13 +390,13 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
 }
 
 std::string_view CommandName(Command command) {
-    const CommandSpec* spec = SpecOf(command);
-    return spec ? spec->name : "";
+    const CommandEntry* entry = EntryOf(command);
+    return entry ? entry->name : "";
 }
 
 std::string HelpText(Command command) {
-    const CommandSpec* spec = SpecOf(command);
-    return spec ? CommandHelp(*spec) : ProgramHelp();
+    const CommandEntry* entry = EntryOf(command);
+    return entry ? CommandHelp(*entry) : ProgramHelp();
 }
 
 std::string VersionText() {
