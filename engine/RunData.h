@@ -14,6 +14,19 @@
 // voltages on a time axis, for the Trend window, the journal and the exports.
 
 using RunRecords = CompactSeries<RecordCodec>;
+
+// The figures of a run's records (any range of RunRecord in the order taken) polled every
+// `interval` seconds. The analysis looks no further than one reading past 10 min.
+template <typename Records> RunFigures FiguresOfRecords(const Records& records, int interval) {
+    constexpr double kLastMarkSeconds = 600;
+    std::vector<TimedReading> readings;
+    for (const RunRecord& record : records) {
+        readings.push_back({record.seconds, record.ohms});
+        if (record.seconds > kLastMarkSeconds + interval)
+            break;
+    }
+    return AnalyseRun(readings, interval);
+}
 using VoltageSamples = CompactSeries<VoltageCodec>;
 
 struct Run {
@@ -27,7 +40,5 @@ struct Run {
     RunRecords records;
     VoltageSamples volts;
 
-    // The records as readings for the analysis, up to the first one taken after `untilSeconds`.
-    std::vector<TimedReading> Readings(double untilSeconds) const;
     RunFigures Figures() const;
 };

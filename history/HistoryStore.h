@@ -1,0 +1,105 @@
+#pragma once
+#include "engine/RunRecord.h"
+#include "history/TestFigures.h"
+#include "history/TestRecord.h"
+#include "history/TestRun.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The history of tests per asset, on Qt SQL: a SQLite file by default (history.sqlite in the
+// data folder beside runs/), or a PostgreSQL database named by a postgresql:// URI for a team.
+// Both go through the same ordered migrations; the schema version is SQLite's user_version, or
+// a one-row table on PostgreSQL. Every statement takes its values as bound parameters.
+// One store object serves one thread.
+
+enum class StoreProblem {
+    None,
+    Unreachable,  // the file cannot be opened or made, or the server does not answer
+    NotADatabase, // the file is not a database (damaged, or something else): left untouched
+    TooNew,       // made by a newer version of this program: left untouched
+    Failed,       // a statement failed (the detail says how); nothing of it was kept
+};
+
+struct StoreError {
+    StoreProblem problem = StoreProblem::None;
+    std::string detail;   // the driver's own words, for the message; never a password
+    int foundVersion = 0; // TooNew: the database's schema version
+};
+
+struct AssetSummary {
+    Asset asset;
+    int tests = 0;
+    std::int64_t lastTestWallMs = 0;
+};
+
+// A stored test as the history lists it.
+struct StoredTest {
+    std::int64_t id = 0;
+    std::string assetId;
+    std::string runKey;
+    std::int64_t startWallMs = 0;
+    int interval = 1;
+    double durationSeconds = 0;
+    RunEnding ending = RunEnding::Stopped;
+    std::string instrument; // model and serial number, as the journal names it
+    TestConditions conditions;
+    TestFigures figures;   // as computed when the test was stored
+    bool baseline = false; // marked by the engineer as the asset's baseline
+};
+
+class HistoryStore {
+public:
+    static constexpr int kSchemaVersion = 2;
+
+    HistoryStore();
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // The SQLite file used when no database is named: <data folder>/history.sqlite.
+    static std::string DefaultLocation();
+
+    // Opens (and makes, or brings up to the current schema) the database at `location`: empty
+    // for DefaultLocation(), a file path (or sqlite:PATH), or a postgresql:// URI.
+    bool Open(const std::string& location);
+    void Close();
+    bool IsOpen() const;
+    // The location as it may be shown: a URI without any password.
+    std::string ShownLocation() const;
+    const StoreError& Error() const { return m_error; }
+    // Schema version of the open database (kSchemaVersion once opened).
+    int SchemaVersion() const;
+
+    // Stores a finished run as a test of `record.asset` (made, or its details updated), in one
+    // transaction with all its readings, and remembers the instrument's calibration due date.
+    // A run key already stored stores nothing and gives the id stored then. Nothing on failure
+    // (see Error()); a connection found broken is opened again once and the store retried.
+    std::optional<std::int64_t> StoreTest(const TestRecord& record, const TestRun& run,
+                                          double otherReferenceC);
+    bool HasRun(const std::string& runKey);
+
+    // Assets whose ID, description or location holds `text` (all when empty), by ID.
+    std::vector<AssetSummary> FindAssets(std::string_view text, int limit = 500);
+    std::optional<Asset> FindAsset(const std::string& assetId);
+    // The record of the asset's last test, to fill a new form with.
+    std::optional<TestRecord> LastRecord(const std::string& assetId);
+    // The asset's tests, oldest first.
+    std::vector<StoredTest> Tests(const std::string& assetId);
+    std::optional<StoredTest> Test(std::int64_t testId);
+    // A test's readings in record order; wallMs is the run's start plus the elapsed time.
+    std::vector<RunRecord> Readings(std::int64_t testId);
+    // Makes the test its asset's baseline (clearing any other mark of that asset).
+    bool MarkBaseline(std::int64_t testId);
+    // The calibration due date last given for an instrument (identity reply), or empty.
+    std::string CalibrationDue(const std::string& instrument);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    StoreError m_error;
+};

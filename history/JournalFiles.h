@@ -1,0 +1,39 @@
+#pragma once
+#include "history/TestRecord.h"
+#include "history/TestRun.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A run's journal (runs/<key>.csv, written row by row while it runs) and, beside it, its test
+// file (runs/<key>.test.json): the record the run is to be stored under, written when the run
+// starts with an asset ID and updated when it ends. With the two, a run that never reached the
+// history (the program killed, the database away) is imported later, once.
+
+// "<folder>/<key>.test.json" for the journal "<folder>/<key>.csv".
+std::string TestFilePath(const std::string& journalPath);
+
+struct TestFile {
+    TestRecord record;
+    int interval = 1;
+    std::int64_t startWallMs = 0;
+    // Nothing while the run goes on (or was never ended).
+    std::optional<RunEnding> ending;
+};
+
+// Written whole or not at all (a temporary file renamed over the old one).
+bool WriteTestFile(const std::string& journalPath, const TestFile& file);
+std::optional<TestFile> ReadTestFile(const std::string& journalPath);
+
+struct JournalRead {
+    std::optional<TestRun> run; // nothing: not a journal this program wrote
+    std::string error;          // why not, for the message
+};
+
+// The rows of a journal. A last row without its LF (cut short by a crash) is left out; the
+// interval and start come from the test file when there is one, else from the rows.
+JournalRead ReadJournal(const std::string& journalPath);
+
+// Journals in `folder` that have a test file naming an asset, oldest first.
+std::vector<std::string> JournalsWithTestFile(const std::string& folder);
