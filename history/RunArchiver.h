@@ -1,0 +1,72 @@
+#pragma once
+#include "history/HistorySettings.h"
+#include "history/HistoryStore.h"
+#include "history/TestRecord.h"
+#include "history/TestRun.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <optional>
+#include <string>
+
+class RunRecorder;
+
+// Takes the runs a front end records into the history: the record the run is tested under goes
+// beside its journal when it starts (so that nothing is lost if the program or the database goes
+// away), and the run is stored when it ends. A store that fails is retried every half minute
+// and at the next run's end until it succeeds; what is still unstored at the next start is
+// imported from the journals. Without an asset ID a run stays in its journal only, until the
+// engineer attaches it to an asset. Words and message boxes are the front end's.
+class RunArchiver : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRetryMs = 30000;
+
+    RunArchiver(RunRecorder& runs, HistorySettings settings, QObject* parent = nullptr);
+
+    // Opens the database the settings name and imports what the journals hold unstored. False:
+    // the store's Error() says why, and the front end works on without a history.
+    bool OpenStore();
+    bool StoreOpen() const { return m_store.IsOpen(); }
+    HistoryStore& Store() { return m_store; }
+    const HistorySettings& Settings() const { return m_settings; }
+
+    // The record the next run (or the one going on) is stored under.
+    void SetRecord(const TestRecord& record);
+    const TestRecord& Record() const { return m_record; }
+
+    // The instrument of the runs to come: its identity reply and the test voltage set on it.
+    void SetInstrument(const std::string& identity, std::optional<double> testVolts);
+
+    // The recorder has begun the run (its journal is open).
+    void RunBegan();
+    // The run ended, and how.
+    void RunEnded(RunEnding ending);
+    // Stores the last finished run under the record as it is now: a run that ended without an
+    // asset ID, attached afterwards. The test's id, or nothing (see the store's Error()).
+    std::optional<std::int64_t> StoreLastRun();
+    // Whether the last finished run is in the history.
+    bool LastRunStored() const { return m_lastStoredId.has_value(); }
+
+    // Imports journals that have a test file and are not stored yet; how many were stored.
+    int ImportPending();
+
+signals:
+    void Stored(qint64 testId, const QString& assetId);
+    // A store failed; raised once until a store succeeds again. The store's Error() says why.
+    void StoreFailed();
+
+private:
+    void StoreFinished();
+    void Retry();
+
+    RunRecorder& m_runs;
+    HistorySettings m_settings;
+    HistoryStore m_store;
+    TestRecord m_record;
+    std::optional<RunEnding> m_lastEnding;
+    std::optional<std::int64_t> m_lastStoredId;
+    bool m_failureReported = false;
+    QTimer m_retry;
+};
