@@ -46,7 +46,7 @@ public:
     // An ending signal came (SIGINT, SIGTERM, SIGHUP): its number; 0 before.
     int Signal() const { return m_signal; }
     void Interrupt(int signal);
-    // Waiting for a lost line to come back.
+    // Told of every event of the engine, for a command's own use.
     void SetOnEvent(std::function<void(EngineEvent)> observer) { m_observer = std::move(observer); }
 
 private:

@@ -18,3 +18,12 @@ int RunRestoreCommand(const Options& options);
 // run --port P [--rate R] [--restore FILE] [--set KEY=VALUE]... [--interval S] [--duration D]
 //     [--out FILE] [--format csv|jsonl] [--json]
 int RunRunCommand(const Options& options);
+
+// The commands below use the history (HistoryCommands.cpp).
+
+// import [--database URI] [--asset ASSET ...] FILE...
+int RunImportCommand(const Options& options);
+// history [--database URI] [--json] ASSET
+int RunHistoryCommand(const Options& options);
+// report [--database URI] (--test ID | --asset ASSET) --out FILE
+int RunReportCommand(const Options& options);

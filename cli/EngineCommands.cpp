@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/FiguresOutput.h"
+#include "cli/HistoryOutput.h"
 #include "cli/JsonText.h"
 #include "cli/Progress.h"
 #include "cli/RecordOutput.h"
@@ -13,11 +14,13 @@
 #include "engine/SendKinds.h"
 #include "engine/SettingCommands.h"
 #include "engine/StoredSettings.h"
+#include "history/RunArchiver.h"
 
 #include <QFile>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -261,6 +264,44 @@ std::optional<int> TakeUpRun(CliSession& session, std::int64_t seconds, const st
 
 } // namespace
 
+// With --asset, the history the run goes to; the run is taken even when it cannot be opened,
+// since its journal keeps it for an import later.
+std::unique_ptr<RunArchiver> OpenArchiver(CliSession& session, const Options& options,
+                                          ProgressLine& progress) {
+    if (options.record.asset.id.empty())
+        return nullptr;
+    const HistorySettings settings = HistorySettings::Load();
+    SessionState& state = session.State();
+    auto archiver = std::make_unique<RunArchiver>(
+        *state.m_pRuns, settings, options.database.value_or(settings.DatabaseInUse()));
+    if (!archiver->OpenStore())
+        progress.Warn(StoreErrorText(archiver->Store().Error(), archiver->Store().ShownLocation()) +
+                      "; the run goes on, kept in its journal");
+    archiver->SetRecord(options.record);
+    archiver->SetInstrument(state.m_strDeviceId,
+                            state.m_strVoltage.empty()
+                                ? std::nullopt
+                                : std::optional(std::strtod(state.m_strVoltage.c_str(), nullptr)));
+    RunArchiver* taking = archiver.get();
+    session.SetOnEvent([taking](EngineEvent event) {
+        if (event == EngineEvent::RunRecording)
+            taking->RunBegan();
+    });
+    return archiver;
+}
+
+// Stores the finished run; the stored test, or nothing after saying why.
+std::optional<StoredTest> StoreRun(RunArchiver& archiver, RunEnding ending) {
+    archiver.RunEnded(ending);
+    HistoryStore& store = archiver.Store();
+    if (const std::optional<std::int64_t> id = archiver.LastStoredId())
+        if (std::optional<StoredTest> test = store.Test(*id))
+            return test;
+    Fail(StoreErrorText(store.Error(), store.ShownLocation()) +
+         "; the run is kept in its journal, and `kesto-cli import` or the next start stores it");
+    return std::nullopt;
+}
+
 int RunRunCommand(const Options& options) {
     std::optional<BackupSettings> restore;
     if (!options.restoreFile.empty() && !(restore = ReadRestoreFile(options.restoreFile)))
@@ -334,6 +375,7 @@ int RunRunCommand(const Options& options) {
             stopSent = true;
         }
     });
+    const std::unique_ptr<RunArchiver> archiver = OpenArchiver(session, options, progress);
     session.Engine().SetReconnect(options.reconnectSeconds.has_value());
     session.Engine().StartRun();
     std::optional<int> exit;
@@ -351,11 +393,26 @@ int RunRunCommand(const Options& options) {
     progress.End();
     writeNew();
 
+    const std::optional<StoredTest> stored =
+        archiver
+            ? StoreRun(*archiver, exit == kExitLineLost ? RunEnding::LineLost : RunEnding::Stopped)
+            : std::nullopt;
     const std::vector<Run>& runs = state.m_pRuns->Runs();
     if (!runs.empty() && (!recordsToStdout || options.json)) {
         const RunFigures figures = runs.back().Figures();
-        std::fputs((options.json ? FiguresJson(figures) : FiguresText(figures)).c_str(), stdout);
+        if (options.json) {
+            JsonFields fields = FiguresFields(figures);
+            if (stored)
+                AddStoredTestFields(fields, *stored);
+            std::fputs((fields.Text() + "\n").c_str(), stdout);
+        } else {
+            std::fputs(FiguresText(figures).c_str(), stdout);
+            if (stored)
+                std::fputs(StoredTestText(*stored).c_str(), stdout);
+        }
     }
     std::fflush(stdout);
+    if (archiver && !stored && exit.value_or(kExitDone) == kExitDone)
+        return kExitNoHistory;
     return exit.value_or(kExitDone);
 }

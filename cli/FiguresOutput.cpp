@@ -95,20 +95,22 @@ std::string FiguresText(const RunFigures& figures) {
 }
 
 std::string FiguresJson(const RunFigures& figures) {
+    return FiguresFields(figures).Text() + "\n";
+}
+
+JsonFields FiguresFields(const RunFigures& figures) {
     const char* verdict = IeeeVerdict(figures);
     return JsonFields()
-               .Add("r15_ohms", OptionalNumber(figures.r15))
-               .Add("r30_ohms", OptionalNumber(figures.r30))
-               .Add("r60_ohms", OptionalNumber(figures.r60))
-               .Add("r600_ohms", OptionalNumber(figures.r600))
-               .Add("dar", OptionalNumber(figures.dar))
-               .Add("dar_grade", OptionalGrade(figures.dar, GradeAbsorptionRatio))
-               .Add("dar15", OptionalNumber(figures.dar15))
-               .Add("dar15_grade", OptionalGrade(figures.dar15, GradeAbsorptionRatio))
-               .Add("pi", OptionalNumber(figures.pi))
-               .Add("pi_grade", OptionalGrade(figures.pi, GradePolarisationIndex))
-               .Add("ieee43_minimum_pi", kIeeeMinimumPi)
-               .Add("ieee43", verdict ? JsonString(verdict) : QJsonValue(QJsonValue::Null))
-               .Text() +
-           "\n";
+        .Add("r15_ohms", OptionalNumber(figures.r15))
+        .Add("r30_ohms", OptionalNumber(figures.r30))
+        .Add("r60_ohms", OptionalNumber(figures.r60))
+        .Add("r600_ohms", OptionalNumber(figures.r600))
+        .Add("dar", OptionalNumber(figures.dar))
+        .Add("dar_grade", OptionalGrade(figures.dar, GradeAbsorptionRatio))
+        .Add("dar15", OptionalNumber(figures.dar15))
+        .Add("dar15_grade", OptionalGrade(figures.dar15, GradeAbsorptionRatio))
+        .Add("pi", OptionalNumber(figures.pi))
+        .Add("pi_grade", OptionalGrade(figures.pi, GradePolarisationIndex))
+        .Add("ieee43_minimum_pi", kIeeeMinimumPi)
+        .Add("ieee43", verdict ? JsonString(verdict) : QJsonValue(QJsonValue::Null));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "cli/JsonText.h"
 #include "engine/RunAnalysis.h"
 
 #include <string>
@@ -15,6 +16,8 @@ std::string FiguresText(const RunFigures& figures);
 // dar_grade, dar15, dar15_grade, pi, pi_grade, ieee43_minimum_pi, ieee43 ("met", "not met",
 // "not required" or null).
 std::string FiguresJson(const RunFigures& figures);
+// The same fields, for a caller that adds its own before the object is written.
+JsonFields FiguresFields(const RunFigures& figures);
 
 // The grade's word: dangerous, questionable, good, excellent.
 const char* GradeWord(Grade grade);

@@ -2,8 +2,12 @@
 
 #include "cli/ExitCodes.h"
 #include "engine/Format.h"
+#include "history/RecordKeys.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -21,34 +25,47 @@ enum CommandBit : unsigned {
     kBackupBit = 1u << 2,
     kRestoreBit = 1u << 3,
     kRunBit = 1u << 4,
+    kImportBit = 1u << 5,
+    kHistoryBit = 1u << 6,
+    kReportBit = 1u << 7,
 };
 constexpr unsigned kOnLine = kIdentifyBit | kBackupBit | kRestoreBit | kRunBit;
+// The commands that store a run under a test record.
+constexpr unsigned kRecording = kRunBit | kImportBit;
+constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit;
+
+// How many operands a command takes.
+enum class Operands { None, One, Many };
 
 struct CommandEntry {
     Command command;
     const char* name;
     unsigned bit;
-    const char* operand; // the one operand it takes, or nullptr
+    const char* operand; // the operand's name in the help, or nullptr
+    Operands operands;
     const char* summary;
     const char* description;
 };
 
 constexpr CommandEntry kCommands[] = {
-    {Command::Ports, "ports", kPortsBit, nullptr, "list the serial ports",
+    {Command::Ports, "ports", kPortsBit, nullptr, Operands::None, "list the serial ports",
      "Lists the serial ports as the window's Port list offers them, in the same order: virtual\n"
      "ports (links to pseudo-terminals) first, then hardware ports with what the system knows\n"
      "of them: description, maker, serial number and the stable name under /dev/serial/by-id.\n"},
-    {Command::Identify, "identify", kIdentifyBit, nullptr,
+    {Command::Identify, "identify", kIdentifyBit, nullptr, Operands::None,
      "show the instrument's identity and settings",
      "Opens the port, checks the instrument's identity and reads back its settings, as OPEN in\n"
      "the window does; prints them as key=value lines, the keys those of run --set.\n"},
-    {Command::Backup, "backup", kBackupBit, "FILE", "save the instrument's settings to FILE",
+    {Command::Backup, "backup", kBackupBit, "FILE", Operands::One,
+     "save the instrument's settings to FILE",
      "Reads back the instrument's settings and writes them to FILE in the window's backup\n"
      "form (BACKUP...). FILE is replaced whole.\n"},
-    {Command::Restore, "restore", kRestoreBit, "FILE", "send the settings of FILE back",
+    {Command::Restore, "restore", kRestoreBit, "FILE", Operands::One,
+     "send the settings of FILE back",
      "Sends the settings of a backup file to the instrument, as RESTORE... does. A file that\n"
      "is not a backup is refused before anything is sent.\n"},
-    {Command::Run, "run", kRunBit, nullptr, "make a measurement run and write its records",
+    {Command::Run, "run", kRunBit, nullptr, Operands::None,
+     "make a measurement run and write its records",
      "Opens the port, sends --restore and --set if given, starts a run and polls its result\n"
      "every interval until the instrument stops, --duration passes, or Ctrl+C. Each record is\n"
      "written and flushed the moment it is taken, and goes to the run journal as in the\n"
@@ -56,15 +73,89 @@ constexpr CommandEntry kCommands[] = {
      "and still testing, the run goes on (the results missed are records flagged lost); the\n"
      "start command is never sent again. At the end the run's figures follow: R at 15 s,\n"
      "30 s, 1 min and 10 min, DAR and PI with their grades, and the IEEE 43-2013 minimum PI.\n"
+     "With --asset, the run is stored in the history as a test of that asset when it ends\n"
+     "(one ended by a lost line with that mark); the test record's options describe it.\n"
      "A run puts high voltage on the terminals.\n"},
+    {Command::Import, "import", kImportBit, "FILE...", Operands::Many,
+     "store run journals in the history",
+     "Stores runs from their journal files (runs/*.csv in the data folder) in the history,\n"
+     "each once only: a run taken while the program was killed or the database was away.\n"
+     "A journal written for an asset knows its test record; for one that does not, --asset\n"
+     "and the test record's options attach it to an asset.\n"},
+    {Command::History, "history", kHistoryBit, "ASSET", Operands::One, "list an asset's tests",
+     "Lists the tests of an asset, oldest first: date, purpose, test voltage, temperatures,\n"
+     "R at 1 min raw and corrected to the reference temperature, DAR, PI, the IEEE 43-2013\n"
+     "verdict for rotating machines, and the change of the corrected R at 1 min from the\n"
+     "baseline test; a test below half the baseline's (the history's setting) is flagged.\n"},
+    {Command::Report, "report", kReportBit, nullptr, Operands::None,
+     "write a PDF report of a test or an asset",
+     "Writes a PDF report of one test (--test ID, as `history` lists it) or of an asset's\n"
+     "history (--asset ASSET) to --out FILE.\n"},
 };
+
+// Takes an option's value into the test record; a message when it is wrong.
+using RecordField = std::string (*)(const std::string& value, TestRecord& record);
 
 struct OptionEntry {
     const char* name;
     const char* value; // the value's name in the help, or nullptr for a flag
     unsigned commands;
     const char* help;
+    RecordField field = nullptr; // a field of the test record
 };
+
+// A number for a record field: decimal point, finite, within [least, most].
+std::string TakeNumber(const char* name, const std::string& value, double least, double most,
+                       std::optional<double>& field) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number) ||
+        number < least || number > most)
+        return Format("%s takes a number from %g to %g, not '%s'", name, least, most,
+                      value.c_str());
+    field = number;
+    return {};
+}
+
+template <typename Choice>
+std::string TakeChoice(const char* name, const std::string& value,
+                       std::optional<Choice> (*fromKey)(std::string_view), std::string_view keys,
+                       Choice& field) {
+    const std::optional<Choice> choice = fromKey(value);
+    if (!choice)
+        return Format("%s takes one of %s, not '%s'", name, std::string(keys).c_str(),
+                      value.c_str());
+    field = *choice;
+    return {};
+}
+
+template <typename Choice>
+std::string TakeChoice(const char* name, const std::string& value,
+                       std::optional<Choice> (*fromKey)(std::string_view), std::string_view keys,
+                       std::optional<Choice>& field) {
+    Choice choice{};
+    std::string error = TakeChoice(name, value, fromKey, keys, choice);
+    if (error.empty())
+        field = choice;
+    return error;
+}
+
+// A calendar date written YYYY-MM-DD.
+std::string TakeDate(const char* name, const std::string& value, std::string& field) {
+    int year = 0;
+    unsigned month = 0, day = 0;
+    const bool shaped =
+        value.size() == 10 && value[4] == '-' && value[7] == '-' &&
+        std::from_chars(value.data(), value.data() + 4, year).ptr == value.data() + 4 &&
+        std::from_chars(value.data() + 5, value.data() + 7, month).ptr == value.data() + 7 &&
+        std::from_chars(value.data() + 8, value.data() + 10, day).ptr == value.data() + 10;
+    if (!shaped || !std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month),
+                                                std::chrono::day(day))
+                        .ok())
+        return Format("%s takes a date as YYYY-MM-DD, not '%s'", name, value.c_str());
+    field = value;
+    return {};
+}
 
 // A name may take a row per group of commands, where its meaning differs between them.
 constexpr OptionEntry kOptions[] = {
@@ -81,6 +172,82 @@ constexpr OptionEntry kOptions[] = {
     {"--json", nullptr, kPortsBit, "a JSON array instead of aligned text"},
     {"--json", nullptr, kIdentifyBit, "a JSON object instead of key=value lines"},
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
+    {"--json", nullptr, kHistoryBit, "the tests as one JSON array instead of aligned text"},
+    {"--database", "URI", kUsingHistory,
+     "the history: a SQLite file, or postgresql://USER@HOST/NAME (default: KESTO_DATABASE, "
+     "else the window's setting, else history.sqlite in the data folder)"},
+    {"--test", "ID", kReportBit, "report this test"},
+    {"--asset", "ASSET", kReportBit, "report this asset's history"},
+    {"--out", "FILE", kReportBit, "the PDF file to write"},
+    // The test record.
+    {"--asset", "ASSET", kRecording, "the asset's ID: the run is stored as a test of it",
+     [](const std::string& v, TestRecord& r) {
+         r.asset.id = v;
+         return std::string();
+     }},
+    {"--description", "TEXT", kRecording, "what the asset is",
+     [](const std::string& v, TestRecord& r) {
+         r.asset.description = v;
+         return std::string();
+     }},
+    {"--location", "TEXT", kRecording, "where the asset is",
+     [](const std::string& v, TestRecord& r) {
+         r.asset.location = v;
+         return std::string();
+     }},
+    {"--kind", "KIND", kRecording, "rotating-machine (default), cable, transformer or other",
+     [](const std::string& v, TestRecord& r) {
+         return TakeChoice("--kind", v, &AssetKindFromKey, AssetKindKeys(), r.asset.kind);
+     }},
+    {"--kv", "KV", kRecording, "the asset's rated voltage in kV",
+     [](const std::string& v, TestRecord& r) {
+         return TakeNumber("--kv", v, 0, 1000, r.asset.ratedKv);
+     }},
+    {"--class", "A|B|F|H", kRecording, "the insulation class",
+     [](const std::string& v, TestRecord& r) {
+         return TakeChoice("--class", v, &InsulationClassFromKey, InsulationClassKeys(),
+                           r.asset.insulationClass);
+     }},
+    {"--winding", "TYPE", kRecording,
+     "pre-1970 (made before about 1970, and field windings), form-wound (AC, after about "
+     "1970) or random-wound (and form-wound below 1 kV)",
+     [](const std::string& v, TestRecord& r) {
+         return TakeChoice("--winding", v, &WindingTypeFromKey, WindingTypeKeys(), r.asset.winding);
+     }},
+    {"--purpose", "PURPOSE", kRecording,
+     "commissioning, routine (default), after-repair or troubleshooting",
+     [](const std::string& v, TestRecord& r) {
+         return TakeChoice("--purpose", v, &TestPurposeFromKey, TestPurposeKeys(),
+                           r.conditions.purpose);
+     }},
+    {"--operator", "NAME", kRecording, "who made the test",
+     [](const std::string& v, TestRecord& r) {
+         r.conditions.operatorName = v;
+         return std::string();
+     }},
+    {"--ambient", "C", kRecording, "the ambient temperature in °C",
+     [](const std::string& v, TestRecord& r) {
+         return TakeNumber("--ambient", v, -60, 100, r.conditions.ambientC);
+     }},
+    {"--temperature", "C", kRecording,
+     "the insulation's temperature in °C, to which the correction applies",
+     [](const std::string& v, TestRecord& r) {
+         return TakeNumber("--temperature", v, -60, 250, r.conditions.insulationC);
+     }},
+    {"--humidity", "PERCENT", kRecording, "the relative humidity in %",
+     [](const std::string& v, TestRecord& r) {
+         return TakeNumber("--humidity", v, 0, 100, r.conditions.humidityPercent);
+     }},
+    {"--calibration-due", "YYYY-MM-DD", kRecording,
+     "when the instrument's calibration is due (remembered per instrument)",
+     [](const std::string& v, TestRecord& r) {
+         return TakeDate("--calibration-due", v, r.conditions.calibrationDue);
+     }},
+    {"--notes", "TEXT", kRecording, "anything else worth keeping with the test",
+     [](const std::string& v, TestRecord& r) {
+         r.conditions.notes = v;
+         return std::string();
+     }},
 };
 
 const CommandEntry* CommandNamed(std::string_view name) {
@@ -202,6 +369,8 @@ private:
         const std::string_view name = option.name;
         if (option.value && value.empty())
             return Format("%s needs a value", option.name);
+        if (option.field)
+            return option.field(value, options.record);
         if (name == "--json") {
             options.json = true;
         } else if (name == "--port") {
@@ -234,6 +403,15 @@ private:
             return TakeDuration(option.name, value, options.reconnectSeconds);
         } else if (name == "--out") {
             options.out = value;
+        } else if (name == "--database") {
+            options.database = value;
+        } else if (name == "--test") {
+            options.testId = WholeNumber(value);
+            if (!options.testId || *options.testId < 1)
+                return Format("--test takes a test's number, as history lists it, not '%s'",
+                              value.c_str());
+        } else if (name == "--asset") {
+            options.reportAsset = value;
         } else if (name == "--format") {
             if (value == "csv")
                 options.format = RecordFormat::Csv;
@@ -257,18 +435,27 @@ private:
 
     static std::string Finish(const CommandEntry& entry, const std::vector<std::string>& operands,
                               Options& options) {
-        if (entry.operand) {
-            if (operands.empty())
-                return Format("%s needs a %s", entry.name, entry.operand);
-            if (operands.size() > 1)
-                return Format("%s takes one %s, not also '%s'", entry.name, entry.operand,
-                              operands[1].c_str());
-            options.file = operands.front();
-        } else if (!operands.empty()) {
+        if (entry.operands != Operands::None && operands.empty())
+            return Format("%s needs %s %s", entry.name,
+                          std::string_view("AEIOU").find(entry.operand[0]) != std::string_view::npos
+                              ? "an"
+                              : "a",
+                          entry.operand);
+        if (entry.operands == Operands::One && operands.size() > 1)
+            return Format("%s takes one %s, not also '%s'", entry.name, entry.operand,
+                          operands[1].c_str());
+        if (entry.operands == Operands::None && !operands.empty())
             return Format("%s takes no operand, not '%s'", entry.name, operands.front().c_str());
-        }
+        options.operands = operands;
+        if (entry.operands == Operands::One)
+            options.file = operands.front();
         if ((entry.bit & kOnLine) && options.port.empty())
             return Format("%s needs --port P", entry.name);
+        if ((entry.bit & kReportBit) &&
+            (options.testId.has_value() == !options.reportAsset.empty()))
+            return "report needs either --test ID or --asset ASSET";
+        if ((entry.bit & kReportBit) && options.out.empty())
+            return "report needs --out FILE";
         return {};
     }
 
@@ -291,7 +478,8 @@ std::string UsageLines(const CommandEntry& entry) {
     for (const OptionEntry& option : kOptions) {
         if (!(option.commands & entry.bit))
             continue;
-        const bool required = std::string_view(option.name) == "--port";
+        const std::string_view name = option.name;
+        const bool required = name == "--port" || (entry.bit == kReportBit && name == "--out");
         std::string word = required ? "" : "[";
         word += option.name;
         if (option.value) {

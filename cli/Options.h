@@ -1,5 +1,6 @@
 #pragma once
 #include "cli/SettingKeys.h"
+#include "history/TestRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +10,7 @@
 
 // The command line of kesto-cli, taken apart into a plain struct before anything is opened.
 
-enum class Command { None, Ports, Identify, Backup, Restore, Run };
+enum class Command { None, Ports, Identify, Backup, Restore, Run, Import, History, Report };
 
 // How `run` writes its records.
 enum class RecordFormat {
@@ -25,6 +26,7 @@ struct Options {
     std::string port;
     std::uint32_t rate = 9600;               // bit/s; the window's Rate box starts at 9600 as well
     std::string file;                        // backup and restore: the backup file
+    std::vector<std::string> operands;       // every operand: import's files, history's asset
     std::string restoreFile;                 // run --restore: a backup file sent before the run
     std::vector<SettingAssignment> settings; // run --set, in the order given
     int interval = 1;                        // seconds between result polls
@@ -33,6 +35,11 @@ struct Options {
     std::optional<std::int64_t> reconnectSeconds;
     std::string out; // records to this file; empty or "-": standard output
     RecordFormat format = RecordFormat::Csv;
+    // run and import: the record the run is stored under in the history (--asset and the rest).
+    TestRecord record;
+    std::optional<std::string> database; // --database; else KESTO_DATABASE or the setting
+    std::optional<std::int64_t> testId;  // report --test
+    std::string reportAsset;             // report --asset
 };
 
 // The options, or a usage error: one line without the program's name.

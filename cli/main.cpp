@@ -22,6 +22,12 @@ int Dispatch(const Options& options) {
         return RunRestoreCommand(options);
     case Command::Run:
         return RunRunCommand(options);
+    case Command::Import:
+        return RunImportCommand(options);
+    case Command::History:
+        return RunHistoryCommand(options);
+    case Command::Report:
+        return RunReportCommand(options);
     case Command::None:
         break;
     }

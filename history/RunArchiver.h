@@ -23,9 +23,11 @@ class RunArchiver : public QObject {
 public:
     static constexpr int kRetryMs = 30000;
 
-    RunArchiver(RunRecorder& runs, HistorySettings settings, QObject* parent = nullptr);
+    // `location` is the database to use (HistoryStore::Open), the settings the rest.
+    RunArchiver(RunRecorder& runs, HistorySettings settings, std::string location,
+                QObject* parent = nullptr);
 
-    // Opens the database the settings name and imports what the journals hold unstored. False:
+    // Opens the database and imports what the journals hold unstored. False:
     // the store's Error() says why, and the front end works on without a history.
     bool OpenStore();
     bool StoreOpen() const { return m_store.IsOpen(); }
@@ -46,8 +48,8 @@ public:
     // Stores the last finished run under the record as it is now: a run that ended without an
     // asset ID, attached afterwards. The test's id, or nothing (see the store's Error()).
     std::optional<std::int64_t> StoreLastRun();
-    // Whether the last finished run is in the history.
-    bool LastRunStored() const { return m_lastStoredId.has_value(); }
+    // The test the last finished run was stored as; nothing while it is not in the history.
+    std::optional<std::int64_t> LastStoredId() const { return m_lastStoredId; }
 
     // Imports journals that have a test file and are not stored yet; how many were stored.
     int ImportPending();
@@ -59,10 +61,13 @@ signals:
 
 private:
     void StoreFinished();
+    // A store failed: says so once, and tries again every half minute.
+    void Failed();
     void Retry();
 
     RunRecorder& m_runs;
     HistorySettings m_settings;
+    std::string m_location;
     HistoryStore m_store;
     TestRecord m_record;
     std::optional<RunEnding> m_lastEnding;

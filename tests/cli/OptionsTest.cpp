@@ -86,6 +86,87 @@ TEST(Options, RunTakesAllItsOptions) {
     EXPECT_TRUE(options.json);
 }
 
+TEST(Options, RunAndImportTakeTheTestRecord) {
+    const ParsedOptions parsed = ParseOptions({"run",
+                                               "--port",
+                                               "P",
+                                               "--asset",
+                                               "M-101 'pump'",
+                                               "--description",
+                                               "泵电机",
+                                               "--location",
+                                               "Hall 2",
+                                               "--kind",
+                                               "rotating-machine",
+                                               "--kv",
+                                               "6.6",
+                                               "--class",
+                                               "F",
+                                               "--winding",
+                                               "form-wound",
+                                               "--purpose",
+                                               "after-repair",
+                                               "--operator",
+                                               "A. Ng",
+                                               "--ambient",
+                                               "21.5",
+                                               "--temperature",
+                                               "-3",
+                                               "--humidity",
+                                               "55",
+                                               "--calibration-due",
+                                               "2027-02-28",
+                                               "--notes",
+                                               "after rewind",
+                                               "--database",
+                                               "postgresql://lab@db/history"});
+    ASSERT_EQ(parsed.error, "");
+    const TestRecord& record = parsed.options.record;
+    EXPECT_EQ(record.asset.id, "M-101 'pump'");
+    EXPECT_EQ(record.asset.description, "泵电机");
+    EXPECT_EQ(record.asset.location, "Hall 2");
+    EXPECT_EQ(record.asset.kind, AssetKind::RotatingMachine);
+    EXPECT_EQ(record.asset.ratedKv, 6.6);
+    EXPECT_EQ(record.asset.insulationClass, InsulationClass::F);
+    EXPECT_EQ(record.asset.winding, WindingType::FormWoundAc);
+    EXPECT_EQ(record.conditions.purpose, TestPurpose::AfterRepair);
+    EXPECT_EQ(record.conditions.operatorName, "A. Ng");
+    EXPECT_EQ(record.conditions.ambientC, 21.5);
+    EXPECT_EQ(record.conditions.insulationC, -3.0);
+    EXPECT_EQ(record.conditions.humidityPercent, 55.0);
+    EXPECT_EQ(record.conditions.calibrationDue, "2027-02-28");
+    EXPECT_EQ(record.conditions.notes, "after rewind");
+    EXPECT_EQ(parsed.options.database, "postgresql://lab@db/history");
+
+    // Not given: no number at all, rather than zero.
+    const ParsedOptions bare = Parse("run --port P --asset M1");
+    ASSERT_EQ(bare.error, "");
+    EXPECT_FALSE(bare.options.record.conditions.insulationC);
+    EXPECT_FALSE(bare.options.record.asset.ratedKv);
+    EXPECT_FALSE(bare.options.database);
+
+    const ParsedOptions import = Parse("import --asset M1 --kind cable a.csv b.csv");
+    ASSERT_EQ(import.error, "");
+    EXPECT_EQ(import.options.operands, (std::vector<std::string>{"a.csv", "b.csv"}));
+    EXPECT_EQ(import.options.record.asset.kind, AssetKind::Cable);
+}
+
+TEST(Options, HistoryAndReportTakeWhatTheyShow) {
+    const ParsedOptions history = Parse("history M-101 --json");
+    ASSERT_EQ(history.error, "");
+    EXPECT_EQ(history.options.operands, std::vector<std::string>{"M-101"});
+    EXPECT_TRUE(history.options.json);
+    const ParsedOptions test = Parse("report --test 12 --out r.pdf");
+    ASSERT_EQ(test.error, "");
+    EXPECT_EQ(test.options.testId, 12);
+    EXPECT_EQ(test.options.out, "r.pdf");
+    const ParsedOptions asset = Parse("report --asset M-101 --out r.pdf --database h.sqlite");
+    ASSERT_EQ(asset.error, "");
+    EXPECT_EQ(asset.options.reportAsset, "M-101");
+    EXPECT_FALSE(asset.options.testId);
+    EXPECT_EQ(asset.options.database, "h.sqlite");
+}
+
 TEST(Options, RunDefaults) {
     const ParsedOptions parsed = Parse("run --port P");
     ASSERT_EQ(parsed.error, "");
@@ -192,8 +273,9 @@ TEST(Options, EveryHelpListsTheExitCodes) {
     std::vector<std::pair<int, std::string>> expected;
     for (const ExitCodeMeaning& exit : kExitCodeMeanings)
         expected.emplace_back(exit.code, exit.meaning);
-    for (const Command command : {Command::None, Command::Ports, Command::Identify, Command::Backup,
-                                  Command::Restore, Command::Run})
+    for (const Command command :
+         {Command::None, Command::Ports, Command::Identify, Command::Backup, Command::Restore,
+          Command::Run, Command::Import, Command::History, Command::Report})
         EXPECT_EQ(ExitStatusLines(HelpText(command)), expected)
             << "the help of " << CommandName(command);
 }
@@ -205,6 +287,8 @@ TEST(Options, ExitCodesAreThoseScriptsKnow) {
     EXPECT_EQ(kExitNoInstrument, 4);
     EXPECT_EQ(kExitLineLost, 5);
     EXPECT_EQ(kExitFileRefused, 6);
+    EXPECT_EQ(kExitNoHistory, 7);
+    EXPECT_EQ(kExitNotFound, 8);
     EXPECT_EQ(kExitInterrupted, 128 + SIGINT);
     EXPECT_EQ(kExitTerminated, 128 + SIGTERM);
 }
@@ -258,6 +342,25 @@ const UsageCase kUsageCases[] = {
     {"SetKeyTwice", "run --port P --set voltage=25 --set voltage=50",
      "--set voltage is given twice"},
     {"SetNotForIdentify", "identify --port P --set voltage=25", "--set does not apply to identify"},
+    {"KindUnknown", "run --port P --asset M1 --kind motor", "--kind takes one of rotating-machine"},
+    {"ClassLowerCase", "run --port P --asset M1 --class f", "--class takes one of A, B, F, H"},
+    {"WindingUnknown", "run --port P --winding old", "--winding takes one of pre-1970"},
+    {"PurposeUnknown", "import --purpose audit j.csv", "--purpose takes one of commissioning"},
+    {"KvNegative", "run --port P --kv -1", "--kv takes a number from 0 to 1000"},
+    {"KvComma", "run --port P --kv 6,6", "not '6,6'"},
+    {"HumidityAbove", "run --port P --humidity 101", "--humidity takes a number from 0 to 100"},
+    {"TemperatureWord", "run --port P --temperature warm", "--temperature takes a number"},
+    {"TemperatureNan", "run --port P --temperature nan", "--temperature takes a number"},
+    {"CalibrationNoDate", "run --port P --calibration-due 2027-02-30", "as YYYY-MM-DD"},
+    {"CalibrationShape", "run --port P --calibration-due 1/2/2027", "as YYYY-MM-DD"},
+    {"RecordNotForIdentify", "identify --port P --asset M1", "--asset does not apply to identify"},
+    {"ImportWithoutFile", "import --asset M1", "import needs a FILE..."},
+    {"HistoryWithoutAsset", "history --json", "history needs an ASSET"},
+    {"HistoryTwoAssets", "history M1 M2", "takes one ASSET, not also 'M2'"},
+    {"ReportNeitherTestNorAsset", "report --out r.pdf", "either --test ID or --asset ASSET"},
+    {"ReportBoth", "report --test 3 --asset M1 --out r.pdf", "either --test ID or --asset"},
+    {"ReportWithoutOut", "report --test 3", "report needs --out FILE"},
+    {"ReportTestZero", "report --test 0 --out r.pdf", "--test takes a test's number"},
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};

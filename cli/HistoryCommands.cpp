@@ -1,0 +1,118 @@
+// The commands that use the history: import, history and report.
+#include "cli/Commands.h"
+#include "cli/ExitCodes.h"
+#include "cli/HistoryOutput.h"
+#include "engine/Format.h"
+#include "history/HistorySettings.h"
+#include "history/HistoryStore.h"
+#include "history/PendingImport.h"
+#include "history/TestComparisons.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+
+#ifndef KESTO_REPORT_FALLBACK
+#error "KESTO_REPORT_FALLBACK names where the report program is installed"
+#endif
+
+namespace {
+
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "kesto-cli: %s\n", message.c_str());
+}
+
+std::string DatabaseOf(const Options& options, const HistorySettings& settings) {
+    return options.database ? *options.database : settings.DatabaseInUse();
+}
+
+// Opens the history the options name; false after saying why.
+bool OpenHistory(HistoryStore& store, const std::string& location) {
+    if (store.Open(location))
+        return true;
+    Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+    return false;
+}
+
+} // namespace
+
+int RunImportCommand(const Options& options) {
+    const HistorySettings settings = HistorySettings::Load();
+    HistoryStore store;
+    if (!OpenHistory(store, DatabaseOf(options, settings)))
+        return kExitNoHistory;
+    const std::optional<TestRecord> record =
+        options.record.asset.id.empty() ? std::nullopt : std::optional(options.record);
+    int exit = kExitDone;
+    for (const std::string& file : options.operands) {
+        const ImportResult result = ImportJournal(store, file, record, settings.otherReferenceC);
+        switch (result.outcome) {
+        case ImportOutcome::Stored:
+            std::printf("%s: stored as test %lld\n", file.c_str(),
+                        static_cast<long long>(result.testId));
+            break;
+        case ImportOutcome::AlreadyStored:
+            std::printf("%s: already stored as test %lld\n", file.c_str(),
+                        static_cast<long long>(result.testId));
+            break;
+        case ImportOutcome::NoAsset:
+            Fail(file + ": the journal names no asset; attach it with --asset ASSET");
+            exit = std::max<int>(exit, kExitFileRefused);
+            break;
+        case ImportOutcome::Unreadable:
+            Fail(file + ": " + result.reason);
+            exit = std::max<int>(exit, kExitFileRefused);
+            break;
+        case ImportOutcome::StoreFailed:
+            Fail(file + ": " + StoreErrorText(store.Error(), store.ShownLocation()));
+            exit = kExitNoHistory;
+            break;
+        }
+    }
+    std::fflush(stdout);
+    return exit;
+}
+
+int RunHistoryCommand(const Options& options) {
+    const HistorySettings settings = HistorySettings::Load();
+    HistoryStore store;
+    if (!OpenHistory(store, DatabaseOf(options, settings)))
+        return kExitNoHistory;
+    const std::string& assetId = options.operands.front();
+    const std::optional<Asset> asset = store.FindAsset(assetId);
+    if (!asset) {
+        Fail("no asset '" + assetId + "' in the history at " + store.ShownLocation());
+        return kExitNotFound;
+    }
+    const std::vector<StoredTest> tests = store.Tests(assetId);
+    const std::vector<Comparison> comparisons = CompareTests(tests, settings.baselineShare);
+    const std::string text = options.json ? HistoryJson(*asset, tests, comparisons)
+                                          : HistoryText(*asset, tests, comparisons);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+// A report is drawn with the window's plot, which needs widgets: kesto-report, beside this
+// program (or where the package puts it), does it on the offscreen platform.
+int RunReportCommand(const Options& options) {
+    QString program = QCoreApplication::applicationDirPath() + "/kesto-report";
+    if (!QFileInfo(program).isExecutable())
+        program = QStringLiteral(KESTO_REPORT_FALLBACK);
+    QStringList arguments = {"--out", QString::fromStdString(options.out)};
+    if (options.testId)
+        arguments << "--test" << QString::number(*options.testId);
+    else
+        arguments << "--asset" << QString::fromStdString(options.reportAsset);
+    arguments << "--database"
+              << QString::fromStdString(DatabaseOf(options, HistorySettings::Load()));
+    QProcess report;
+    report.setProcessChannelMode(QProcess::ForwardedChannels);
+    report.start(program, arguments);
+    if (!report.waitForFinished(-1) || report.exitStatus() != QProcess::NormalExit) {
+        Fail("the report program " + program.toStdString() + " could not be run");
+        return kExitFileRefused;
+    }
+    return report.exitCode();
+}

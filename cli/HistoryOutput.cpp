@@ -1,0 +1,196 @@
+#include "cli/HistoryOutput.h"
+
+#include "cli/TextColumns.h"
+#include "engine/Format.h"
+#include "engine/OhmsText.h"
+#include "history/RecordKeys.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const char kNoValue[] = "—";
+
+std::string Ohms(const std::optional<double>& ohms) {
+    return ohms ? OhmsText(*ohms) : kNoValue;
+}
+
+std::string Number(const std::optional<double>& value, const char* format) {
+    return value ? Format(format, *value) : kNoValue;
+}
+
+QJsonValue OptionalNumber(const std::optional<double>& number) {
+    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
+}
+
+std::string Date(std::int64_t wallMs) {
+    return QDateTime::fromMSecsSinceEpoch(wallMs).toString("yyyy-MM-dd HH:mm").toStdString();
+}
+
+// "at 40 °C", or "×0.25" for a factor the engineer typed.
+std::string CorrectionNote(const Correction& correction) {
+    if (correction.typed && correction.factor)
+        return Format("×%.3g", *correction.factor);
+    return Format("at %g °C", correction.referenceC);
+}
+
+std::string ChangeText(const Comparison& comparison) {
+    if (!comparison.fromBaseline || !comparison.fromBaseline->r1minPercent)
+        return kNoValue;
+    return Format("%+.0f %%%s", *comparison.fromBaseline->r1minPercent,
+                  comparison.belowBaseline ? " !" : "");
+}
+
+QJsonObject AssetJson(const Asset& asset) {
+    QJsonObject object;
+    object["id"] = JsonString(asset.id);
+    object["description"] = JsonString(asset.description);
+    object["location"] = JsonString(asset.location);
+    object["kind"] = JsonString(KeyOf(asset.kind));
+    object["rated_kv"] = OptionalNumber(asset.ratedKv);
+    object["class"] =
+        asset.insulationClass ? JsonString(KeyOf(*asset.insulationClass)) : QJsonValue();
+    object["winding"] = asset.winding ? JsonString(KeyOf(*asset.winding)) : QJsonValue();
+    return object;
+}
+
+QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
+    const TestFigures& f = test.figures;
+    QJsonObject object;
+    object["id"] = static_cast<double>(test.id);
+    object["start"] = JsonString(Date(test.startWallMs));
+    object["start_ms"] = static_cast<double>(test.startWallMs);
+    object["purpose"] = JsonString(KeyOf(test.conditions.purpose));
+    object["test_volts"] = OptionalNumber(test.conditions.testVolts);
+    object["ambient_c"] = OptionalNumber(test.conditions.ambientC);
+    object["insulation_c"] = OptionalNumber(test.conditions.insulationC);
+    object["humidity_percent"] = OptionalNumber(test.conditions.humidityPercent);
+    object["operator"] = JsonString(test.conditions.operatorName);
+    object["r60_ohms"] = OptionalNumber(f.r1min);
+    object["r600_ohms"] = OptionalNumber(f.r10min);
+    object["reference_c"] = f.correction.referenceC;
+    object["factor"] = OptionalNumber(f.correction.factor);
+    object["r60_corrected_ohms"] = OptionalNumber(f.r1minCorrected);
+    object["dar"] = OptionalNumber(f.dar);
+    object["pi"] = OptionalNumber(f.pi);
+    object["verdict"] = JsonString(VerdictWord(f.acceptance.verdict));
+    object["baseline"] = test.baseline;
+    object["line_lost"] = test.ending == RunEnding::LineLost;
+    object["change_from_baseline_percent"] =
+        comparison.fromBaseline ? OptionalNumber(comparison.fromBaseline->r1minPercent)
+                                : QJsonValue();
+    object["below_baseline"] = comparison.belowBaseline;
+    return object;
+}
+
+} // namespace
+
+const char* VerdictWord(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Pass:
+        return "pass";
+    case Verdict::Fail:
+        return "fail";
+    case Verdict::NotAssessed:
+        break;
+    }
+    return "not assessed";
+}
+
+std::string StoreErrorText(const StoreError& error, const std::string& location) {
+    switch (error.problem) {
+    case StoreProblem::Unreachable:
+        return Format("the history at %s cannot be reached: %s", location.c_str(),
+                      error.detail.c_str());
+    case StoreProblem::NotADatabase:
+        return Format("%s is not a history database (damaged?); it was left as it is",
+                      location.c_str());
+    case StoreProblem::TooNew:
+        return Format("the history at %s was made by a newer version of this program (schema "
+                      "%d); it was left as it is",
+                      location.c_str(), error.foundVersion);
+    case StoreProblem::Failed:
+        return Format("the history at %s refused the change: %s", location.c_str(),
+                      error.detail.c_str());
+    case StoreProblem::None:
+        break;
+    }
+    return {};
+}
+
+std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
+                        const std::vector<Comparison>& comparisons) {
+    std::vector<std::array<std::string, 11>> rows = {{"test", "date", "purpose", "volts", "ambient",
+                                                      "insulation", "R 1 min", "corrected", "DAR",
+                                                      "PI", "verdict"}};
+    std::vector<std::string> changes = {"from baseline"};
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const StoredTest& test = tests[i];
+        const TestFigures& f = test.figures;
+        const std::string corrected =
+            f.r1minCorrected ? Ohms(f.r1minCorrected) + " " + CorrectionNote(f.correction)
+                             : kNoValue;
+        rows.push_back({Format("%lld%s", static_cast<long long>(test.id), test.baseline ? "*" : ""),
+                        Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
+                        Number(test.conditions.testVolts, "%.0f V"),
+                        Number(test.conditions.ambientC, "%.1f °C"),
+                        Number(test.conditions.insulationC, "%.1f °C"), Ohms(f.r1min), corrected,
+                        Number(f.dar, "%.2f"), Number(f.pi, "%.2f"),
+                        test.ending == RunEnding::LineLost
+                            ? std::string(VerdictWord(f.acceptance.verdict)) + " (line lost)"
+                            : VerdictWord(f.acceptance.verdict)});
+        changes.push_back(ChangeText(comparisons[i]));
+    }
+    std::array<std::size_t, 11> widths{};
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], Columns(row[c]));
+    std::string text = Format("%s", asset.id.c_str());
+    if (!asset.description.empty())
+        text += " — " + asset.description;
+    if (!asset.location.empty())
+        text += " (" + asset.location + ")";
+    text += "\n";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            text += Padded(rows[r][c], widths[c]) + "  ";
+        text += changes[r] + "\n";
+    }
+    text += "* baseline; ! corrected R at 1 min below the history's share of the baseline's\n";
+    return text;
+}
+
+std::string HistoryJson(const Asset& asset, const std::vector<StoredTest>& tests,
+                        const std::vector<Comparison>& comparisons) {
+    QJsonArray list;
+    for (std::size_t i = 0; i < tests.size(); ++i)
+        list.append(TestJson(tests[i], comparisons[i]));
+    QJsonObject object;
+    object["asset"] = AssetJson(asset);
+    object["tests"] = list;
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+}
+
+std::string StoredTestText(const StoredTest& test) {
+    const TestFigures& f = test.figures;
+    std::string text = Format("Stored in the history as test %lld of %s.\n",
+                              static_cast<long long>(test.id), test.assetId.c_str());
+    if (f.r1minCorrected)
+        text += Format("R at 1 min %s  %s\n", CorrectionNote(f.correction).c_str(),
+                       Ohms(f.r1minCorrected).c_str());
+    text += Format("Verdict (IEEE 43-2013)  %s\n", VerdictWord(f.acceptance.verdict));
+    return text;
+}
+
+void AddStoredTestFields(JsonFields& fields, const StoredTest& test) {
+    fields.Add("test_id", static_cast<double>(test.id))
+        .Add("asset", JsonString(test.assetId))
+        .Add("reference_c", test.figures.correction.referenceC)
+        .Add("r60_corrected_ohms", OptionalNumber(test.figures.r1minCorrected))
+        .Add("verdict", JsonString(VerdictWord(test.figures.acceptance.verdict)));
+}

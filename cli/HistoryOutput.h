@@ -1,0 +1,28 @@
+#pragma once
+#include "cli/JsonText.h"
+#include "history/Comparison.h"
+#include "history/HistoryStore.h"
+
+#include <string>
+#include <vector>
+
+// An asset's tests as kesto-cli prints them, and the words of the history's outcomes.
+
+// "pass", "fail", "not assessed".
+const char* VerdictWord(Verdict verdict);
+
+// Why the history could not be used, in a sentence without the program's name.
+std::string StoreErrorText(const StoreError& error, const std::string& location);
+
+// One aligned row per test under a header, oldest first; `comparisons` runs parallel to `tests`.
+std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
+                        const std::vector<Comparison>& comparisons);
+
+// {"asset":{...},"tests":[{...},...]} on one line.
+std::string HistoryJson(const Asset& asset, const std::vector<StoredTest>& tests,
+                        const std::vector<Comparison>& comparisons);
+
+// What `run` adds to its figures once the run is stored: the test's number, the corrected
+// resistance and the verdict.
+std::string StoredTestText(const StoredTest& test);
+void AddStoredTestFields(JsonFields& fields, const StoredTest& test);

@@ -1,0 +1,141 @@
+#include "history/RunArchiver.h"
+
+#include "engine/RunRecorder.h"
+#include "history/JournalFiles.h"
+#include "history/PendingImport.h"
+
+#include <filesystem>
+
+namespace {
+
+// The key a run is stored under: its journal's name without ".csv", or the name its journal
+// would have had when none could be written.
+std::string RunKeyOf(const RunRecorder& runs, const Run& run) {
+    const std::string journal = runs.JournalPath();
+    const std::string name = !journal.empty()
+                                 ? std::filesystem::path(journal).filename().string()
+                                 : RunJournal::FileName(run.startWallMs, run.instrument, 0);
+    return name.ends_with(".csv") ? name.substr(0, name.size() - 4) : name;
+}
+
+} // namespace
+
+RunArchiver::RunArchiver(RunRecorder& runs, HistorySettings settings, std::string location,
+                         QObject* parent)
+    : QObject(parent), m_runs(runs), m_settings(std::move(settings)),
+      m_location(std::move(location)) {
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &RunArchiver::Retry);
+}
+
+bool RunArchiver::OpenStore() {
+    if (!m_store.Open(m_location))
+        return false;
+    ImportPending();
+    return true;
+}
+
+void RunArchiver::SetRecord(const TestRecord& record) {
+    m_record = record;
+}
+
+void RunArchiver::SetInstrument(const std::string& identity, std::optional<double> testVolts) {
+    m_record.conditions.instrument = identity;
+    m_record.conditions.testVolts = testVolts;
+    if (m_record.conditions.calibrationDue.empty() && m_store.IsOpen())
+        m_record.conditions.calibrationDue = m_store.CalibrationDue(identity);
+}
+
+void RunArchiver::RunBegan() {
+    m_lastEnding.reset();
+    m_lastStoredId.reset();
+    const std::string journal = m_runs.JournalPath();
+    if (m_record.asset.id.empty() || m_runs.Runs().empty() || journal.empty())
+        return;
+    const Run& run = m_runs.Runs().back();
+    WriteTestFile(journal, {m_record, run.interval, run.startWallMs, std::nullopt});
+}
+
+void RunArchiver::RunEnded(RunEnding ending) {
+    m_lastEnding = ending;
+    if (m_record.asset.id.empty())
+        return;
+    StoreFinished();
+    if (!m_retry.isActive())
+        m_failureReported = false;
+}
+
+std::optional<std::int64_t> RunArchiver::StoreLastRun() {
+    if (!m_lastEnding || m_record.asset.id.empty())
+        return std::nullopt;
+    if (!m_lastStoredId)
+        StoreFinished();
+    return m_lastStoredId;
+}
+
+void RunArchiver::StoreFinished() {
+    if (m_runs.Runs().empty())
+        return;
+    const Run& run = m_runs.Runs().back();
+    // The test file says how the run ended, so that an import later stores it the same way.
+    const std::string journal = m_runs.JournalPath();
+    if (!journal.empty())
+        WriteTestFile(journal, {m_record, run.interval, run.startWallMs, m_lastEnding});
+    if (!m_store.IsOpen() && !m_store.Open(m_location)) {
+        Failed();
+        return;
+    }
+    m_lastStoredId = m_store.StoreTest(
+        m_record, TestRunOf(run, RunKeyOf(m_runs, run), m_lastEnding.value_or(RunEnding::Stopped)),
+        m_settings.otherReferenceC);
+    if (!m_lastStoredId) {
+        Failed();
+        return;
+    }
+    emit Stored(static_cast<qint64>(*m_lastStoredId), QString::fromStdString(m_record.asset.id));
+}
+
+int RunArchiver::ImportPending() {
+    const std::string current = m_runs.IsRunning() ? m_runs.JournalPath() : std::string();
+    int stored = 0;
+    bool failed = false;
+    for (const std::string& journal : JournalsWithTestFile(m_runs.JournalFolder())) {
+        if (journal == current)
+            continue;
+        const ImportResult result =
+            ImportJournal(m_store, journal, std::nullopt, m_settings.otherReferenceC);
+        if (result.outcome == ImportOutcome::Stored) {
+            ++stored;
+            emit Stored(static_cast<qint64>(result.testId), QString());
+        }
+        // The database is away: the rest waits for the next try.
+        if ((failed = result.outcome == ImportOutcome::StoreFailed))
+            break;
+    }
+    if (failed)
+        Failed();
+    return stored;
+}
+
+void RunArchiver::Failed() {
+    m_retry.start();
+    if (!m_failureReported) {
+        m_failureReported = true;
+        emit StoreFailed();
+    }
+}
+
+void RunArchiver::Retry() {
+    m_retry.stop();
+    if (!m_store.IsOpen() && !m_store.Open(m_location)) {
+        Failed();
+        return;
+    }
+    if (m_lastEnding && !m_lastStoredId && !m_record.asset.id.empty())
+        StoreFinished();
+    if (!m_retry.isActive())
+        ImportPending();
+    // Everything went in: a failure later is worth a message again.
+    if (!m_retry.isActive())
+        m_failureReported = false;
+}
