@@ -393,11 +393,11 @@ int RunRunCommand(const Options& options) {
     progress.End();
     writeNew();
 
+    const std::vector<Run>& runs = state.m_pRuns->Runs();
     const std::optional<StoredTest> stored =
-        archiver
+        archiver && !runs.empty()
             ? StoreRun(*archiver, exit == kExitLineLost ? RunEnding::LineLost : RunEnding::Stopped)
             : std::nullopt;
-    const std::vector<Run>& runs = state.m_pRuns->Runs();
     if (!runs.empty() && (!recordsToStdout || options.json)) {
         const RunFigures figures = runs.back().Figures();
         if (options.json) {
@@ -412,7 +412,7 @@ int RunRunCommand(const Options& options) {
         }
     }
     std::fflush(stdout);
-    if (archiver && !stored && exit.value_or(kExitDone) == kExitDone)
+    if (archiver && !runs.empty() && !stored && exit.value_or(kExitDone) == kExitDone)
         return kExitNoHistory;
     return exit.value_or(kExitDone);
 }

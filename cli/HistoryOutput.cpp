@@ -46,6 +46,18 @@ std::string ChangeText(const Comparison& comparison) {
                   comparison.belowBaseline ? " !" : "");
 }
 
+const char* EndingWord(RunEnding ending) {
+    switch (ending) {
+    case RunEnding::LineLost:
+        return "line lost";
+    case RunEnding::Interrupted:
+        return "interrupted";
+    case RunEnding::Stopped:
+        break;
+    }
+    return "stopped";
+}
+
 QJsonObject AssetJson(const Asset& asset) {
     QJsonObject object;
     object["id"] = JsonString(asset.id);
@@ -80,7 +92,8 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["pi"] = OptionalNumber(f.pi);
     object["verdict"] = JsonString(VerdictWord(f.acceptance.verdict));
     object["baseline"] = test.baseline;
-    object["line_lost"] = test.ending == RunEnding::LineLost;
+    object["duration_s"] = test.durationSeconds;
+    object["ending"] = JsonString(EndingWord(test.ending));
     object["change_from_baseline_percent"] =
         comparison.fromBaseline ? OptionalNumber(comparison.fromBaseline->r1minPercent)
                                 : QJsonValue();
@@ -141,9 +154,10 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
                         Number(test.conditions.ambientC, "%.1f °C"),
                         Number(test.conditions.insulationC, "%.1f °C"), Ohms(f.r1min), corrected,
                         Number(f.dar, "%.2f"), Number(f.pi, "%.2f"),
-                        test.ending == RunEnding::LineLost
-                            ? std::string(VerdictWord(f.acceptance.verdict)) + " (line lost)"
-                            : VerdictWord(f.acceptance.verdict)});
+                        test.ending == RunEnding::Stopped
+                            ? std::string(VerdictWord(f.acceptance.verdict))
+                            : Format("%s (%s)", VerdictWord(f.acceptance.verdict),
+                                     EndingWord(test.ending))});
         changes.push_back(ChangeText(comparisons[i]));
     }
     std::array<std::size_t, 11> widths{};

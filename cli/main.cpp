@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     // Qt Core only: no display is needed, not even for --help.
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kesto"));
-    QCoreApplication::setApplicationName(QStringLiteral("kesto-cli"));
+    // The window's name, so that both programs keep their run journals and the history in one
+    // data folder: a run of either is imported by the other, and both list the same tests.
+    QCoreApplication::setApplicationName(QStringLiteral("Kesto"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
     // Qt takes the locale from the environment; numbers on the line and in files are always
     // written and read with a decimal point.

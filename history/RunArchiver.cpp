@@ -47,6 +47,7 @@ void RunArchiver::SetInstrument(const std::string& identity, std::optional<doubl
 }
 
 void RunArchiver::RunBegan() {
+    m_inRun = true;
     m_lastEnding.reset();
     m_lastStoredId.reset();
     const std::string journal = m_runs.JournalPath();
@@ -57,6 +58,9 @@ void RunArchiver::RunBegan() {
 }
 
 void RunArchiver::RunEnded(RunEnding ending) {
+    if (!m_inRun)
+        return;
+    m_inRun = false;
     m_lastEnding = ending;
     if (m_record.asset.id.empty())
         return;

@@ -43,7 +43,7 @@ public:
 
     // The recorder has begun the run (its journal is open).
     void RunBegan();
-    // The run ended, and how.
+    // The run ended, and how; nothing when no run began since the last end.
     void RunEnded(RunEnding ending);
     // Stores the last finished run under the record as it is now: a run that ended without an
     // asset ID, attached afterwards. The test's id, or nothing (see the store's Error()).
@@ -70,6 +70,7 @@ private:
     std::string m_location;
     HistoryStore m_store;
     TestRecord m_record;
+    bool m_inRun = false;
     std::optional<RunEnding> m_lastEnding;
     std::optional<std::int64_t> m_lastStoredId;
     bool m_failureReported = false;

@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The lines the simulator received, in order, without their time stamps.
-std::vector<std::string> ReceivedLines(const std::string& log) {
-    std::vector<std::string> lines;
-    for (const std::string& line : Lines(ReadText(log)))
-        lines.push_back(line.substr(line.find('\t') + 1));
-    return lines;
-}
-
 long CountOf(const std::vector<std::string>& lines, const std::string& wanted) {
     return std::count(lines.begin(), lines.end(), wanted);
 }
@@ -59,15 +51,6 @@ bool HasLockFile(const std::string& device) {
             if (std::error_code error; fs::exists(fs::path(dir) / file, error))
                 return true;
     return false;
-}
-
-bool WaitFor(const std::function<bool()>& done, int limitMs) {
-    for (int waited = 0; waited < limitMs; waited += 50) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
 }
 
 } // namespace

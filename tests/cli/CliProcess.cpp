@@ -85,3 +85,19 @@ std::vector<std::string> Lines(const std::string& text) {
     }
     return lines;
 }
+
+std::vector<std::string> ReceivedLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(ReadText(log)))
+        lines.push_back(line.substr(line.find('\t') + 1));
+    return lines;
+}
+
+bool WaitFor(const std::function<bool()>& done, int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,7 @@ private:
 std::string ReadText(const std::string& path);
 // Lines of a text, without their ends.
 std::vector<std::string> Lines(const std::string& text);
+// The lines the simulator received (its --log), in order, without their time stamps.
+std::vector<std::string> ReceivedLines(const std::string& log);
+// Polls `done` every 50 ms until it holds or `limitMs` passes; whether it held.
+bool WaitFor(const std::function<bool()>& done, int limitMs);
