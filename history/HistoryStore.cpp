@@ -40,6 +40,14 @@ bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values, QSql
     return done;
 }
 
+// A statement without values, not prepared: PostgreSQL prepares no BEGIN or COMMIT.
+bool ExecPlain(QSqlQuery& query, const QString& sql, QSqlError& error) {
+    if (query.exec(sql))
+        return true;
+    error = query.lastError();
+    return false;
+}
+
 QString ReadingsInsert(int rows) {
     const QString row = "(?, ?, ?, ?, ?, ?, ?, ?)";
     QStringList values;
@@ -311,15 +319,11 @@ std::optional<std::int64_t> HistoryStore::StoreTest(const TestRecord& record, co
         DialectOf(m_connection ? m_connection->location.driver : StoreDriver::Sqlite);
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::int64_t> {
         QSqlQuery transaction(db);
-        if (!transaction.exec(dialect.beginWrite)) {
-            error = transaction.lastError();
+        if (!ExecPlain(transaction, dialect.beginWrite, error))
             return std::nullopt;
-        }
         const std::optional<std::int64_t> id = InsertTest(db, record, run, otherReferenceC, error);
-        if (id && transaction.exec("COMMIT"))
+        if (id && ExecPlain(transaction, "COMMIT", error))
             return id;
-        if (id)
-            error = transaction.lastError();
         transaction.exec("ROLLBACK");
         return std::nullopt;
     });
@@ -437,7 +441,7 @@ bool HistoryStore::MarkBaseline(std::int64_t testId) {
     const QVariant id(static_cast<qlonglong>(testId));
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<bool> {
                QSqlQuery query(db);
-               if (!Exec(query, dialect.beginWrite, {}, error))
+               if (!ExecPlain(query, dialect.beginWrite, error))
                    return std::nullopt;
                // The old mark goes first: an asset never has two.
                const bool marked =
@@ -447,7 +451,7 @@ bool HistoryStore::MarkBaseline(std::int64_t testId) {
                         {id}, error) &&
                    Exec(query, "UPDATE tests SET baseline = 1 WHERE id = ?", {id}, error) &&
                    query.numRowsAffected() == 1;
-               if (marked && Exec(query, "COMMIT", {}, error))
+               if (marked && ExecPlain(query, "COMMIT", error))
                    return true;
                query.exec("ROLLBACK");
                // An unknown test is no failure of the store.
