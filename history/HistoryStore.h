@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+class QSqlDatabase;
+class QSqlError;
+
 // The history of tests per asset, on Qt SQL: a SQLite file by default (history.sqlite in the
 // data folder beside runs/), or a PostgreSQL database named by a postgresql:// URI for a team.
 // Both go through the same ordered migrations; the schema version is SQLite's user_version, or
@@ -67,6 +70,8 @@ public:
     // Opens (and makes, or brings up to the current schema) the database at `location`: empty
     // for DefaultLocation(), a file path (or sqlite:PATH), or a postgresql:// URI.
     bool Open(const std::string& location);
+    // Open() that brings the schema up to `version` only: for tests of the migrations.
+    bool OpenAtVersion(const std::string& location, int version);
     void Close();
     bool IsOpen() const;
     // The location as it may be shown: a URI without any password.
@@ -100,6 +105,11 @@ public:
 
 private:
     struct Connection;
+    // Runs `work` (which gives nothing on failure) on the connection. When it fails because the
+    // connection broke, the connection is opened again once and `work` run once more.
+    template <typename Work> auto Attempt(Work work);
+    bool Fail(StoreProblem problem, std::string detail);
+
     std::unique_ptr<Connection> m_connection;
     StoreError m_error;
 };

@@ -13,6 +13,8 @@
 
 // "<folder>/<key>.test.json" for the journal "<folder>/<key>.csv".
 std::string TestFilePath(const std::string& journalPath);
+// "<key>" for the journal "<folder>/<key>.csv": the run key it is stored under.
+std::string RunKeyOf(const std::string& journalPath);
 
 struct TestFile {
     TestRecord record;

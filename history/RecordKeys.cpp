@@ -25,6 +25,11 @@ constexpr KeyTable<TestPurpose, 4> kPurposes = {
      {TestPurpose::Routine, "routine"},
      {TestPurpose::AfterRepair, "after-repair"},
      {TestPurpose::Troubleshooting, "troubleshooting"}}};
+constexpr KeyTable<RunEnding, 3> kEndings = {{{RunEnding::Stopped, "stopped"},
+                                              {RunEnding::LineLost, "line-lost"},
+                                              {RunEnding::Interrupted, "interrupted"}}};
+constexpr KeyTable<Verdict, 3> kVerdicts = {
+    {{Verdict::Pass, "pass"}, {Verdict::Fail, "fail"}, {Verdict::NotAssessed, "not-assessed"}}};
 
 template <typename Choice, std::size_t N>
 std::string_view Key(const KeyTable<Choice, N>& table, Choice choice) {
@@ -56,6 +61,12 @@ std::string_view KeyOf(WindingType winding) {
 std::string_view KeyOf(TestPurpose purpose) {
     return Key(kPurposes, purpose);
 }
+std::string_view KeyOf(RunEnding ending) {
+    return Key(kEndings, ending);
+}
+std::string_view KeyOf(Verdict verdict) {
+    return Key(kVerdicts, verdict);
+}
 
 std::optional<AssetKind> AssetKindFromKey(std::string_view key) {
     return FromKey(kKinds, key);
@@ -68,6 +79,12 @@ std::optional<WindingType> WindingTypeFromKey(std::string_view key) {
 }
 std::optional<TestPurpose> TestPurposeFromKey(std::string_view key) {
     return FromKey(kPurposes, key);
+}
+std::optional<RunEnding> RunEndingFromKey(std::string_view key) {
+    return FromKey(kEndings, key);
+}
+std::optional<Verdict> VerdictFromKey(std::string_view key) {
+    return FromKey(kVerdicts, key);
 }
 
 std::string_view AssetKindKeys() {

@@ -179,6 +179,10 @@ TEST(RecordKeys, EveryChoiceReadsBackFromItsKey) {
     for (TestPurpose v : {TestPurpose::Commissioning, TestPurpose::Routine,
                           TestPurpose::AfterRepair, TestPurpose::Troubleshooting})
         EXPECT_EQ(TestPurposeFromKey(KeyOf(v)), v);
+    for (RunEnding v : {RunEnding::Stopped, RunEnding::LineLost, RunEnding::Interrupted})
+        EXPECT_EQ(RunEndingFromKey(KeyOf(v)), v);
+    for (Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::NotAssessed})
+        EXPECT_EQ(VerdictFromKey(KeyOf(v)), v);
     EXPECT_FALSE(AssetKindFromKey("motor"));
     EXPECT_FALSE(InsulationClassFromKey("a"));
 }

@@ -1,0 +1,472 @@
+#include "history/HistoryStore.h"
+
+#include "history/SqliteFileCheck.h"
+#include "history/StoreLocation.h"
+#include "history/StoreSchema.h"
+#include "history/TestRows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <atomic>
+
+namespace {
+
+// Rows of readings per INSERT: one round trip to a server carries this many.
+constexpr int kReadingsPerStatement = 100;
+constexpr const char* kSqliteOptions = "QSQLITE_BUSY_TIMEOUT=5000";
+
+QString NewConnectionName() {
+    static std::atomic<int> count{0};
+    return QStringLiteral("kesto-history-%1").arg(++count);
+}
+
+QVariant Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Prepares `sql`, binds `values` in order and runs it.
+bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlError& error) {
+    query.setForwardOnly(true);
+    bool done = query.prepare(sql);
+    for (int n = 0; done && n < values.size(); ++n)
+        query.bindValue(n, values[n]);
+    done = done && query.exec();
+    if (!done)
+        error = query.lastError();
+    return done;
+}
+
+// A statement without values, not prepared: PostgreSQL prepares no BEGIN or COMMIT.
+bool ExecPlain(QSqlQuery& query, const QString& sql, QSqlError& error) {
+    if (query.exec(sql))
+        return true;
+    error = query.lastError();
+    return false;
+}
+
+QString ReadingsInsert(int rows) {
+    const QString row = "(?, ?, ?, ?, ?, ?, ?, ?)";
+    QStringList values;
+    for (int n = 0; n < rows; ++n)
+        values << row;
+    return QStringLiteral("INSERT INTO readings (%1) VALUES ").arg(kReadingColumns) +
+           values.join(", ");
+}
+
+// The run's readings, a statement per kReadingsPerStatement rows, each prepared once.
+bool InsertReadings(QSqlDatabase& db, std::int64_t testId, const std::vector<RunRecord>& records,
+                    QSqlError& error) {
+    const int count = static_cast<int>(records.size());
+    QSqlQuery full(db), rest(db);
+    const int fullRows = count / kReadingsPerStatement * kReadingsPerStatement;
+    if ((fullRows > 0 && !full.prepare(ReadingsInsert(kReadingsPerStatement))) ||
+        (fullRows < count && !rest.prepare(ReadingsInsert(count - fullRows)))) {
+        error = fullRows > 0 && full.lastError().isValid() ? full.lastError() : rest.lastError();
+        return false;
+    }
+    for (int first = 0; first < count; first += kReadingsPerStatement) {
+        QSqlQuery& query = first < fullRows ? full : rest;
+        const int rows = std::min(kReadingsPerStatement, count - first);
+        for (int n = 0; n < rows; ++n)
+            BindReading(query, n * kReadingColumnCount, testId, first + n, records[first + n]);
+        if (!query.exec()) {
+            error = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::int64_t> FirstInteger(QSqlQuery& query) {
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+// Everything of one test but the transaction around it.
+std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& record,
+                                       const TestRun& run, double otherReferenceC,
+                                       QSqlError& error) {
+    QSqlQuery query(db);
+    if (!Exec(query, "SELECT id FROM tests WHERE run_key = ?", {Text(run.runKey)}, error))
+        return std::nullopt;
+    if (const std::optional<std::int64_t> stored = FirstInteger(query))
+        return stored;
+
+    const QString assetUpsert =
+        QStringLiteral("INSERT INTO assets (%1) VALUES (?, ?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT (asset_id) DO UPDATE SET description = excluded.description,"
+                       " location = excluded.location, kind = excluded.kind,"
+                       " rated_kv = excluded.rated_kv,"
+                       " insulation_class = excluded.insulation_class,"
+                       " winding = excluded.winding")
+            .arg(kAssetColumns);
+    if (!Exec(query, assetUpsert, AssetValues(record.asset), error) ||
+        !Exec(query, "SELECT id FROM assets WHERE asset_id = ?", {Text(record.asset.id)}, error))
+        return std::nullopt;
+    const std::optional<std::int64_t> assetId = FirstInteger(query);
+
+    QVariantList values =
+        TestValues(record, run, FiguresOfTest(run.Figures(), record, otherReferenceC));
+    values.prepend(QVariant(static_cast<qlonglong>(assetId.value_or(0))));
+    QStringList placeholders;
+    for (qsizetype n = 0; n < values.size(); ++n)
+        placeholders << "?";
+    const QString testInsert =
+        QStringLiteral("INSERT INTO tests (asset, %1) VALUES (%2) RETURNING id")
+            .arg(kTestColumns, placeholders.join(", "));
+    if (!assetId || !Exec(query, testInsert, values, error))
+        return std::nullopt;
+    const std::optional<std::int64_t> testId = FirstInteger(query);
+    query.finish();
+    if (!testId || !InsertReadings(db, *testId, run.records, error))
+        return std::nullopt;
+
+    const TestConditions& conditions = record.conditions;
+    if (!conditions.instrument.empty() && !conditions.calibrationDue.empty() &&
+        !Exec(query,
+              "INSERT INTO instruments (identity, calibration_due) VALUES (?, ?)"
+              " ON CONFLICT (identity) DO UPDATE SET calibration_due = excluded.calibration_due",
+              {Text(conditions.instrument), Text(conditions.calibrationDue)}, error))
+        return std::nullopt;
+    return testId;
+}
+
+// "SELECT <these> FROM tests t JOIN assets a ...": a StoredTest from column 0 on.
+QString StoredTestColumns() {
+    return QStringLiteral("t.id, a.asset_id, t.baseline, %1").arg(kTestColumns);
+}
+constexpr int kTestColumnsFrom = 3;
+
+StoredTest StoredTestAt(const QSqlQuery& query) {
+    StoredTest test;
+    test.id = query.value(0).toLongLong();
+    test.assetId = query.value(1).toString().toStdString();
+    test.baseline = query.value(2).toInt() != 0;
+    ReadTestColumns(query, kTestColumnsFrom, test);
+    return test;
+}
+
+// The user's text as a LIKE pattern that finds it anywhere, its % and _ taken literally.
+QString ContainsPattern(std::string_view text) {
+    QString escaped = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    escaped.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return '%' + escaped + '%';
+}
+
+} // namespace
+
+struct HistoryStore::Connection {
+    StoreLocation location;
+    QString name = NewConnectionName();
+    QSqlDatabase db;
+    int version = 0;
+
+    ~Connection() {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    bool Alive() {
+        QSqlQuery probe(db);
+        return probe.exec("SELECT 1");
+    }
+};
+
+HistoryStore::HistoryStore() = default;
+
+HistoryStore::~HistoryStore() {
+    Close();
+}
+
+std::string HistoryStore::DefaultLocation() {
+    return (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/history.sqlite")
+        .toStdString();
+}
+
+bool HistoryStore::Fail(StoreProblem problem, std::string detail) {
+    m_error = {problem, std::move(detail), 0};
+    return false;
+}
+
+bool HistoryStore::Open(const std::string& location) {
+    return OpenAtVersion(location, kSchemaVersion);
+}
+
+bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
+    Close();
+    m_error = {};
+    auto connection = std::make_unique<Connection>();
+    connection->location = ParseStoreLocation(text.empty() ? DefaultLocation() : text);
+    const StoreLocation& location = connection->location;
+    if (!location.error.empty())
+        return Fail(StoreProblem::Failed, location.error);
+    const bool sqlite = location.driver == StoreDriver::Sqlite;
+    const QString driverName = sqlite ? "QSQLITE" : "QPSQL";
+    if (!QSqlDatabase::isDriverAvailable(driverName))
+        return Fail(StoreProblem::Unreachable,
+                    "Qt SQL's driver " + driverName.toStdString() + " is not installed");
+
+    QSqlDatabase& db = connection->db;
+    if (sqlite) {
+        const QFileInfo file(location.path);
+        if (!QDir().mkpath(file.absolutePath()))
+            return Fail(StoreProblem::Unreachable,
+                        "cannot make the folder " + file.absolutePath().toStdString());
+        if (file.exists() && file.size() > 0) {
+            const StoreError check = CheckSqliteFile(location.path, connection->name + "-check");
+            if (check.problem != StoreProblem::None) {
+                m_error = check;
+                return false;
+            }
+        }
+        db = QSqlDatabase::addDatabase(driverName, connection->name);
+        db.setDatabaseName(location.path);
+        db.setConnectOptions(kSqliteOptions);
+    } else {
+        db = QSqlDatabase::addDatabase(driverName, connection->name);
+        db.setUserName(location.user);
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setDatabaseName(location.database);
+        db.setConnectOptions(location.options);
+    }
+    if (!db.open())
+        return Fail(StoreProblem::Unreachable, db.lastError().text().toStdString());
+
+    QSqlError error;
+    QSqlQuery query(db);
+    if (sqlite)
+        for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON",
+                                   "PRAGMA synchronous = NORMAL"})
+            if (!query.exec(pragma))
+                return Fail(StoreProblem::Failed, query.lastError().text().toStdString());
+    const std::optional<int> found = ReadSchemaVersion(db, location.driver, error);
+    if (!found)
+        return Fail(StoreProblem::Failed, error.text().toStdString());
+    if (*found > kSchemaVersion) {
+        m_error = TooNewError(*found);
+        return false;
+    }
+    const std::optional<int> migrated = MigrateTo(db, location.driver, version, error)
+                                            ? ReadSchemaVersion(db, location.driver, error)
+                                            : std::nullopt;
+    if (!migrated)
+        return Fail(StoreProblem::Failed, error.text().toStdString());
+    connection->version = *migrated;
+    m_connection = std::move(connection);
+    return true;
+}
+
+void HistoryStore::Close() {
+    m_connection.reset();
+}
+
+bool HistoryStore::IsOpen() const {
+    return m_connection != nullptr;
+}
+
+std::string HistoryStore::ShownLocation() const {
+    return m_connection ? m_connection->location.shown : std::string();
+}
+
+int HistoryStore::SchemaVersion() const {
+    return m_connection ? m_connection->version : 0;
+}
+
+template <typename Work> auto HistoryStore::Attempt(Work work) {
+    using Result = decltype(work(std::declval<QSqlDatabase&>(), std::declval<QSqlError&>()));
+    if (!m_connection) {
+        Fail(StoreProblem::Unreachable, "no history is open");
+        return Result{};
+    }
+    QSqlDatabase& db = m_connection->db;
+    QSqlError error;
+    Result result = work(db, error);
+    const bool server = m_connection->location.driver == StoreDriver::Postgres;
+    if (!result && server && !m_connection->Alive()) {
+        db.close();
+        if (!db.open()) {
+            Fail(StoreProblem::Unreachable, db.lastError().text().toStdString());
+            return Result{};
+        }
+        error = QSqlError();
+        result = work(db, error);
+        if (!result && !m_connection->Alive()) {
+            Fail(StoreProblem::Unreachable, error.text().toStdString());
+            return Result{};
+        }
+    }
+    if (result)
+        m_error = {};
+    else
+        Fail(StoreProblem::Failed, error.text().toStdString());
+    return result;
+}
+
+std::optional<std::int64_t> HistoryStore::StoreTest(const TestRecord& record, const TestRun& run,
+                                                    double otherReferenceC) {
+    if (record.asset.id.empty()) {
+        Fail(StoreProblem::Failed, "a test is stored under an asset ID, and none was given");
+        return std::nullopt;
+    }
+    const SqlDialect& dialect =
+        DialectOf(m_connection ? m_connection->location.driver : StoreDriver::Sqlite);
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::int64_t> {
+        QSqlQuery transaction(db);
+        if (!ExecPlain(transaction, dialect.beginWrite, error))
+            return std::nullopt;
+        const std::optional<std::int64_t> id = InsertTest(db, record, run, otherReferenceC, error);
+        if (id && ExecPlain(transaction, "COMMIT", error))
+            return id;
+        transaction.exec("ROLLBACK");
+        return std::nullopt;
+    });
+}
+
+bool HistoryStore::HasRun(const std::string& runKey) {
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<bool> {
+               QSqlQuery query(db);
+               if (!Exec(query, "SELECT 1 FROM tests WHERE run_key = ?", {Text(runKey)}, error))
+                   return std::nullopt;
+               return query.next();
+           })
+        .value_or(false);
+}
+
+std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int limit) {
+    const QString sql = QStringLiteral("SELECT %1, count(t.id), max(t.start_wall_ms) FROM assets a"
+                                       " LEFT JOIN tests t ON t.asset = a.id"
+                                       " WHERE lower(a.asset_id) LIKE lower(?) ESCAPE '\\'"
+                                       " OR lower(a.description) LIKE lower(?) ESCAPE '\\'"
+                                       " OR lower(a.location) LIKE lower(?) ESCAPE '\\'"
+                                       " GROUP BY a.id ORDER BY a.asset_id LIMIT ?")
+                            .arg(QString(kAssetColumns).replace("asset_id", "a.asset_id"));
+    const QString pattern = ContainsPattern(text);
+    return Attempt(
+               [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<AssetSummary>> {
+                   QSqlQuery query(db);
+                   if (!Exec(query, sql, {pattern, pattern, pattern, limit}, error))
+                       return std::nullopt;
+                   std::vector<AssetSummary> found;
+                   constexpr int kCountColumn = 7;
+                   while (query.next())
+                       found.push_back({AssetAt(query, 0), query.value(kCountColumn).toInt(),
+                                        query.value(kCountColumn + 1).toLongLong()});
+                   return found;
+               })
+        .value_or(std::vector<AssetSummary>{});
+}
+
+std::optional<Asset> HistoryStore::FindAsset(const std::string& assetId) {
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM assets WHERE asset_id = ?").arg(kAssetColumns);
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::optional<Asset>> {
+               QSqlQuery query(db);
+               if (!Exec(query, sql, {Text(assetId)}, error))
+                   return std::nullopt;
+               return query.next() ? std::optional<Asset>(AssetAt(query, 0)) : std::nullopt;
+           })
+        .value_or(std::nullopt);
+}
+
+std::optional<TestRecord> HistoryStore::LastRecord(const std::string& assetId) {
+    const std::optional<Asset> asset = FindAsset(assetId);
+    if (!asset)
+        return std::nullopt;
+    TestRecord record{*asset, {}};
+    const std::vector<StoredTest> tests = Tests(assetId);
+    if (!tests.empty())
+        record.conditions = tests.back().conditions;
+    return record;
+}
+
+std::vector<StoredTest> HistoryStore::Tests(const std::string& assetId) {
+    const QString sql = QStringLiteral("SELECT %1 FROM tests t JOIN assets a ON a.id = t.asset"
+                                       " WHERE a.asset_id = ? ORDER BY t.start_wall_ms, t.id")
+                            .arg(StoredTestColumns());
+    return Attempt(
+               [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<StoredTest>> {
+                   QSqlQuery query(db);
+                   if (!Exec(query, sql, {Text(assetId)}, error))
+                       return std::nullopt;
+                   std::vector<StoredTest> tests;
+                   while (query.next())
+                       tests.push_back(StoredTestAt(query));
+                   return tests;
+               })
+        .value_or(std::vector<StoredTest>{});
+}
+
+std::optional<StoredTest> HistoryStore::Test(std::int64_t testId) {
+    const QString sql = QStringLiteral("SELECT %1 FROM tests t JOIN assets a ON a.id = t.asset"
+                                       " WHERE t.id = ?")
+                            .arg(StoredTestColumns());
+    return Attempt([&](QSqlDatabase& db,
+                       QSqlError& error) -> std::optional<std::optional<StoredTest>> {
+               QSqlQuery query(db);
+               if (!Exec(query, sql, {QVariant(static_cast<qlonglong>(testId))}, error))
+                   return std::nullopt;
+               return query.next() ? std::optional<StoredTest>(StoredTestAt(query)) : std::nullopt;
+           })
+        .value_or(std::nullopt);
+}
+
+std::vector<RunRecord> HistoryStore::Readings(std::int64_t testId) {
+    const QString sql =
+        QStringLiteral("SELECT t.start_wall_ms, %1 FROM readings r JOIN tests t ON t.id = r.test"
+                       " WHERE r.test = ? ORDER BY r.seq")
+            .arg(kReadingReadColumns);
+    return Attempt(
+               [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<RunRecord>> {
+                   QSqlQuery query(db);
+                   if (!Exec(query, sql, {QVariant(static_cast<qlonglong>(testId))}, error))
+                       return std::nullopt;
+                   std::vector<RunRecord> readings;
+                   while (query.next())
+                       readings.push_back(ReadingAt(query, 1, query.value(0).toLongLong()));
+                   return readings;
+               })
+        .value_or(std::vector<RunRecord>{});
+}
+
+bool HistoryStore::MarkBaseline(std::int64_t testId) {
+    const SqlDialect& dialect =
+        DialectOf(m_connection ? m_connection->location.driver : StoreDriver::Sqlite);
+    const QVariant id(static_cast<qlonglong>(testId));
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<bool> {
+               QSqlQuery query(db);
+               if (!ExecPlain(query, dialect.beginWrite, error))
+                   return std::nullopt;
+               // The old mark goes first: an asset never has two.
+               const bool marked =
+                   Exec(query,
+                        "UPDATE tests SET baseline = 0 WHERE baseline = 1 AND asset ="
+                        " (SELECT asset FROM tests WHERE id = ?)",
+                        {id}, error) &&
+                   Exec(query, "UPDATE tests SET baseline = 1 WHERE id = ?", {id}, error) &&
+                   query.numRowsAffected() == 1;
+               if (marked && ExecPlain(query, "COMMIT", error))
+                   return true;
+               query.exec("ROLLBACK");
+               // An unknown test is no failure of the store.
+               return error.isValid() ? std::nullopt : std::optional<bool>(false);
+           })
+        .value_or(false);
+}
+
+std::string HistoryStore::CalibrationDue(const std::string& instrument) {
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::string> {
+               QSqlQuery query(db);
+               if (!Exec(query, "SELECT calibration_due FROM instruments WHERE identity = ?",
+                         {Text(instrument)}, error))
+                   return std::nullopt;
+               return query.next() ? query.value(0).toString().toStdString() : std::string();
+           })
+        .value_or(std::string());
+}

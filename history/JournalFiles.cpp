@@ -1,0 +1,175 @@
+#include "history/JournalFiles.h"
+
+#include "engine/SafeFileWriter.h"
+#include "history/RecordKeys.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kJournalSuffix = ".csv";
+constexpr std::string_view kTestFileSuffix = ".test.json";
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Optional numbers are left out when absent, so that a reader never mistakes a 0 for a value.
+void PutNumber(QJsonObject& object, const char* key, const std::optional<double>& value) {
+    if (value)
+        object.insert(key, *value);
+}
+std::optional<double> NumberOf(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+std::string StringOf(const QJsonObject& object, const char* key) {
+    return object.value(key).toString().toStdString();
+}
+
+// A choice read back from its key; an unknown or missing key leaves the default.
+template <typename Choice>
+std::optional<Choice> ChoiceOf(const QJsonObject& object, const char* key,
+                               std::optional<Choice> (*fromKey)(std::string_view)) {
+    return fromKey(object.value(key).toString().toStdString());
+}
+
+QJsonObject AssetJson(const Asset& asset) {
+    QJsonObject object{{"id", Text(asset.id)},
+                       {"description", Text(asset.description)},
+                       {"location", Text(asset.location)},
+                       {"kind", Text(KeyOf(asset.kind))}};
+    PutNumber(object, "ratedKv", asset.ratedKv);
+    if (asset.insulationClass)
+        object.insert("insulationClass", Text(KeyOf(*asset.insulationClass)));
+    if (asset.winding)
+        object.insert("winding", Text(KeyOf(*asset.winding)));
+    return object;
+}
+
+Asset AssetOf(const QJsonObject& object) {
+    Asset asset;
+    asset.id = StringOf(object, "id");
+    asset.description = StringOf(object, "description");
+    asset.location = StringOf(object, "location");
+    asset.kind = ChoiceOf(object, "kind", AssetKindFromKey).value_or(asset.kind);
+    asset.ratedKv = NumberOf(object, "ratedKv");
+    asset.insulationClass = ChoiceOf(object, "insulationClass", InsulationClassFromKey);
+    asset.winding = ChoiceOf(object, "winding", WindingTypeFromKey);
+    return asset;
+}
+
+QJsonObject ConditionsJson(const TestConditions& conditions) {
+    QJsonObject object{{"purpose", Text(KeyOf(conditions.purpose))},
+                       {"operator", Text(conditions.operatorName)},
+                       {"instrument", Text(conditions.instrument)},
+                       {"calibrationDue", Text(conditions.calibrationDue)},
+                       {"notes", Text(conditions.notes)}};
+    PutNumber(object, "ambientC", conditions.ambientC);
+    PutNumber(object, "insulationC", conditions.insulationC);
+    PutNumber(object, "humidityPercent", conditions.humidityPercent);
+    PutNumber(object, "testVolts", conditions.testVolts);
+    PutNumber(object, "typedFactor", conditions.typedFactor);
+    return object;
+}
+
+TestConditions ConditionsOf(const QJsonObject& object) {
+    TestConditions conditions;
+    conditions.purpose =
+        ChoiceOf(object, "purpose", TestPurposeFromKey).value_or(conditions.purpose);
+    conditions.operatorName = StringOf(object, "operator");
+    conditions.instrument = StringOf(object, "instrument");
+    conditions.calibrationDue = StringOf(object, "calibrationDue");
+    conditions.notes = StringOf(object, "notes");
+    conditions.ambientC = NumberOf(object, "ambientC");
+    conditions.insulationC = NumberOf(object, "insulationC");
+    conditions.humidityPercent = NumberOf(object, "humidityPercent");
+    conditions.testVolts = NumberOf(object, "testVolts");
+    conditions.typedFactor = NumberOf(object, "typedFactor");
+    return conditions;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+} // namespace
+
+std::string TestFilePath(const std::string& journalPath) {
+    std::string_view base = journalPath;
+    if (EndsWith(base, kJournalSuffix))
+        base.remove_suffix(kJournalSuffix.size());
+    return std::string(base) + std::string(kTestFileSuffix);
+}
+
+std::string RunKeyOf(const std::string& journalPath) {
+    std::string name = fs::path(journalPath).filename().string();
+    if (EndsWith(name, kJournalSuffix))
+        name.resize(name.size() - kJournalSuffix.size());
+    return name;
+}
+
+bool WriteTestFile(const std::string& journalPath, const TestFile& file) {
+    QJsonObject object{{"asset", AssetJson(file.record.asset)},
+                       {"conditions", ConditionsJson(file.record.conditions)},
+                       {"interval", file.interval},
+                       {"startWallMs", static_cast<qint64>(file.startWallMs)}};
+    if (file.ending)
+        object.insert("ending", Text(KeyOf(*file.ending)));
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return ReplaceFileContents(TestFilePath(journalPath),
+                               std::string_view(bytes.constData(), bytes.size()));
+}
+
+std::optional<TestFile> ReadTestFile(const std::string& journalPath) {
+    QFile input(Text(TestFilePath(journalPath)));
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(input.readAll());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    TestFile file;
+    file.record.asset = AssetOf(object.value("asset").toObject());
+    file.record.conditions = ConditionsOf(object.value("conditions").toObject());
+    file.interval = std::max(1, object.value("interval").toInt(file.interval));
+    file.startWallMs = object.value("startWallMs").toInteger();
+    file.ending = ChoiceOf(object, "ending", RunEndingFromKey);
+    return file;
+}
+
+std::vector<std::string> JournalsWithTestFile(const std::string& folder) {
+    struct Pending {
+        std::int64_t startWallMs;
+        std::string path;
+    };
+    std::vector<Pending> pending;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string path = entry.path().string();
+        if (!EndsWith(path, kJournalSuffix) || !entry.is_regular_file(error))
+            continue;
+        const std::optional<TestFile> file = ReadTestFile(path);
+        if (file && !file->record.asset.id.empty())
+            pending.push_back({file->startWallMs, path});
+    }
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        return std::tie(a.startWallMs, a.path) < std::tie(b.startWallMs, b.path);
+    });
+    std::vector<std::string> paths;
+    for (Pending& journal : pending)
+        paths.push_back(std::move(journal.path));
+    return paths;
+}

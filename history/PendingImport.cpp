@@ -1,0 +1,23 @@
+#include "history/PendingImport.h"
+
+#include "history/JournalFiles.h"
+
+ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
+                           const std::optional<TestRecord>& record, double otherReferenceC) {
+    if (store.IsOpen() && store.HasRun(RunKeyOf(journalPath)))
+        return {ImportOutcome::AlreadyStored, std::nullopt, {}};
+    std::optional<TestRecord> chosen = record;
+    if (!chosen) {
+        if (const std::optional<TestFile> file = ReadTestFile(journalPath))
+            chosen = file->record;
+    }
+    if (!chosen || chosen->asset.id.empty())
+        return {ImportOutcome::NoAsset, std::nullopt, {}};
+    JournalRead read = ReadJournal(journalPath);
+    if (!read.run)
+        return {ImportOutcome::Unreadable, std::nullopt, std::move(read.error)};
+    const std::optional<std::int64_t> id = store.StoreTest(*chosen, *read.run, otherReferenceC);
+    if (!id)
+        return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};
+    return {ImportOutcome::Stored, id, {}};
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "history/HistoryStore.h"
+#include "history/TestRecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A journal taken into the history after the fact: at start-up for the runs that never got
+// there, or by the engineer (kesto-cli import, the window's import) for a run of their choice.
+
+enum class ImportOutcome {
+    Stored,
+    AlreadyStored, // its run key is in the history: nothing done
+    NoAsset,       // neither a test file nor a record given names an asset
+    Unreadable,    // the journal cannot be read as one (the detail says why)
+    StoreFailed,   // the store refused it (the detail is the store's); try again later
+};
+
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Unreadable;
+    std::optional<std::int64_t> testId; // Stored
+    std::string detail;
+};
+
+// Stores the run of the journal at `journalPath` under `record` when given, else under the
+// record of its test file.
+ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
+                           const std::optional<TestRecord>& record, double otherReferenceC);

@@ -1,0 +1,80 @@
+// A journal taken into the history after the fact, under its test file's record or one given.
+#include "SampleTests.h"
+
+#include "history/HistoryStore.h"
+#include "history/JournalFiles.h"
+#include "history/PendingImport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(ImportJournal, OutcomeByWhatTheJournalAndTheCallerGive) {
+    struct Case {
+        const char* what;
+        bool journal;                         // a real journal, else a foreign file
+        std::optional<std::string> fileAsset; // the test file's asset; nothing: no test file
+        std::optional<std::string> given;     // the record the caller gives
+        ImportOutcome expected;
+        std::string storedUnder;
+    };
+    const Case cases[] = {
+        {"test file", true, "M1", std::nullopt, ImportOutcome::Stored, "M1"},
+        {"no test file, no record", true, std::nullopt, std::nullopt, ImportOutcome::NoAsset, ""},
+        {"no test file, a record", true, std::nullopt, "M2", ImportOutcome::Stored, "M2"},
+        {"test file without an asset", true, "", std::nullopt, ImportOutcome::NoAsset, ""},
+        {"a record given wins", true, "M1", "M3", ImportOutcome::Stored, "M3"},
+        {"a record without an asset", true, "M1", "", ImportOutcome::NoAsset, ""},
+        {"a foreign file", false, "M1", std::nullopt, ImportOutcome::Unreadable, ""},
+    };
+    TempDir temp;
+    HistoryStore store;
+    ASSERT_TRUE(store.Open((temp.path() / "h.sqlite").string())) << store.Error().detail;
+    int made = 0;
+    for (const Case& c : cases) {
+        const std::string key = "20240105-1015" + std::to_string(10 + ++made) + "_ST5520_1";
+        const std::string path = (temp.path() / (key + ".csv")).string();
+        const TestRun run = SampleRun(key, 30);
+        if (c.journal)
+            WriteJournal(path, run);
+        else
+            std::ofstream(path) << "date;value\n2024-01-05;1.2\n";
+        if (c.fileAsset) {
+            ASSERT_TRUE(WriteTestFile(
+                path, {FullRecord(*c.fileAsset), 1, run.startWallMs, RunEnding::Stopped}));
+        }
+        const std::optional<TestRecord> given =
+            c.given ? std::optional<TestRecord>(FullRecord(*c.given)) : std::nullopt;
+
+        const ImportResult result = ImportJournal(store, path, given, 20);
+        EXPECT_EQ(result.outcome, c.expected) << c.what << ": " << result.detail;
+        EXPECT_EQ(store.HasRun(key), c.expected == ImportOutcome::Stored) << c.what;
+        if (c.expected == ImportOutcome::Unreadable) {
+            EXPECT_FALSE(result.detail.empty()) << c.what;
+        }
+        if (c.expected != ImportOutcome::Stored)
+            continue;
+        ASSERT_TRUE(result.testId) << c.what;
+        const std::optional<StoredTest> test = store.Test(*result.testId);
+        ASSERT_TRUE(test) << c.what;
+        EXPECT_EQ(test->assetId, c.storedUnder) << c.what;
+        EXPECT_EQ(store.Readings(*result.testId).size(), run.records.size()) << c.what;
+        EXPECT_EQ(ImportJournal(store, path, given, 20).outcome, ImportOutcome::AlreadyStored)
+            << c.what;
+    }
+}
+
+TEST(ImportJournal, AStoreThatIsNotOpenFailsWithItsReason) {
+    TempDir temp;
+    const std::string path = (temp.path() / "20240105-101500_ST5520_1.csv").string();
+    WriteJournal(path, SampleRun("k", 10));
+    HistoryStore closed;
+    const ImportResult result = ImportJournal(closed, path, FullRecord("M"), 20);
+    EXPECT_EQ(result.outcome, ImportOutcome::StoreFailed);
+    EXPECT_FALSE(result.detail.empty());
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// A run's journal and its test file read back: rows exactly as they were taken, a row cut short
+// left out, anything else refused; the test file whole.
+#include "SampleTests.h"
+
+#include "history/JournalFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <tuple>
+
+namespace {
+
+auto Fields(const RunRecord& r) {
+    return std::tie(r.number, r.seconds, r.wallMs, r.ohms, r.text, r.volts, r.gap);
+}
+auto Fields(const TestRecord& r) {
+    const Asset& a = r.asset;
+    const TestConditions& c = r.conditions;
+    return std::tie(a.id, a.description, a.location, a.kind, a.ratedKv, a.insulationClass,
+                    a.winding, c.purpose, c.operatorName, c.ambientC, c.insulationC,
+                    c.humidityPercent, c.instrument, c.testVolts, c.calibrationDue, c.typedFactor,
+                    c.notes);
+}
+
+// The local time zone for one test, as the journal's times are written in it.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        const char* old = std::getenv("TZ");
+        m_old = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+constexpr const char* kKey = "20240105-101500_ST5520_000123-2";
+
+TEST(ReadJournal, GivesBackEveryCompleteRowExactlyInAnyTimeZone) {
+    // Half-hour offsets and a change of summer time within the run.
+    for (const char* zone : {"UTC0", "IST-5:30", "NST3:30NDT,M3.2.0/0:00:10,M11.1.0"}) {
+        const TimeZone local(zone);
+        TempDir temp;
+        const std::string path = (temp.path() / (std::string(kKey) + ".csv")).string();
+        // From a minute before summer time begins in the last zone.
+        TestRun run = SampleRun(kKey, 200, 1710041350000);
+        run.records[2].text = "1,5 \"G\"\nΩ";
+        run.records[3].text = " 1.00E+09";
+        WriteJournal(path, run, "201,2024-03-10T03:10:01.000-02:30,201.000,1.2E+09,1.2");
+
+        const JournalRead read = ReadJournal(path);
+        ASSERT_TRUE(read.run) << zone << ": " << read.error;
+        EXPECT_EQ(read.run->runKey, kKey);
+        EXPECT_EQ(read.run->instrument, "ST5520_000123");
+        EXPECT_EQ(read.run->startWallMs, run.startWallMs) << zone;
+        EXPECT_EQ(read.run->interval, 1);
+        EXPECT_EQ(read.run->ending, RunEnding::Interrupted);
+        ASSERT_EQ(read.run->records.size(), run.records.size()) << zone;
+        for (std::size_t n = 0; n < run.records.size(); ++n)
+            ASSERT_EQ(Fields(read.run->records[n]), Fields(run.records[n])) << zone << " " << n;
+    }
+}
+
+TEST(ReadJournal, RefusesWhatIsNotAJournal) {
+    TempDir temp;
+    const std::string header = "record,time,elapsed_s,ohms,value,volts,flags,run\n";
+    const std::string row =
+        "1,2024-01-05T10:15:01.000+01:00,1.000,1200000000,1.200E+09,5000.0,,1\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"another CSV", "a,b,c\n1,2,3\n"},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"a row too short", header + row + "2,2024-01-05T10:15:02.000+01:00,2.000\n"},
+        {"a row with an unknown flag", header + row +
+                                           "2,2024-01-05T10:15:02.000+01:00,2.000,,"
+                                           "OVER,,over,1\n"},
+        {"a time without its offset", header + "1,2024-01-05T10:15:01.000,1.000,,,,lost,1\n"},
+        {"a number that is none", header + "1,2024-01-05T10:15:01.000+01:00,x,,,,lost,1\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const std::string path = (temp.path() / "run.csv").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const JournalRead read = ReadJournal(path);
+        EXPECT_FALSE(read.run) << what;
+        EXPECT_FALSE(read.error.empty()) << what;
+    }
+    EXPECT_FALSE(ReadJournal((temp.path() / "missing.csv").string()).run);
+}
+
+TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
+    TempDir temp;
+    const std::string journal = (temp.path() / (std::string(kKey) + ".csv")).string();
+    EXPECT_EQ(TestFilePath(journal), (temp.path() / (std::string(kKey) + ".test.json")).string());
+    EXPECT_EQ(RunKeyOf(journal), kKey);
+
+    TestRecord bare; // every optional absent
+    bare.asset.id = "B";
+    for (const TestFile& file :
+         {TestFile{FullRecord("电机 \"7\""), 5, 1704446100123, RunEnding::LineLost},
+          TestFile{bare, 1, 42, std::nullopt}}) {
+        ASSERT_TRUE(WriteTestFile(journal, file));
+        const std::optional<TestFile> read = ReadTestFile(journal);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(Fields(read->record), Fields(file.record));
+        EXPECT_EQ(read->interval, file.interval);
+        EXPECT_EQ(read->startWallMs, file.startWallMs);
+        EXPECT_EQ(read->ending, file.ending);
+    }
+
+    WriteJournal(journal, SampleRun(kKey, 30));
+    ASSERT_TRUE(WriteTestFile(journal, {bare, 5, 77, RunEnding::Stopped}));
+    const JournalRead read = ReadJournal(journal);
+    ASSERT_TRUE(read.run) << read.error;
+    EXPECT_EQ(read.run->interval, 5);
+    EXPECT_EQ(read.run->startWallMs, 77);
+    EXPECT_EQ(read.run->ending, RunEnding::Stopped);
+
+    std::ofstream(TestFilePath(journal), std::ios::trunc) << "{\"asset\": ";
+    EXPECT_FALSE(ReadTestFile(journal));
+}
+
+TEST(JournalsWithTestFile, ListsThoseNamingAnAssetOldestFirst) {
+    TempDir temp;
+    auto journal = [&](const std::string& key, std::optional<std::string> asset,
+                       std::int64_t start) {
+        const std::string path = (temp.path() / (key + ".csv")).string();
+        WriteJournal(path, SampleRun(key, 3));
+        if (asset) {
+            EXPECT_TRUE(WriteTestFile(path, {FullRecord(*asset), 1, start, std::nullopt}));
+        }
+        return path;
+    };
+    const std::string later = journal("a", "M1", 3000);
+    const std::string earlier = journal("b", "M2", 1000);
+    journal("c", std::nullopt, 0);
+    journal("d", "", 2000);
+    EXPECT_EQ(JournalsWithTestFile(temp.path().string()),
+              (std::vector<std::string>{earlier, later}));
+    EXPECT_TRUE(JournalsWithTestFile((temp.path() / "none").string()).empty());
+}
+
+} // namespace

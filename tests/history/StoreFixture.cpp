@@ -1,0 +1,52 @@
+#include "StoreFixture.h"
+
+#include "history/StoreLocation.h"
+
+#include <QSqlError>
+#include <memory>
+#include <stdexcept>
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+PostgresServer& SharedPostgres() {
+    static std::unique_ptr<PostgresServer> server;
+    static std::string failure;
+    if (!server && failure.empty()) {
+        try {
+            server = std::make_unique<PostgresServer>(std::vector<std::string>{"fsync=off"});
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    if (!server)
+        throw std::runtime_error("no PostgreSQL server for the tests: " + failure);
+    return *server;
+}
+
+std::string StoreOnBackend::NewLocation() {
+    static int made = 0;
+    ++made;
+    if (GetParam() == Backend::Sqlite)
+        return (m_temp.path() / ("history-" + std::to_string(made) + ".sqlite")).string();
+    return SharedPostgres().CreateDatabase("history_" + std::to_string(made));
+}
+
+QSqlDatabase OpenDirectly(const std::string& location, const QString& name) {
+    const StoreLocation where = ParseStoreLocation(location);
+    QSqlDatabase db;
+    if (where.driver == StoreDriver::Sqlite) {
+        db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(where.path);
+    } else {
+        db = QSqlDatabase::addDatabase("QPSQL", name);
+        db.setUserName(where.user);
+        db.setHostName(where.host);
+        db.setDatabaseName(where.database);
+    }
+    if (!db.open())
+        throw std::runtime_error("cannot open " + location +
+                                 " directly: " + db.lastError().text().toStdString());
+    return db;
+}
