@@ -3,6 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HistoryOutput.h"
 #include "engine/Format.h"
+#include "engine/RunRecorder.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/PendingImport.h"
@@ -27,12 +28,16 @@ std::string DatabaseOf(const Options& options, const HistorySettings& settings) 
     return options.database ? *options.database : settings.DatabaseInUse();
 }
 
-// Opens the history the options name; false after saying why.
-bool OpenHistory(HistoryStore& store, const std::string& location) {
-    if (store.Open(location))
-        return true;
-    Fail(StoreErrorText(store.Error(), store.ShownLocation()));
-    return false;
+// Opens the history the options name and stores the runs whose journals are still waiting for
+// it, as every start of either program does; false after saying why.
+bool OpenHistory(HistoryStore& store, const std::string& location, double otherReferenceC) {
+    if (!store.Open(location)) {
+        Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+        return false;
+    }
+    if (ImportPendingJournals(store, RunRecorder::DefaultJournalFolder(), otherReferenceC).failed)
+        Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+    return true;
 }
 
 } // namespace
@@ -40,7 +45,7 @@ bool OpenHistory(HistoryStore& store, const std::string& location) {
 int RunImportCommand(const Options& options) {
     const HistorySettings settings = HistorySettings::Load();
     HistoryStore store;
-    if (!OpenHistory(store, DatabaseOf(options, settings)))
+    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC))
         return kExitNoHistory;
     const std::optional<TestRecord> record =
         options.record.asset.id.empty() ? std::nullopt : std::optional(options.record);
@@ -50,18 +55,17 @@ int RunImportCommand(const Options& options) {
         switch (result.outcome) {
         case ImportOutcome::Stored:
             std::printf("%s: stored as test %lld\n", file.c_str(),
-                        static_cast<long long>(result.testId));
+                        static_cast<long long>(result.testId.value_or(0)));
             break;
         case ImportOutcome::AlreadyStored:
-            std::printf("%s: already stored as test %lld\n", file.c_str(),
-                        static_cast<long long>(result.testId));
+            std::printf("%s: already stored\n", file.c_str());
             break;
         case ImportOutcome::NoAsset:
             Fail(file + ": the journal names no asset; attach it with --asset ASSET");
             exit = std::max<int>(exit, kExitFileRefused);
             break;
         case ImportOutcome::Unreadable:
-            Fail(file + ": " + result.reason);
+            Fail(file + ": " + result.detail);
             exit = std::max<int>(exit, kExitFileRefused);
             break;
         case ImportOutcome::StoreFailed:
@@ -77,7 +81,7 @@ int RunImportCommand(const Options& options) {
 int RunHistoryCommand(const Options& options) {
     const HistorySettings settings = HistorySettings::Load();
     HistoryStore store;
-    if (!OpenHistory(store, DatabaseOf(options, settings)))
+    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC))
         return kExitNoHistory;
     const std::string& assetId = options.operands.front();
     const std::optional<Asset> asset = store.FindAsset(assetId);

@@ -90,10 +90,10 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["r60_corrected_ohms"] = OptionalNumber(f.r1minCorrected);
     object["dar"] = OptionalNumber(f.dar);
     object["pi"] = OptionalNumber(f.pi);
-    object["verdict"] = JsonString(VerdictWord(f.acceptance.verdict));
+    object["verdict"] = JsonString(KeyOf(f.acceptance.verdict));
     object["baseline"] = test.baseline;
     object["duration_s"] = test.durationSeconds;
-    object["ending"] = JsonString(EndingWord(test.ending));
+    object["ending"] = JsonString(KeyOf(test.ending));
     object["change_from_baseline_percent"] =
         comparison.fromBaseline ? OptionalNumber(comparison.fromBaseline->r1minPercent)
                                 : QJsonValue();
@@ -206,5 +206,5 @@ void AddStoredTestFields(JsonFields& fields, const StoredTest& test) {
         .Add("asset", JsonString(test.assetId))
         .Add("reference_c", test.figures.correction.referenceC)
         .Add("r60_corrected_ohms", OptionalNumber(test.figures.r1minCorrected))
-        .Add("verdict", JsonString(VerdictWord(test.figures.acceptance.verdict)));
+        .Add("verdict", JsonString(KeyOf(test.figures.acceptance.verdict)));
 }

@@ -21,3 +21,18 @@ ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
         return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};
     return {ImportOutcome::Stored, id, {}};
 }
+
+PendingImport ImportPendingJournals(HistoryStore& store, const std::string& folder,
+                                    double otherReferenceC, const std::string& running) {
+    PendingImport pending;
+    for (const std::string& journal : JournalsWithTestFile(folder)) {
+        if (journal == running)
+            continue;
+        const ImportOutcome outcome =
+            ImportJournal(store, journal, std::nullopt, otherReferenceC).outcome;
+        pending.stored += outcome == ImportOutcome::Stored;
+        if ((pending.failed = outcome == ImportOutcome::StoreFailed))
+            break;
+    }
+    return pending;
+}

@@ -27,3 +27,13 @@ struct ImportResult {
 // record of its test file.
 ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
                            const std::optional<TestRecord>& record, double otherReferenceC);
+
+struct PendingImport {
+    int stored = 0;
+    bool failed = false; // the store refused one: the rest waits for the next try
+};
+
+// Stores the journals in `folder` that have a test file and are not in the history yet, oldest
+// first, but not `running` (the journal of a run still going on).
+PendingImport ImportPendingJournals(HistoryStore& store, const std::string& folder,
+                                    double otherReferenceC, const std::string& running = {});

@@ -4,18 +4,15 @@
 #include "history/JournalFiles.h"
 #include "history/PendingImport.h"
 
-#include <filesystem>
 
 namespace {
 
-// The key a run is stored under: its journal's name without ".csv", or the name its journal
-// would have had when none could be written.
-std::string RunKeyOf(const RunRecorder& runs, const Run& run) {
+// The key a run is stored under: its journal's, or that of the journal it would have had when
+// none could be written.
+std::string RunKeyFor(const RunRecorder& runs, const Run& run) {
     const std::string journal = runs.JournalPath();
-    const std::string name = !journal.empty()
-                                 ? std::filesystem::path(journal).filename().string()
-                                 : RunJournal::FileName(run.startWallMs, run.instrument, 0);
-    return name.ends_with(".csv") ? name.substr(0, name.size() - 4) : name;
+    return RunKeyOf(!journal.empty() ? journal
+                                     : RunJournal::FileName(run.startWallMs, run.instrument, 0));
 }
 
 } // namespace
@@ -90,35 +87,24 @@ void RunArchiver::StoreFinished() {
         return;
     }
     m_lastStoredId = m_store.StoreTest(
-        m_record, TestRunOf(run, RunKeyOf(m_runs, run), m_lastEnding.value_or(RunEnding::Stopped)),
+        m_record, TestRunOf(run, RunKeyFor(m_runs, run), m_lastEnding.value_or(RunEnding::Stopped)),
         m_settings.otherReferenceC);
     if (!m_lastStoredId) {
         Failed();
         return;
     }
-    emit Stored(static_cast<qint64>(*m_lastStoredId), QString::fromStdString(m_record.asset.id));
+    emit Stored();
 }
 
 int RunArchiver::ImportPending() {
-    const std::string current = m_runs.IsRunning() ? m_runs.JournalPath() : std::string();
-    int stored = 0;
-    bool failed = false;
-    for (const std::string& journal : JournalsWithTestFile(m_runs.JournalFolder())) {
-        if (journal == current)
-            continue;
-        const ImportResult result =
-            ImportJournal(m_store, journal, std::nullopt, m_settings.otherReferenceC);
-        if (result.outcome == ImportOutcome::Stored) {
-            ++stored;
-            emit Stored(static_cast<qint64>(result.testId), QString());
-        }
-        // The database is away: the rest waits for the next try.
-        if ((failed = result.outcome == ImportOutcome::StoreFailed))
-            break;
-    }
-    if (failed)
+    const PendingImport pending =
+        ImportPendingJournals(m_store, m_runs.JournalFolder(), m_settings.otherReferenceC,
+                              m_runs.IsRunning() ? m_runs.JournalPath() : std::string());
+    if (pending.stored > 0)
+        emit Stored();
+    if (pending.failed)
         Failed();
-    return stored;
+    return pending.stored;
 }
 
 void RunArchiver::Failed() {

@@ -5,7 +5,6 @@
 #include "history/TestRun.h"
 
 #include <QObject>
-#include <QString>
 #include <QTimer>
 #include <optional>
 #include <string>
@@ -34,6 +33,9 @@ public:
     HistoryStore& Store() { return m_store; }
     const HistorySettings& Settings() const { return m_settings; }
 
+    // How long after a failed store it is tried again (kRetryMs unless a test hurries it).
+    void SetRetryInterval(int ms) { m_retry.setInterval(ms); }
+
     // The record the next run (or the one going on) is stored under.
     void SetRecord(const TestRecord& record);
     const TestRecord& Record() const { return m_record; }
@@ -55,7 +57,8 @@ public:
     int ImportPending();
 
 signals:
-    void Stored(qint64 testId, const QString& assetId);
+    // Something new went into the history: the run just ended, or runs from their journals.
+    void Stored();
     // A store failed; raised once until a store succeeds again. The store's Error() says why.
     void StoreFailed();
 

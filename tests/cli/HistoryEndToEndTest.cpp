@@ -48,7 +48,8 @@ TEST(CliHistory, ARunForAnAssetIsStoredAndSendsWhatARunWithoutDoes) {
     const std::string storedLog = (stored.path() / "received.log").string();
     const std::string plainLog = (plain.path() / "received.log").string();
     SimulatorProcess withAsset({"--log", storedLog});
-    SimulatorProcess withoutAsset({"--log", plainLog});
+    // Another instrument: a run is known by its start and its instrument.
+    SimulatorProcess withoutAsset({"--log", plainLog, "--serial", "000456"});
     const std::vector<std::string> run = {"run",       "--set", "measure-time=0", "--interval",
                                           "1",         "--duration", "62s",   "--json"};
     std::vector<std::string> forAsset = run;
@@ -86,7 +87,7 @@ TEST(CliHistory, ARunForAnAssetIsStoredAndSendsWhatARunWithoutDoes) {
     CliProcess again({"import", "--database", database, storedJournals[0]},
                      stored.path().string());
     EXPECT_EQ(again.Wait(20000), 0) << again.Err();
-    EXPECT_NE(again.Out().find("already stored as test 1"), std::string::npos) << again.Out();
+    EXPECT_NE(again.Out().find("already stored"), std::string::npos) << again.Out();
 
     // The run made without an asset is refused until one is named, then attached to it.
     const std::vector<std::string> plainJournals = JournalFiles(plain.path());
@@ -117,7 +118,7 @@ TEST(CliHistory, ALostLineIsMarkedAndAKilledRunIsStoredAtTheNextStart) {
     EXPECT_EQ(lost.Wait(30000), 5) << lost.Err();
     QJsonArray tests = TestsOf(database, "C-7", dir.path().string());
     ASSERT_EQ(tests.size(), 1);
-    EXPECT_EQ(tests[0].toObject().value("ending").toString(), "line lost");
+    EXPECT_EQ(tests[0].toObject().value("ending").toString(), "line-lost");
 
     SimulatorProcess instrument;
     const std::string out = (dir.path() / "b.csv").string();
@@ -127,7 +128,6 @@ TEST(CliHistory, ALostLineIsMarkedAndAKilledRunIsStoredAtTheNextStart) {
     ASSERT_TRUE(WaitFor([&] { return Lines(ReadText(out)).size() >= 4; }, 20000)) << killed.Err();
     killed.Signal(SIGKILL);
     killed.Wait(5000);
-    const std::size_t rows = Lines(ReadText(out)).size() - 1;
 
     tests = TestsOf(database, "C-7", dir.path().string());
     ASSERT_EQ(tests.size(), 2);

@@ -1,0 +1,123 @@
+// The run archiver: runs stored when they end, the test file beside the journal, attaching a run
+// afterwards, and a history that is away for a while.
+#include "engine/RunRecorder.h"
+#include "history/JournalFiles.h"
+#include "history/RunArchiver.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArchiverTest : public ::testing::Test {
+protected:
+    void SetUp() override { runs.SetJournalFolder((dir.path() / "runs").string()); }
+
+    std::unique_ptr<RunArchiver> Archiver(const std::string& location) {
+        auto archiver = std::make_unique<RunArchiver>(runs, HistorySettings(), location);
+        archiver->SetRetryInterval(50);
+        return archiver;
+    }
+
+    // A run of `results` readings, from START to its end, as a front end reports it.
+    void MakeRun(RunArchiver& archiver, int results, RunEnding ending = RunEnding::Stopped) {
+        runs.Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
+        archiver.RunBegan();
+        for (int n = 1; n <= results; ++n) {
+            runs.ResultAsked(n);
+            runs.ResultTaken(n, "1.000E+09", true);
+        }
+        runs.End();
+        archiver.RunEnded(ending);
+    }
+
+    static TestRecord Record(const std::string& asset) {
+        TestRecord record;
+        record.asset.id = asset;
+        record.asset.kind = AssetKind::Cable;
+        record.conditions.insulationC = 20;
+        return record;
+    }
+
+    static void ProcessEventsFor(int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    TempDir dir;
+    RunRecorder runs;
+};
+
+TEST_F(ArchiverTest, ARunForAnAssetIsStoredWhenItEndsWithItsTestFileBesideTheJournal) {
+    const std::unique_ptr<RunArchiver> archiver = Archiver((dir.path() / "h.sqlite").string());
+    ASSERT_TRUE(archiver->OpenStore());
+    archiver->SetRecord(Record("C-1"));
+    QSignalSpy stored(archiver.get(), &RunArchiver::Stored);
+    MakeRun(*archiver, 5, RunEnding::LineLost);
+
+    ASSERT_TRUE(archiver->LastStoredId());
+    EXPECT_EQ(stored.count(), 1);
+    const std::optional<StoredTest> test = archiver->Store().Test(*archiver->LastStoredId());
+    ASSERT_TRUE(test);
+    EXPECT_EQ(test->assetId, "C-1");
+    EXPECT_EQ(test->ending, RunEnding::LineLost);
+    EXPECT_EQ(archiver->Store().Readings(test->id).size(), 5u);
+    const std::optional<TestFile> file = ReadTestFile(runs.JournalPath());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->record.asset.id, "C-1");
+    EXPECT_EQ(file->ending, RunEnding::LineLost);
+    EXPECT_EQ(test->runKey + ".csv", fs::path(runs.JournalPath()).filename().string());
+}
+
+TEST_F(ArchiverTest, ARunWithoutAnAssetStaysInItsJournalUntilAttached) {
+    const std::unique_ptr<RunArchiver> archiver = Archiver((dir.path() / "h.sqlite").string());
+    ASSERT_TRUE(archiver->OpenStore());
+    MakeRun(*archiver, 3);
+    EXPECT_FALSE(archiver->LastStoredId());
+    EXPECT_FALSE(ReadTestFile(runs.JournalPath()));
+    EXPECT_TRUE(archiver->Store().FindAssets("").empty());
+
+    archiver->SetRecord(Record("C-2"));
+    const std::optional<std::int64_t> id = archiver->StoreLastRun();
+    ASSERT_TRUE(id);
+    EXPECT_EQ(archiver->StoreLastRun(), id) << "attached once only";
+    EXPECT_EQ(archiver->Store().Tests("C-2").size(), 1u);
+}
+
+// The history's folder cannot be made while a file stands in its way: both runs fail to store,
+// with one report; once the way is clear they are stored by the retries, once each.
+TEST_F(ArchiverTest, AHistoryAwayIsReportedOnceAndTheRunsAreStoredWhenItIsBack) {
+    const fs::path blocker = dir.path() / "shared";
+    std::ofstream(blocker) << "not a folder";
+    const std::unique_ptr<RunArchiver> archiver = Archiver((blocker / "h.sqlite").string());
+    EXPECT_FALSE(archiver->OpenStore());
+    archiver->SetRecord(Record("C-3"));
+    QSignalSpy failed(archiver.get(), &RunArchiver::StoreFailed);
+    MakeRun(*archiver, 4);
+    MakeRun(*archiver, 6);
+    ProcessEventsFor(200);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(archiver->LastStoredId());
+
+    fs::remove(blocker);
+    fs::create_directory(blocker);
+    ProcessEventsFor(300);
+    ASSERT_TRUE(archiver->StoreOpen());
+    const std::vector<StoredTest> tests = archiver->Store().Tests("C-3");
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(archiver->Store().Readings(tests[0].id).size(), 4u);
+    EXPECT_EQ(archiver->Store().Readings(tests[1].id).size(), 6u);
+    EXPECT_EQ(failed.count(), 1);
+}
+
+} // namespace
