@@ -1,7 +1,7 @@
 #include "app/TestRecordForm.h"
 
+#include "app/RecordWords.h"
 #include "framework/Services.h"
-#include "history/RecordKeys.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -56,7 +56,7 @@ TestRecordForm::TestRecordForm(const TestRecord& record, AssetIds assetIds, Last
 
 QLineEdit* TestRecordForm::AddNumberBox(const QString& name, double least, double most) {
     auto* edit = new QLineEdit(this);
-    edit->setPlaceholderText(tr("not given"));
+    edit->setPlaceholderText(NotGivenText());
     m_numbers.push_back({edit, name, least, most});
     return edit;
 }
@@ -79,32 +79,27 @@ void TestRecordForm::Build() {
     m_description = new QLineEdit(this);
     m_location = new QLineEdit(this);
     m_kind = new QComboBox(this);
-    m_kind->addItem(tr("Rotating machine winding"), static_cast<int>(AssetKind::RotatingMachine));
-    m_kind->addItem(tr("Cable"), static_cast<int>(AssetKind::Cable));
-    m_kind->addItem(tr("Transformer"), static_cast<int>(AssetKind::Transformer));
-    m_kind->addItem(tr("Other"), static_cast<int>(AssetKind::Other));
+    for (const AssetKind kind :
+         {AssetKind::RotatingMachine, AssetKind::Cable, AssetKind::Transformer, AssetKind::Other})
+        m_kind->addItem(KindText(kind), static_cast<int>(kind));
     m_ratedKv = AddNumberBox(tr("Rated voltage"), 0.001, 1000);
     m_class = new QComboBox(this);
-    m_class->addItem(tr("not given"), kNotGiven);
+    m_class->addItem(NotGivenText(), kNotGiven);
     for (const InsulationClass c :
          {InsulationClass::A, InsulationClass::B, InsulationClass::F, InsulationClass::H})
-        m_class->addItem(tr("Class %1").arg(QString::fromLatin1(KeyOf(c))), static_cast<int>(c));
+        m_class->addItem(InsulationClassText(c), static_cast<int>(c));
     m_winding = new QComboBox(this);
-    m_winding->addItem(tr("not given"), kNotGiven);
-    m_winding->addItem(tr("Made before about 1970, and all field windings"),
-                       static_cast<int>(WindingType::Pre1970OrField));
-    m_winding->addItem(tr("Form-wound AC, made after about 1970"),
-                       static_cast<int>(WindingType::FormWoundAc));
-    m_winding->addItem(tr("Random-wound, and form-wound below 1 kV"),
-                       static_cast<int>(WindingType::RandomOrLowVoltage));
+    m_winding->addItem(NotGivenText(), kNotGiven);
+    for (const WindingType winding :
+         {WindingType::Pre1970OrField, WindingType::FormWoundAc, WindingType::RandomOrLowVoltage})
+        m_winding->addItem(WindingText(winding), static_cast<int>(winding));
     m_winding->setToolTip(tr("The row of the IEEE 43-2013 table of minimum insulation "
                              "resistance that applies to the winding"));
 
     m_purpose = new QComboBox(this);
-    m_purpose->addItem(tr("Commissioning"), static_cast<int>(TestPurpose::Commissioning));
-    m_purpose->addItem(tr("Routine"), static_cast<int>(TestPurpose::Routine));
-    m_purpose->addItem(tr("After repair"), static_cast<int>(TestPurpose::AfterRepair));
-    m_purpose->addItem(tr("Troubleshooting"), static_cast<int>(TestPurpose::Troubleshooting));
+    for (const TestPurpose purpose : {TestPurpose::Commissioning, TestPurpose::Routine,
+                                      TestPurpose::AfterRepair, TestPurpose::Troubleshooting})
+        m_purpose->addItem(PurposeText(purpose), static_cast<int>(purpose));
     m_operator = new QLineEdit(this);
     m_ambient = AddNumberBox(tr("Ambient temperature"), -100, 300);
     m_insulation = AddNumberBox(tr("Insulation temperature"), -100, 300);
@@ -124,7 +119,7 @@ void TestRecordForm::Build() {
     m_calibrationDue->setCalendarPopup(true);
     m_calibrationDue->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_calibrationDue->setMinimumDate(kNoDate);
-    m_calibrationDue->setSpecialValueText(tr("not given"));
+    m_calibrationDue->setSpecialValueText(NotGivenText());
 
     // Names by which tests and accessibility tools find the boxes.
     const std::pair<QWidget*, const char*> names[] = {{m_assetId, "assetId"},

@@ -46,7 +46,10 @@ protected:
     TestRecordForm& Form() {
         if (!form)
             form = std::make_unique<TestRecordForm>(
-                FromInstrument(), [] { return std::vector<std::string>{"M7", "C12"}; },
+                FromInstrument(),
+                [] {
+                    return std::vector<std::string>{"M7", "C12"};
+                },
                 [this](const std::string& id) {
                     asked.push_back(id);
                     return id == "M7" ? std::optional(LastTestOfM7()) : std::nullopt;
@@ -90,10 +93,9 @@ TEST_F(TestRecordFormTest, EmptyNumberBoxesAreNotGivenAndTypedOnesAreRead) {
         Type(c.box, c.text);
     const std::optional<TestRecord> typed = Form().Record();
     ASSERT_TRUE(typed);
-    const std::optional<double> read[] = {typed->asset.ratedKv, typed->conditions.ambientC,
-                                          typed->conditions.insulationC,
-                                          typed->conditions.humidityPercent,
-                                          typed->conditions.typedFactor};
+    const std::optional<double> read[] = {
+        typed->asset.ratedKv, typed->conditions.ambientC, typed->conditions.insulationC,
+        typed->conditions.humidityPercent, typed->conditions.typedFactor};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(read[i]) << cases[i].box;
         EXPECT_DOUBLE_EQ(*read[i], cases[i].expected) << cases[i].box;
