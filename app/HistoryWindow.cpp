@@ -3,7 +3,7 @@
 #include "app/FigureText.h"
 #include "app/HistoryPlots.h"
 #include "app/RecordWords.h"
-#include "app/TestReport.h"
+#include "app/StoredReports.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
 #include "history/TestComparisons.h"
@@ -285,16 +285,10 @@ bool HistoryWindow::MarkBaseline(int row) {
 }
 
 bool HistoryWindow::SaveTestReport(int row, const std::string& path) {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !m_asset || !StoreOpen())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
         return false;
-    const StoredTest& test = m_tests[static_cast<std::size_t>(row)];
-    return WriteTestReport({.asset = *m_asset,
-                            .test = test,
-                            .readings = m_store->Readings(test.id),
-                            .comparison = m_comparisons[static_cast<std::size_t>(row)],
-                            .baselineShare = m_baselineShare,
-                            .calibrationDue = m_store->CalibrationDue(test.instrument)},
-                           path);
+    return WriteStoredTestReport(*m_store, m_tests[static_cast<std::size_t>(row)].id,
+                                 m_baselineShare, path) == ReportOutcome::Written;
 }
 
 bool HistoryWindow::SaveChosenTestReport(const std::string& path) {
@@ -302,13 +296,9 @@ bool HistoryWindow::SaveChosenTestReport(const std::string& path) {
 }
 
 bool HistoryWindow::SaveAssetReport(const std::string& path) {
-    if (!m_asset)
-        return false;
-    return WriteAssetReport({.asset = *m_asset,
-                             .tests = m_tests,
-                             .comparisons = m_comparisons,
-                             .baselineShare = m_baselineShare},
-                            path);
+    return m_asset && StoreOpen() &&
+           WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path) ==
+               ReportOutcome::Written;
 }
 
 void HistoryWindow::AskReportPath(const QString& name,

@@ -45,7 +45,7 @@ void PagesAsPng(const std::string& pdf, const char* name) {
 void ExpectEveryPageNumbered(const QString& text, int pages) {
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pageTexts.size(), pages);
-    const QRegularExpression id(QStringLiteral("Report ([0-9a-f-]{36})"));
+    const QRegularExpression id(QStringLiteral("Report\\s+([0-9a-f-]{36})"));
     const QString firstId = id.match(pageTexts[0]).captured(1);
     EXPECT_FALSE(firstId.isEmpty());
     for (int n = 0; n < pages; ++n) {
