@@ -1,5 +1,7 @@
 #include "app/KestoDlg.h"
 
+#include "history/RunArchiver.h"
+
 #include "app/AboutDlg.h"
 #include "framework/Colour.h"
 #include "framework/Services.h"
@@ -155,6 +157,7 @@ bool CKestoDlg::OnInitDialog() {
     m_nPanelWidth = width() - panel->x();
     setFixedWidth(m_nFullWidth - m_nPanelWidth);
     CreateTrendControls();
+    CreateHistoryControls();
     return true;
 }
 

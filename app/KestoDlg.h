@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+class HistoryWindow;
+class RunArchiver;
 class TrendWindow;
 class QToolButton;
 
@@ -137,6 +139,23 @@ public:
     // Shows the Trend window, made on first use, and brings it to the front.
     void OpenTrendWindow();
     void CreateTrendControls();
+
+    // ---- Test records and the history (KestoDlgHistory.cpp); nothing here goes on the line or
+    // into the Test panel either.
+    std::unique_ptr<RunArchiver> m_pArchiver;
+    QPointer<HistoryWindow> m_pHistoryWnd;
+    QToolButton* m_btnHistory = nullptr;
+    // Makes the History button and the archiver, and opens the history.
+    void CreateHistoryControls();
+    void OpenHistoryWindow();
+    void ConnectTestRecordForm(TrendWindow& trend);
+    void OpenTestRecordForm();
+    // Stores a journal the engineer chose, asking for its asset when the journal names none.
+    void ImportJournalFile(const std::string& path);
+    // A run began or ended: the archiver takes it.
+    void ArchiveRunEvent(EngineEvent event);
+    // Says why the history cannot be used (once per failure, after the current tick).
+    void ReportHistoryProblem();
     // Fills the Port list with the ports there are now; returns how many.
     int FillPortList();
 

@@ -63,8 +63,10 @@ void CKestoDlg::OnEngineEvent(EngineEvent event) {
         break;
     case EngineEvent::RunControlsFreed:
         EnableRunControls(true);
+        ArchiveRunEvent(event);
         break;
     case EngineEvent::RunRecording:
+        ArchiveRunEvent(event);
         if (trend_settings::ShowAtStart())
             OpenTrendWindow();
         break;

@@ -68,8 +68,10 @@ void CKestoDlg::CreateTrendControls() {
 }
 
 void CKestoDlg::OpenTrendWindow() {
-    if (!m_pTrendWnd)
+    if (!m_pTrendWnd) {
         m_pTrendWnd = new TrendWindow(*m_pRuns, this);
+        ConnectTestRecordForm(*m_pTrendWnd);
+    }
     m_pTrendWnd->show();
     m_pTrendWnd->raise();
     m_pTrendWnd->activateWindow();

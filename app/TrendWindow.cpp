@@ -1,5 +1,7 @@
 #include "app/TrendWindow.h"
 
+#include "app/GradeWords.h"
+#include "app/OhmsTicker.h"
 #include "app/TrendSettings.h"
 #include "engine/Clock.h"
 #include "engine/OhmsText.h"
@@ -23,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <qcustomplot.h>
 
@@ -41,61 +42,6 @@ const QColor kRunColours[] = {QColor(0, 90, 200),   QColor(200, 60, 20), QColor(
 
 QColor RunColour(int runId) {
     return kRunColours[static_cast<std::size_t>(runId - 1) % std::size(kRunColours)];
-}
-
-// Resistance ticks in kΩ, MΩ, GΩ and TΩ rather than powers of ten. A view of less than two
-// decades gets labels at 1, 2 and 5 of each decade, so that it never shows only one or two.
-class OhmsTicker : public QCPAxisTickerLog {
-protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        return QString::fromStdString(OhmsText(tick));
-    }
-    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
-        m_fine = range.lower > 0 && range.upper / range.lower < kFineBelowRatio;
-        if (!m_fine)
-            return QCPAxisTickerLog::createTickVector(tickStep, range);
-        QVector<double> ticks;
-        for (double decade = std::pow(10, std::floor(std::log10(range.lower)));
-             decade <= range.upper; decade *= 10)
-            for (const double step : {1.0, 2.0, 5.0})
-                ticks.push_back(decade * step);
-        return ticks;
-    }
-    int getSubTickCount(double tickStep) override {
-        return m_fine ? 0 : QCPAxisTickerLog::getSubTickCount(tickStep);
-    }
-
-private:
-    static constexpr double kFineBelowRatio = 100;
-    bool m_fine = false;
-};
-
-QString GradeText(Grade grade) {
-    switch (grade) {
-    case Grade::Dangerous:
-        return TrendWindow::tr("dangerous");
-    case Grade::Questionable:
-        return TrendWindow::tr("questionable");
-    case Grade::Good:
-        return TrendWindow::tr("good");
-    case Grade::Excellent:
-        return TrendWindow::tr("excellent");
-    }
-    return {};
-}
-
-QColor GradeColour(Grade grade) {
-    switch (grade) {
-    case Grade::Dangerous:
-        return QColor(255, 150, 150);
-    case Grade::Questionable:
-        return QColor(255, 220, 130);
-    case Grade::Good:
-        return QColor(190, 235, 170);
-    case Grade::Excellent:
-        return QColor(120, 210, 120);
-    }
-    return {};
 }
 
 const QString kNoValue = QStringLiteral("—");
@@ -176,6 +122,9 @@ void TrendWindow::BuildLayout() {
         UpdateTable();
     });
 
+    auto* record = new QPushButton(tr("Test record..."), this);
+    record->setToolTip(tr("The asset and conditions the run is stored under in the history"));
+    connect(record, &QPushButton::clicked, this, &TrendWindow::TestRecordRequested);
     auto* png = new QPushButton(tr("Save plot as PNG..."), this);
     auto* pdf = new QPushButton(tr("Save plot as PDF..."), this);
     auto* csv = new QPushButton(tr("Export runs as CSV..."), this);
@@ -209,6 +158,7 @@ void TrendWindow::BuildLayout() {
     buttons->addWidget(m_showAtStart);
     buttons->addWidget(m_darFrom15s);
     buttons->addStretch(1);
+    buttons->addWidget(record);
     buttons->addWidget(png);
     buttons->addWidget(pdf);
     buttons->addWidget(csv);

@@ -47,6 +47,10 @@ public:
     const QTableWidget* Figures() const { return m_table; }
     int ReplotCount() const { return m_replots; }
 
+signals:
+    // The engineer asked for the test record form of the runs to come (or the one just ended).
+    void TestRecordRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -1,0 +1,40 @@
+#include "app/FigureText.h"
+
+#include "engine/OhmsText.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+const QString kNoValue = QStringLiteral("—");
+
+} // namespace
+
+QString OhmsFigure(const std::optional<double>& ohms) {
+    return ohms ? QString::fromStdString(OhmsText(*ohms)) : kNoValue;
+}
+
+QString RatioFigure(const std::optional<double>& ratio) {
+    return ratio ? QString::number(*ratio, 'f', 2) : kNoValue;
+}
+
+QString PercentFigure(const std::optional<double>& percent) {
+    if (!percent)
+        return kNoValue;
+    const QString number = QString::number(std::abs(*percent), 'f', 1);
+    return (*percent < 0 ? QStringLiteral("−") : QStringLiteral("+")) + number +
+           QStringLiteral(" %");
+}
+
+QString UnitFigure(const std::optional<double>& value, const QString& unit) {
+    return value ? QString::number(*value, 'g', 6) + u' ' + unit : kNoValue;
+}
+
+QString DateTimeFigure(std::int64_t wallMs) {
+    return QDateTime::fromMSecsSinceEpoch(wallMs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString DateFigure(std::int64_t wallMs) {
+    return QDateTime::fromMSecsSinceEpoch(wallMs).toString(QStringLiteral("yyyy-MM-dd"));
+}

@@ -1,0 +1,158 @@
+#include "app/HistoryPlots.h"
+
+#include "app/OhmsTicker.h"
+#include "engine/OhmsText.h"
+#include "history/Acceptance.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <qcustomplot.h>
+
+namespace {
+
+const QColor kCurveColours[] = {QColor(0, 90, 200), QColor(200, 60, 20)};
+const QColor kResistanceColour(0, 90, 200);
+const QColor kPiColour(0, 140, 70);
+constexpr double kDaySeconds = 86400;
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("HistoryPlots", text);
+}
+
+void Clear(QCustomPlot& plot) {
+    plot.clearGraphs();
+    plot.clearItems();
+    plot.legend->setVisible(true);
+    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
+}
+
+void UseOhmsAxis(QCPAxis* axis, const QString& label) {
+    axis->setScaleType(QCPAxis::stLogarithmic);
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new OhmsTicker));
+    axis->grid()->setSubGridVisible(true);
+    axis->setLabel(label);
+}
+
+// A decade of room at least, and half a decade around the values, so that no point lies on an
+// edge.
+QCPRange OhmsRange(double lowest, double highest) {
+    if (!(lowest > 0) || !std::isfinite(highest))
+        return QCPRange(1e6, 1e12);
+    const double low = std::max(lowest / 3, 1.0);
+    return QCPRange(low, std::max(highest * 3, low * 10));
+}
+
+// A dashed line across the plot at `value` of `valueAxis`, named at its left end.
+void MinimumLine(QCustomPlot& plot, QCPAxis* valueAxis, double value, const QColor& colour,
+                 const QString& name) {
+    auto* line = new QCPItemStraightLine(&plot);
+    line->setPen(QPen(colour, 1.5, Qt::DashLine));
+    for (QCPItemPosition* point : {line->point1, line->point2})
+        point->setAxes(plot.xAxis, valueAxis);
+    line->point1->setCoords(0, value);
+    line->point2->setCoords(1, value);
+    auto* label = new QCPItemText(&plot);
+    label->setColor(colour);
+    label->setText(name);
+    label->position->setAxes(plot.xAxis, valueAxis);
+    label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    label->position->setTypeY(QCPItemPosition::ptPlotCoords);
+    label->position->setCoords(0, value);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->setPadding(QMargins(4, 0, 0, 1));
+}
+
+} // namespace
+
+void ShowCurves(QCustomPlot& plot, const std::vector<TestCurve>& curves) {
+    Clear(plot);
+    UseOhmsAxis(plot.yAxis, Tr("Resistance"));
+    plot.xAxis->setLabel(Tr("Time since START (min)"));
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0;
+    double longest = 1;
+    for (std::size_t n = 0; n < curves.size(); ++n) {
+        QCPGraph* graph = plot.addGraph();
+        graph->setName(curves[n].name);
+        graph->setPen(QPen(kCurveColours[n % std::size(kCurveColours)], 2));
+        QVector<double> minutes, ohms;
+        for (const RunRecord& record : *curves[n].readings) {
+            minutes.push_back(record.seconds / 60);
+            // A gap (OVER, unreadable, lost) breaks the line.
+            ohms.push_back(record.ohms ? *record.ohms : std::numeric_limits<double>::quiet_NaN());
+            if (record.ohms && *record.ohms > 0) {
+                lowest = std::min(lowest, *record.ohms);
+                highest = std::max(highest, *record.ohms);
+            }
+            longest = std::max(longest, record.seconds / 60);
+        }
+        graph->setData(minutes, ohms, true);
+    }
+    plot.xAxis->setRange(0, longest * 1.03);
+    plot.yAxis->setRange(OhmsRange(lowest, highest));
+    plot.replot();
+}
+
+void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTest>& tests) {
+    Clear(plot);
+    const double reference =
+        tests.empty() ? kMachineReferenceC : tests.back().figures.correction.referenceC;
+    UseOhmsAxis(plot.yAxis, Tr("R at 1 min, corrected to %1 °C").arg(reference));
+    auto dates = QSharedPointer<QCPAxisTickerDateTime>::create();
+    dates->setDateTimeFormat(QStringLiteral("yyyy-MM-dd"));
+    plot.xAxis->setTicker(dates);
+    plot.xAxis->setLabel(Tr("Test date"));
+    plot.yAxis2->setVisible(true);
+    plot.yAxis2->setLabel(Tr("PI"));
+
+    QCPGraph* resistance = plot.addGraph(plot.xAxis, plot.yAxis);
+    resistance->setName(Tr("R at 1 min, corrected"));
+    resistance->setPen(QPen(kResistanceColour, 2));
+    resistance->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
+    QCPGraph* pi = plot.addGraph(plot.xAxis, plot.yAxis2);
+    pi->setName(Tr("PI"));
+    pi->setPen(QPen(kPiColour, 1.5));
+    pi->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 7));
+
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0;
+    double mostPi = 0;
+    for (const StoredTest& test : tests) {
+        const double when = static_cast<double>(test.startWallMs) / 1000;
+        if (const auto& ohms = test.figures.r1minCorrected; ohms && *ohms > 0) {
+            resistance->addData(when, *ohms);
+            lowest = std::min(lowest, *ohms);
+            highest = std::max(highest, *ohms);
+        }
+        if (test.figures.pi) {
+            pi->addData(when, *test.figures.pi);
+            mostPi = std::max(mostPi, *test.figures.pi);
+        }
+    }
+
+    if (asset.kind == AssetKind::RotatingMachine) {
+        if (asset.winding)
+            if (const auto minimum = MinimumResistance(*asset.winding, asset.ratedKv)) {
+                MinimumLine(plot, plot.yAxis, *minimum, QColor(200, 0, 0),
+                            Tr("Minimum R %1").arg(QString::fromStdString(OhmsText(*minimum))));
+                lowest = std::min(lowest, *minimum);
+                highest = std::max(highest, *minimum);
+            }
+        if (asset.insulationClass) {
+            const double minimum = MinimumPolarisationIndex(*asset.insulationClass);
+            MinimumLine(plot, plot.yAxis2, minimum, QColor(200, 110, 0),
+                        Tr("Minimum PI %1").arg(minimum, 0, 'f', 1));
+            mostPi = std::max(mostPi, minimum);
+        }
+    }
+
+    const double first = tests.empty() ? 0 : static_cast<double>(tests.front().startWallMs) / 1000;
+    const double last = tests.empty() ? 0 : static_cast<double>(tests.back().startWallMs) / 1000;
+    const double margin = std::max((last - first) * 0.05, kDaySeconds);
+    plot.xAxis->setRange(first - margin, last + margin);
+    plot.yAxis->setRange(OhmsRange(lowest, highest));
+    plot.yAxis2->setRange(0, std::max(mostPi * 1.3, 5.0));
+    plot.replot();
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/RunRecord.h"
+#include "history/HistoryStore.h"
+
+#include <QString>
+#include <vector>
+
+class QCustomPlot;
+
+// The two plots of an asset's history, drawn alike in the History window and in the reports.
+
+// R(t) of one test for the overlay.
+struct TestCurve {
+    QString name;
+    const std::vector<RunRecord>* readings = nullptr;
+};
+
+// The tests' resistance over the minutes since START, on a logarithmic axis.
+void ShowCurves(QCustomPlot& plot, const std::vector<TestCurve>& curves);
+
+// The tests' corrected R at 1 min (logarithmic, left) and PI (right) over their dates, with the
+// IEEE 43-2013 minimums that apply to the asset (rotating machines only).
+void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTest>& tests);

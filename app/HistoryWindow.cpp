@@ -1,0 +1,322 @@
+#include "app/HistoryWindow.h"
+
+#include "engine/RunRecorder.h"
+
+#include "app/FigureText.h"
+#include "app/HistoryPlots.h"
+#include "app/RecordWords.h"
+#include "app/StoredReports.h"
+#include "framework/Services.h"
+#include "framework/TextCodec.h"
+#include "history/TestComparisons.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <qcustomplot.h>
+
+namespace {
+
+const QString kFlag = QStringLiteral("⚑");
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(HistoryStore* store, double baselineShare, const QString& unavailable,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), m_store(store), m_baselineShare(baselineShare) {
+    setWindowTitle(tr("History"));
+    BuildLayout();
+    resize(1150, 720);
+    if (StoreOpen()) {
+        m_status->setText(tr("History: %1").arg(FromStd(m_store->ShownLocation())));
+    } else {
+        m_status->setText(tr("The history is not available: %1").arg(unavailable));
+        m_status->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    }
+    Refresh();
+}
+
+bool HistoryWindow::StoreOpen() const {
+    return m_store && m_store->IsOpen();
+}
+
+void HistoryWindow::BuildLayout() {
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(tr("Search ID, description, location"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { Refresh(); });
+    m_assets = new QListWidget(this);
+    connect(m_assets, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            ShowAsset(item->data(Qt::UserRole).toString().toStdString());
+    });
+
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setHorizontalHeaderLabels(
+        {tr("Date"), tr("Purpose"), tr("Voltage"), tr("Ambient"), tr("Insulation"), tr("R 1 min"),
+         tr("R 1 min corr."), tr("DAR"), tr("PI"), tr("Verdict"), tr("From baseline"), QString()});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        std::vector<int> rows = SelectedRows();
+        rows.resize(std::min<std::size_t>(rows.size(), kMostCurves));
+        OverlayRows(rows);
+        UpdateButtons();
+    });
+    m_flagNote = new QLabel(
+        tr("%1: the corrected R at 1 min is below %2 % of the baseline's. The share is this "
+           "program's choice (a setting), not a figure of any standard. Choose two tests to "
+           "overlay their curves.")
+            .arg(kFlag)
+            .arg(m_baselineShare * 100),
+        this);
+    m_flagNote->setWordWrap(true);
+
+    m_trend = new QCustomPlot(this);
+    m_trend->setMinimumSize(360, 240);
+    m_curves = new QCustomPlot(this);
+    m_curves->setMinimumSize(360, 240);
+
+    m_baseline = new QPushButton(tr("Mark as baseline"), this);
+    m_testReport = new QPushButton(tr("Report of this test..."), this);
+    m_assetReport = new QPushButton(tr("Report of the asset..."), this);
+    m_import = new QPushButton(tr("Import journal..."), this);
+    connect(m_baseline, &QPushButton::clicked, this, [this] { MarkBaseline(ChosenRow()); });
+    connect(m_testReport, &QPushButton::clicked, this, [this] {
+        AskReportPath(QStringLiteral("test"), &HistoryWindow::SaveChosenTestReport);
+    });
+    connect(m_assetReport, &QPushButton::clicked, this,
+            [this] { AskReportPath(QStringLiteral("history"), &HistoryWindow::SaveAssetReport); });
+    connect(m_import, &QPushButton::clicked, this, [this] {
+        const std::optional<std::string> path = framework::ShowFileDialog(
+            this, {.save = false,
+                   .defaultExtension = "csv",
+                   .initialName = {},
+                   .filter = framework::FromQString(tr("Run journals(*.csv)|*.csv||")),
+                   .initialDirectory = RunRecorder::DefaultJournalFolder(),
+                   .overwritePrompt = false});
+        if (path)
+            emit ImportRequested(framework::ToQString(*path));
+    });
+
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(new QLabel(tr("Assets:"), side));
+    sideLayout->addWidget(m_search);
+    sideLayout->addWidget(m_assets, 1);
+
+    auto* plots = new QSplitter(Qt::Horizontal, this);
+    plots->addWidget(m_trend);
+    plots->addWidget(m_curves);
+    auto* right = new QSplitter(Qt::Vertical, this);
+    auto* tablePart = new QWidget(right);
+    auto* tableLayout = new QVBoxLayout(tablePart);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(m_table, 1);
+    tableLayout->addWidget(m_flagNote);
+    right->addWidget(tablePart);
+    right->addWidget(plots);
+    right->setStretchFactor(0, 1);
+    right->setStretchFactor(1, 1);
+
+    auto* main = new QSplitter(Qt::Horizontal, this);
+    main->addWidget(side);
+    main->addWidget(right);
+    main->setStretchFactor(0, 0);
+    main->setStretchFactor(1, 1);
+    side->setMinimumWidth(200);
+    side->setMaximumWidth(320);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_baseline);
+    buttons->addWidget(m_testReport);
+    buttons->addWidget(m_assetReport);
+    buttons->addStretch(1);
+    buttons->addWidget(m_import);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(main, 1);
+    layout->addLayout(buttons);
+}
+
+void HistoryWindow::Refresh() {
+    const QString current =
+        m_assets->currentItem() ? m_assets->currentItem()->data(Qt::UserRole).toString() : "";
+    const QSignalBlocker quiet(m_assets);
+    m_assets->clear();
+    if (StoreOpen()) {
+        for (const AssetSummary& summary :
+             m_store->FindAssets(m_search->text().trimmed().toStdString())) {
+            const QString id = FromStd(summary.asset.id);
+            QString text = id;
+            if (!summary.asset.description.empty())
+                text += QStringLiteral(" — ") + FromStd(summary.asset.description);
+            auto* item = new QListWidgetItem(tr("%1\n%2 tests, last %3")
+                                                 .arg(text)
+                                                 .arg(summary.tests)
+                                                 .arg(DateFigure(summary.lastTestWallMs)),
+                                             m_assets);
+            item->setData(Qt::UserRole, id);
+            if (id == current)
+                m_assets->setCurrentItem(item);
+        }
+    }
+    if (m_asset)
+        ShowAsset(m_asset->id);
+    else
+        FillTable();
+}
+
+void HistoryWindow::ShowAsset(const std::string& assetId) {
+    m_asset = StoreOpen() ? m_store->FindAsset(assetId) : std::nullopt;
+    m_tests = m_asset ? m_store->Tests(assetId) : std::vector<StoredTest>{};
+    m_comparisons = CompareTests(m_tests, m_baselineShare);
+    for (int row = 0; row < m_assets->count(); ++row)
+        if (m_assets->item(row)->data(Qt::UserRole).toString() == FromStd(assetId)) {
+            const QSignalBlocker quiet(m_assets);
+            m_assets->setCurrentRow(row);
+        }
+    FillTable();
+}
+
+void HistoryWindow::FillTable() {
+    const QSignalBlocker quiet(m_table);
+    m_table->clearContents();
+    m_table->setRowCount(static_cast<int>(m_tests.size()));
+    const double reference =
+        m_tests.empty() ? kMachineReferenceC : m_tests.back().figures.correction.referenceC;
+    m_table->horizontalHeaderItem(ColR1minCorrected)
+        ->setText(tr("R 1 min at %1 °C").arg(reference));
+    for (std::size_t i = 0; i < m_tests.size(); ++i) {
+        const StoredTest& test = m_tests[i];
+        const Comparison& comparison = m_comparisons[i];
+        const TestConditions& c = test.conditions;
+        QString change = comparison.fromBaseline
+                             ? PercentFigure(comparison.fromBaseline->r1minPercent)
+                             : tr("baseline");
+        const QString cells[ColumnCount] = {DateTimeFigure(test.startWallMs),
+                                            PurposeText(c.purpose),
+                                            UnitFigure(c.testVolts, QStringLiteral("V")),
+                                            UnitFigure(c.ambientC, QStringLiteral("°C")),
+                                            UnitFigure(c.insulationC, QStringLiteral("°C")),
+                                            OhmsFigure(test.figures.r1min),
+                                            OhmsFigure(test.figures.r1minCorrected),
+                                            RatioFigure(test.figures.dar),
+                                            RatioFigure(test.figures.pi),
+                                            VerdictText(test.figures.acceptance.verdict),
+                                            change,
+                                            comparison.belowBaseline ? kFlag : QString()};
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (comparison.belowBaseline && column == ColFlag)
+                item->setForeground(QColor(200, 0, 0));
+            if (test.baseline)
+                item->setBackground(QColor(225, 238, 255));
+            m_table->setItem(static_cast<int>(i), column, item);
+        }
+    }
+    ShowTrend(*m_trend, m_asset ? *m_asset : Asset{}, m_tests);
+    OverlayRows({});
+    UpdateButtons();
+}
+
+std::vector<int> HistoryWindow::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int HistoryWindow::ChosenRow() const {
+    const std::vector<int> rows = SelectedRows();
+    return rows.size() == 1 ? rows.front() : -1;
+}
+
+void HistoryWindow::OverlayRows(const std::vector<int>& rows) {
+    m_overlaid.clear();
+    std::vector<TestCurve> curves;
+    // Room for every curve first, so that the readings pointed at never move.
+    m_overlaid.reserve(rows.size());
+    for (const int row : rows) {
+        if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
+            continue;
+        m_overlaid.push_back(m_store->Readings(m_tests[static_cast<std::size_t>(row)].id));
+        curves.push_back({DateTimeFigure(m_tests[static_cast<std::size_t>(row)].startWallMs),
+                          &m_overlaid.back()});
+    }
+    ShowCurves(*m_curves, curves);
+}
+
+void HistoryWindow::UpdateButtons() {
+    const bool one = ChosenRow() >= 0;
+    m_baseline->setEnabled(one);
+    m_testReport->setEnabled(one);
+    m_assetReport->setEnabled(!m_tests.empty());
+    m_import->setEnabled(StoreOpen());
+}
+
+bool HistoryWindow::MarkBaseline(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
+        return false;
+    if (!m_store->MarkBaseline(m_tests[static_cast<std::size_t>(row)].id)) {
+        framework::MessageBox(
+            this, tr("The baseline cannot be marked: %1").arg(FromStd(m_store->Error().detail)));
+        return false;
+    }
+    ShowAsset(m_asset->id);
+    return true;
+}
+
+bool HistoryWindow::SaveTestReport(int row, const std::string& path) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
+        return false;
+    return WriteStoredTestReport(*m_store, m_tests[static_cast<std::size_t>(row)].id,
+                                 m_baselineShare, path) == ReportOutcome::Written;
+}
+
+bool HistoryWindow::SaveChosenTestReport(const std::string& path) {
+    return SaveTestReport(ChosenRow(), path);
+}
+
+bool HistoryWindow::SaveAssetReport(const std::string& path) {
+    return m_asset && StoreOpen() &&
+           WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path) ==
+               ReportOutcome::Written;
+}
+
+void HistoryWindow::AskReportPath(const QString& name,
+                                  bool (HistoryWindow::*save)(const std::string&)) {
+    if (!m_asset)
+        return;
+    const std::optional<std::string> path = framework::ShowFileDialog(
+        this, {.save = true,
+               .defaultExtension = "pdf",
+               .initialName = m_asset->id + "_" + framework::FromQString(name) + ".pdf",
+               .filter = framework::FromQString(tr("PDF documents(*.pdf)|*.pdf||")),
+               .initialDirectory = framework::FromQString(
+                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+               .overwritePrompt = true});
+    if (path && !(this->*save)(*path))
+        framework::MessageBox(this, tr("Cannot write %1.").arg(framework::ToQString(*path)));
+}

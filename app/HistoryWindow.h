@@ -1,0 +1,97 @@
+#pragma once
+#include "history/Comparison.h"
+#include "history/HistoryStore.h"
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+// The History window: the assets of the history with a search box, the tests of the chosen one in
+// a table with their figures and comparison with the baseline, their trend over the test dates,
+// and the R(t) curves of up to two chosen tests overlaid. An asset opens from its tests' stored
+// figures alone; readings are read only for the curves shown. Without an open store the window
+// says why and stays empty.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Column {
+        ColDate,
+        ColPurpose,
+        ColVoltage,
+        ColAmbient,
+        ColInsulation,
+        ColR1min,
+        ColR1minCorrected,
+        ColDar,
+        ColPi,
+        ColVerdict,
+        ColFromBaseline,
+        ColFlag,
+        ColumnCount
+    };
+    static constexpr int kMostCurves = 2;
+
+    // `store` may be closed (or null): then `unavailable` says why, in the window.
+    HistoryWindow(HistoryStore* store, double baselineShare, const QString& unavailable,
+                  QWidget* parent);
+
+    // Reads the asset list again (after a run was stored or a journal imported).
+    void Refresh();
+    void ShowAsset(const std::string& assetId);
+    // The tests whose curves are overlaid, by row of the table (at most kMostCurves).
+    void OverlayRows(const std::vector<int>& rows);
+
+    bool MarkBaseline(int row);
+    // The reports; whole or nothing, false when the file could not be written.
+    bool SaveTestReport(int row, const std::string& path);
+    bool SaveAssetReport(const std::string& path);
+
+    const QListWidget* Assets() const { return m_assets; }
+    const QTableWidget* Tests() const { return m_table; }
+    QCustomPlot* TrendPlot() const { return m_trend; }
+    QCustomPlot* CurvesPlot() const { return m_curves; }
+    const QLabel* Status() const { return m_status; }
+    QLineEdit* SearchBox() const { return m_search; }
+
+signals:
+    // The engineer chose a journal to import; the front end imports it and calls Refresh().
+    void ImportRequested(const QString& journalPath);
+
+private:
+    void BuildLayout();
+    bool StoreOpen() const;
+    void FillTable();
+    void UpdateButtons();
+    int ChosenRow() const;
+    std::vector<int> SelectedRows() const;
+    void AskReportPath(const QString& name, bool (HistoryWindow::*save)(const std::string&));
+    bool SaveChosenTestReport(const std::string& path);
+
+    HistoryStore* m_store;
+    double m_baselineShare;
+    std::optional<Asset> m_asset;
+    std::vector<StoredTest> m_tests;
+    std::vector<Comparison> m_comparisons;
+    std::vector<std::vector<RunRecord>> m_overlaid;
+
+    QLabel* m_status = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_assets = nullptr;
+    QTableWidget* m_table = nullptr;
+    QLabel* m_flagNote = nullptr;
+    QCustomPlot* m_trend = nullptr;
+    QCustomPlot* m_curves = nullptr;
+    QPushButton* m_baseline = nullptr;
+    QPushButton* m_testReport = nullptr;
+    QPushButton* m_assetReport = nullptr;
+    QPushButton* m_import = nullptr;
+};

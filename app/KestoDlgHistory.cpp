@@ -1,0 +1,209 @@
+#include "app/KestoDlg.h"
+
+#include "app/HistoryWindow.h"
+#include "app/TestRecordForm.h"
+#include "app/TrendWindow.h"
+#include "framework/Services.h"
+#include "framework/TextCodec.h"
+#include "history/PendingImport.h"
+#include "history/RunArchiver.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace {
+
+// The History button sits in the same free strip as the Trend button (459, 218, 20 x 36), just
+// below it, in dialog units.
+constexpr int kHistoryButtonX = 459;
+constexpr int kHistoryButtonY = 258;
+constexpr int kHistoryButtonWidth = 20;
+constexpr int kHistoryButtonHeight = 36;
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("CKestoDlg", text);
+}
+
+// A stack of record cards, the picture of a history.
+QIcon HistoryIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int card = 2; card >= 0; --card) {
+        const QRectF rect(4 + card * 3, 4 + card * 4, 20, 16);
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(card == 0 ? QColor(255, 255, 255) : QColor(215, 225, 240));
+        painter.drawRoundedRect(rect, 2, 2);
+    }
+    painter.setPen(QPen(QColor(0, 90, 200), 2));
+    for (int line = 0; line < 3; ++line)
+        painter.drawLine(QPointF(8, 9 + line * 4), QPointF(20, 9 + line * 4));
+    return QIcon(picture);
+}
+
+// Why the history cannot be used, in the window's words.
+QString ProblemText(const HistoryStore& store) {
+    const StoreError& error = store.Error();
+    const QString where = QString::fromStdString(store.ShownLocation());
+    const QString detail = QString::fromStdString(error.detail);
+    switch (error.problem) {
+    case StoreProblem::Unreachable:
+        return Tr("The history (%1) cannot be reached: %2\nRuns are kept in their journals and "
+                  "stored as soon as it is back.")
+            .arg(where, detail);
+    case StoreProblem::NotADatabase:
+        return Tr("%1 is not a history database; it may be damaged. It was left as it is, and "
+                  "the program works on without a history.")
+            .arg(where);
+    case StoreProblem::TooNew:
+        return Tr("The history (%1) was made by a newer version of this program. It was left as "
+                  "it is, and the program works on without a history.")
+            .arg(where);
+    case StoreProblem::Failed:
+        return Tr("The history (%1) refused the test: %2\nThe run is kept in its journal.")
+            .arg(where, detail);
+    case StoreProblem::None:
+        break;
+    }
+    return {};
+}
+
+std::vector<std::string> AssetIdsOf(HistoryStore& store) {
+    std::vector<std::string> ids;
+    if (store.IsOpen())
+        for (const AssetSummary& summary : store.FindAssets({}))
+            ids.push_back(summary.asset.id);
+    return ids;
+}
+
+// The test record form over the history: asset IDs completed from it, an asset it knows filled
+// from its last test. The record entered, or nothing when the engineer cancelled.
+std::optional<TestRecord> AskTestRecord(RunArchiver& archiver, const TestRecord& initial,
+                                        QWidget* parent) {
+    TestRecordForm form(
+        initial, [&archiver] { return AssetIdsOf(archiver.Store()); },
+        [&archiver](const std::string& id) {
+            return archiver.StoreOpen() ? archiver.Store().LastRecord(id) : std::nullopt;
+        },
+        parent);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.Record();
+}
+
+} // namespace
+
+void CKestoDlg::CreateHistoryControls() {
+    const HistorySettings settings = HistorySettings::Load();
+    m_pArchiver = std::make_unique<RunArchiver>(*m_pRuns, settings, settings.DatabaseInUse());
+    if (!m_pArchiver->OpenStore())
+        ReportHistoryProblem();
+    connect(m_pArchiver.get(), &RunArchiver::StoreFailed, this, [this] { ReportHistoryProblem(); });
+    connect(m_pArchiver.get(), &RunArchiver::Stored, this, [this] {
+        if (m_pHistoryWnd)
+            m_pHistoryWnd->Refresh();
+    });
+
+    m_btnHistory = new QToolButton(this);
+    m_btnHistory->setIcon(HistoryIcon());
+    m_btnHistory->setIconSize(QSize(20, 20));
+    m_btnHistory->setToolTip(Tr("History window: the tests of each asset (Ctrl+H)"));
+    m_btnHistory->setAccessibleName(Tr("History window"));
+    m_btnHistory->setFocusPolicy(Qt::NoFocus);
+    m_btnHistory->setGeometry(Units().ToPixels(kHistoryButtonX, kHistoryButtonY,
+                                               kHistoryButtonWidth, kHistoryButtonHeight));
+    m_btnHistory->show();
+    connect(m_btnHistory, &QToolButton::clicked, this, [this] { OpenHistoryWindow(); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { OpenHistoryWindow(); });
+}
+
+void CKestoDlg::OpenHistoryWindow() {
+    if (!m_pHistoryWnd) {
+        HistoryStore& store = m_pArchiver->Store();
+        m_pHistoryWnd =
+            new HistoryWindow(&store, m_pArchiver->Settings().baselineShare,
+                              store.IsOpen() ? QString() : ProblemText(store), this);
+        connect(m_pHistoryWnd, &HistoryWindow::ImportRequested, this,
+                [this](const QString& path) { ImportJournalFile(framework::FromQString(path)); });
+    }
+    m_pHistoryWnd->show();
+    m_pHistoryWnd->raise();
+    m_pHistoryWnd->activateWindow();
+}
+
+void CKestoDlg::ConnectTestRecordForm(TrendWindow& trend) {
+    connect(&trend, &TrendWindow::TestRecordRequested, this, [this] { OpenTestRecordForm(); });
+}
+
+void CKestoDlg::OpenTestRecordForm() {
+    RunArchiver& archiver = *m_pArchiver;
+    const std::optional<TestRecord> record =
+        AskTestRecord(archiver, archiver.Record(),
+                      m_pTrendWnd ? static_cast<QWidget*>(m_pTrendWnd) : this);
+    if (!record)
+        return;
+    archiver.SetRecord(*record);
+    // A run that ended without an asset is attached to the one now named.
+    if (!archiver.LastStoredId() && archiver.StoreLastRun() && m_pHistoryWnd)
+        m_pHistoryWnd->Refresh();
+}
+
+void CKestoDlg::ImportJournalFile(const std::string& path) {
+    RunArchiver& archiver = *m_pArchiver;
+    const double reference = archiver.Settings().otherReferenceC;
+    ImportResult result = ImportJournal(archiver.Store(), path, std::nullopt, reference);
+    if (result.outcome == ImportOutcome::NoAsset) {
+        // A run made without an asset: the engineer names it now.
+        const std::optional<TestRecord> record =
+            AskTestRecord(archiver, archiver.Record(), m_pHistoryWnd);
+        if (!record)
+            return;
+        result = ImportJournal(archiver.Store(), path, record, reference);
+    }
+    switch (result.outcome) {
+    case ImportOutcome::Stored:
+        if (m_pHistoryWnd)
+            m_pHistoryWnd->Refresh();
+        break;
+    case ImportOutcome::AlreadyStored:
+        framework::MessageBox(this, Tr("This run is already in the history."));
+        break;
+    case ImportOutcome::Unreadable:
+        framework::MessageBox(this, Tr("This file cannot be imported: %1")
+                                        .arg(QString::fromStdString(result.detail)));
+        break;
+    case ImportOutcome::StoreFailed:
+        framework::MessageBox(this, ProblemText(archiver.Store()));
+        break;
+    case ImportOutcome::NoAsset:
+        break;
+    }
+}
+
+void CKestoDlg::ArchiveRunEvent(EngineEvent event) {
+    if (event == EngineEvent::RunRecording) {
+        m_pArchiver->SetInstrument(m_strDeviceId,
+                                   m_strVoltage.empty()
+                                       ? std::nullopt
+                                       : std::optional(std::strtod(m_strVoltage.c_str(), nullptr)));
+        m_pArchiver->RunBegan();
+    } else if (event == EngineEvent::RunControlsFreed) {
+        const RunEnding ending = m_bLineLost ? RunEnding::LineLost : RunEnding::Stopped;
+        // Stored once the tick that ended the run is over: a store may take a moment, and a
+        // message about it runs an event loop, which no tick may run inside.
+        QTimer::singleShot(0, m_pArchiver.get(),
+                           [archiver = m_pArchiver.get(), ending] { archiver->RunEnded(ending); });
+    }
+}
+
+void CKestoDlg::ReportHistoryProblem() {
+    QTimer::singleShot(0, this, [this] {
+        framework::MessageBox(this, ProblemText(m_pArchiver->Store()));
+    });
+}

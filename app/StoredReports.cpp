@@ -1,0 +1,47 @@
+#include "app/StoredReports.h"
+
+#include "app/TestReport.h"
+#include "history/TestComparisons.h"
+
+#include <algorithm>
+
+namespace {
+
+ReportOutcome Outcome(bool written) {
+    return written ? ReportOutcome::Written : ReportOutcome::NotWritten;
+}
+
+} // namespace
+
+ReportOutcome WriteStoredTestReport(HistoryStore& store, std::int64_t testId, double baselineShare,
+                                    const std::string& path) {
+    const std::optional<StoredTest> test = store.Test(testId);
+    const std::optional<Asset> asset = test ? store.FindAsset(test->assetId) : std::nullopt;
+    if (!asset)
+        return ReportOutcome::NotFound;
+    // The comparison needs the asset's other tests: its baseline and the test before.
+    const std::vector<StoredTest> tests = store.Tests(asset->id);
+    const auto found = std::find_if(tests.begin(), tests.end(),
+                                    [testId](const StoredTest& t) { return t.id == testId; });
+    if (found == tests.end())
+        return ReportOutcome::NotFound;
+    const std::vector<Comparison> comparisons = CompareTests(tests, baselineShare);
+    return Outcome(WriteTestReport({.asset = *asset,
+                                    .test = *found,
+                                    .readings = store.Readings(testId),
+                                    .comparison = comparisons[found - tests.begin()],
+                                    .baselineShare = baselineShare,
+                                    .calibrationDue = store.CalibrationDue(found->instrument)},
+                                   path));
+}
+
+ReportOutcome WriteStoredAssetReport(HistoryStore& store, const std::string& assetId,
+                                     double baselineShare, const std::string& path) {
+    const std::optional<Asset> asset = store.FindAsset(assetId);
+    if (!asset)
+        return ReportOutcome::NotFound;
+    AssetReportData data{
+        .asset = *asset, .tests = store.Tests(assetId), .baselineShare = baselineShare};
+    data.comparisons = CompareTests(data.tests, baselineShare);
+    return Outcome(WriteAssetReport(data, path));
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "history/HistoryStore.h"
+
+#include <cstdint>
+#include <string>
+
+// The reports of a test or an asset as the history holds them, for the History window and the
+// report program alike.
+enum class ReportOutcome {
+    Written,
+    NotFound,   // no such test or asset
+    NotWritten, // the file could not be written; nothing was left there
+};
+
+ReportOutcome WriteStoredTestReport(HistoryStore& store, std::int64_t testId, double baselineShare,
+                                    const std::string& path);
+ReportOutcome WriteStoredAssetReport(HistoryStore& store, const std::string& assetId,
+                                     double baselineShare, const std::string& path);

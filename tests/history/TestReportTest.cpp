@@ -1,0 +1,146 @@
+// The PDF reports of a test and of an asset's history, read back as their text and pages.
+#include "app/TestReport.h"
+#include "history/HistoryFixture.h"
+#include "history/TestComparisons.h"
+#include "history/WidgetTestSupport.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace history_fixture;
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString TextOf(const std::string& pdf) {
+    return Run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+}
+
+int PagesOf(const std::string& pdf) {
+    const QString info = Run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
+
+void PagesAsPng(const std::string& pdf, const char* name) {
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+         QString::fromStdString(pdf), ScreenshotDir() + u'/' + QLatin1String(name)});
+}
+
+// Each page names itself "Page n of N" and carries the same report ID.
+void ExpectEveryPageNumbered(const QString& text, int pages) {
+    const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), pages);
+    const QRegularExpression id(QStringLiteral("Report\\s+([0-9a-f-]{36})"));
+    const QString firstId = id.match(pageTexts[0]).captured(1);
+    EXPECT_FALSE(firstId.isEmpty());
+    for (int n = 0; n < pages; ++n) {
+        EXPECT_TRUE(pageTexts[n].contains(QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages)))
+            << "page " << n + 1;
+        EXPECT_EQ(id.match(pageTexts[n]).captured(1), firstId) << "page " << n + 1;
+    }
+}
+
+TestReportData ReportOfTest(const Series& series, std::size_t index) {
+    std::vector<StoredTest> tests;
+    for (std::size_t n = 0; n < series.runs.size(); ++n)
+        tests.push_back(
+            StoredOf(static_cast<std::int64_t>(n + 1), series.records[n], series.runs[n]));
+    const std::vector<Comparison> comparisons = CompareTests(tests, kDefaultBaselineShare);
+    return {.asset = series.records[index].asset,
+            .test = tests[index],
+            .readings = series.runs[index].records,
+            .comparison = comparisons[index]};
+}
+
+TEST(TestReport, NamesTheAssetTheCorrectedResistanceThePiAndTheVerdict) {
+    TempDir dir;
+    const std::string pdf = (dir.path() / "test.pdf").string();
+    // The fifth yearly test: 400 MΩ × 0.7^4 = 96.0 MΩ at 40 °C, below the 100 MΩ minimum.
+    const TestReportData data = ReportOfTest(YearlyTests(5, 0.7), 4);
+    ASSERT_TRUE(WriteTestReport(data, pdf));
+
+    const QString text = TextOf(pdf);
+    const QString words = text.simplified();
+    for (const char* expected :
+         {"M7-PUMP", "Feed pump motor", "192 MΩ", "96.0 MΩ", "2.24", "at 40 °C", "FAIL",
+          "ST5520,000123,V1.02", "2026-03-31", "J. Lind", "−76.0 %", "−30.0 %",
+          "approximation IEEE 43-2013", "The results relate only to the item tested.", "Signature"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected;
+    const int pages = PagesOf(pdf);
+    EXPECT_GE(pages, 1);
+    ExpectEveryPageNumbered(text, pages);
+    PagesAsPng(pdf, "test_report");
+}
+
+TEST(TestReport, OtherKindsGetNoVerdictFromTheStandard) {
+    TempDir dir;
+    const std::string pdf = (dir.path() / "cable.pdf").string();
+    Series series = YearlyTests(1, 1);
+    series.records[0].asset.kind = AssetKind::Cable;
+    TestReportData data = ReportOfTest(series, 0);
+    ASSERT_TRUE(WriteTestReport(data, pdf));
+    const QString text = TextOf(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("no pass or fail from the standard")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("PASS")));
+    EXPECT_FALSE(text.contains(QStringLiteral("FAIL")));
+}
+
+TEST(AssetReport, ListsEveryTestOverPagesThatAreAllNumbered) {
+    TempDir dir;
+    const std::string pdf = (dir.path() / "asset.pdf").string();
+    const Series series = YearlyTests(40, 0.97);
+    AssetReportData data{.asset = series.records[0].asset};
+    for (std::size_t n = 0; n < series.runs.size(); ++n)
+        data.tests.push_back(
+            StoredOf(static_cast<std::int64_t>(n + 1), series.records[n], series.runs[n]));
+    data.comparisons = CompareTests(data.tests, kDefaultBaselineShare);
+    ASSERT_TRUE(WriteAssetReport(data, pdf));
+
+    const QString text = TextOf(pdf);
+    const int pages = PagesOf(pdf);
+    EXPECT_GE(pages, 2);
+    ExpectEveryPageNumbered(text, pages);
+    EXPECT_EQ(text.count(QStringLiteral("Routine")), 40);
+    // 400 MΩ × 0.97^39 = 122 MΩ: below half the baseline, flagged.
+    EXPECT_TRUE(text.contains(QStringLiteral("122 MΩ")));
+    EXPECT_GE(text.count(QStringLiteral("⚑")), 2);
+    PagesAsPng(pdf, "asset_report");
+}
+
+TEST(TestReport, AFileThatCannotBeWrittenLeavesNothingAndSaysSo) {
+    TempDir dir;
+    const TestReportData data = ReportOfTest(YearlyTests(1, 1), 0);
+    const std::string missingFolder = (dir.path() / "no-such-folder" / "r.pdf").string();
+    EXPECT_FALSE(WriteTestReport(data, missingFolder));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missingFolder)));
+
+    // An old report is replaced whole.
+    const std::string pdf = (dir.path() / "r.pdf").string();
+    {
+        QFile old(QString::fromStdString(pdf));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(WriteTestReport(data, pdf));
+    QFile written(QString::fromStdString(pdf));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%PDF"));
+}
+
+} // namespace
