@@ -346,7 +346,7 @@ std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int li
                                        " OR lower(a.description) LIKE lower(?) ESCAPE '\\'"
                                        " OR lower(a.location) LIKE lower(?) ESCAPE '\\'"
                                        " GROUP BY a.id ORDER BY a.asset_id LIMIT ?")
-                            .arg(QString(kAssetColumns).replace("asset_id", "a.asset_id"));
+                            .arg(kAssetColumns);
     const QString pattern = ContainsPattern(text);
     return Attempt(
                [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<AssetSummary>> {

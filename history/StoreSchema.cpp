@@ -72,7 +72,8 @@ const std::vector<Migration>& Migrations() {
           " resistance_met SMALLINT,"
           " pi_met SMALLINT)",
           "CREATE INDEX tests_by_asset ON tests(asset, start_wall_ms)",
-          // Kept small: elapsed time in whole ms, volts in tenths, the gap as a number.
+          // Kept small: elapsed time in whole ms, volts in tenths, the gap as a number, the
+          // value text left out where it is the resistance itself (see TestRows.cpp).
           "CREATE TABLE readings ("
           " test BIGINT NOT NULL REFERENCES tests(id) ON DELETE CASCADE,"
           " seq INTEGER NOT NULL,"
@@ -113,15 +114,17 @@ bool Execute(QSqlQuery& query, const QString& statement, QSqlError& error) {
     return false;
 }
 
-bool WriteVersion(QSqlDatabase& db, StoreDriver driver, int version, QSqlError& error) {
+// `found` is the version the database had: a database without tables has no version table yet.
+bool WriteVersion(QSqlDatabase& db, StoreDriver driver, int found, int version, QSqlError& error) {
     QSqlQuery query(db);
     if (driver == StoreDriver::Sqlite) {
         // PRAGMA takes no parameters; the number is the migration's own constant.
         return Execute(query, QStringLiteral("PRAGMA user_version = %1").arg(version), error);
     }
-    if (!Execute(query, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
-                 error) ||
-        !Execute(query, "DELETE FROM schema_version", error))
+    const bool made =
+        found == 0 ? Execute(query, "CREATE TABLE schema_version (version INTEGER NOT NULL)", error)
+                   : Execute(query, "DELETE FROM schema_version", error);
+    if (!made)
         return false;
     query.prepare("INSERT INTO schema_version (version) VALUES (?)");
     query.addBindValue(version);
@@ -148,7 +151,7 @@ bool RunMigration(QSqlDatabase& db, StoreDriver driver, const Migration& migrati
         for (const char* statement : migration.statements)
             if (!(done = Execute(query, InDialect(statement, driver), error)))
                 break;
-        done = done && WriteVersion(db, driver, migration.version, error);
+        done = done && WriteVersion(db, driver, *found, migration.version, error);
     }
     if (done && Execute(query, "COMMIT", error))
         return true;

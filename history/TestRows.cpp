@@ -1,5 +1,6 @@
 #include "history/TestRows.h"
 
+#include "history/DerivedValueText.h"
 #include "history/RecordKeys.h"
 
 #include <cmath>
@@ -153,22 +154,35 @@ void ReadTestColumns(const QSqlQuery& query, int first, StoredTest& test) {
     acceptance.piMet = columns.Flag();
 }
 
+// The flags column: the gap in its low two bits, above them the decimals + 1 of a value text left
+// out because it is the resistance itself (0: the text is in the value column).
+constexpr int kGapBits = 2;
+constexpr int kGapMask = (1 << kGapBits) - 1;
+
+std::optional<int> LeftOutDecimals(const RunRecord& reading) {
+    if (reading.gap != RecordGap::None || !reading.ohms)
+        return std::nullopt;
+    return DerivableDecimals(*reading.ohms, reading.text);
+}
+
 const char* const kReadingColumns =
     "test, seq, number, elapsed_ms, ohms, value, volts_tenths, flags";
 const char* const kReadingReadColumns = "number, elapsed_ms, ohms, value, volts_tenths, flags";
 
 void BindReading(QSqlQuery& query, int first, std::int64_t testId, int seq,
                  const RunRecord& reading) {
+    const std::optional<int> derived = LeftOutDecimals(reading);
+    const int flags = static_cast<int>(reading.gap) | (derived ? *derived + 1 : 0) << kGapBits;
     const QVariant values[kReadingColumnCount] = {
         QVariant(static_cast<qlonglong>(testId)),
         seq,
         reading.number,
         QVariant(static_cast<qlonglong>(std::llround(reading.seconds * 1000))),
         Number(reading.ohms),
-        Text(reading.text),
+        derived ? QVariant(QMetaType::fromType<QString>()) : Text(reading.text),
         reading.volts ? QVariant(static_cast<qlonglong>(std::llround(*reading.volts * 10)))
                       : QVariant(QMetaType::fromType<qlonglong>()),
-        static_cast<int>(reading.gap)};
+        flags};
     for (int n = 0; n < kReadingColumnCount; ++n)
         query.bindValue(first + n, values[n]);
 }
@@ -185,6 +199,10 @@ RunRecord ReadingAt(const QSqlQuery& query, int first, std::int64_t startWallMs)
     const std::optional<double> tenths = columns.Number();
     if (tenths)
         reading.volts = *tenths / 10;
-    reading.gap = static_cast<RecordGap>(columns.Integer());
+    const int flags = static_cast<int>(columns.Integer());
+    reading.gap = static_cast<RecordGap>(flags & kGapMask);
+    const int derived = flags >> kGapBits;
+    if (derived > 0 && reading.ohms)
+        reading.text = DerivedValueText(*reading.ohms, derived - 1);
     return reading;
 }

@@ -134,10 +134,10 @@ TEST_P(StoreFaults, AKillMidStoreLeavesTheTestWholeOrAbsentAndItIsImportedLater)
     const std::string journal = LargeJournal(m_temp.path(), runKey);
 
     // A whole import first, elsewhere, to kill the others at parts of its time.
-    Driver whole({"import", NewLocation(), journal});
-    ASSERT_EQ(whole.Line(), "storing");
+    Driver timing({"import", NewLocation(), journal});
+    ASSERT_EQ(timing.Line(), "storing");
     const auto started = Clock::now();
-    ASSERT_EQ(whole.Line().rfind("stored ", 0), 0u);
+    ASSERT_EQ(timing.Line().rfind("stored ", 0), 0u);
     const auto storeTime = Clock::now() - started;
 
     const std::string location = NewLocation();

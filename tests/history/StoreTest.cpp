@@ -3,6 +3,7 @@
 #include "SampleTests.h"
 #include "StoreFixture.h"
 
+#include "history/DerivedValueText.h"
 #include "history/HistoryStore.h"
 #include "history/StoreLocation.h"
 
@@ -363,6 +364,27 @@ TEST(StoreLocation, RefusesAPasswordAndNeverShowsIt) {
     EXPECT_NE(store.Error().detail.find(".pgpass"), std::string::npos) << store.Error().detail;
     EXPECT_EQ(store.Error().detail.find("s3cret"), std::string::npos);
     EXPECT_EQ(store.ShownLocation().find("s3cret"), std::string::npos);
+}
+
+// Only a text that the resistance gives back byte for byte is left out of the store.
+TEST(DerivedValueText, OnlyATextWrittenBackExactlyIsDerivable) {
+    struct Case {
+        double ohms;
+        const char* text;
+        std::optional<int> decimals;
+    };
+    const Case cases[] = {
+        {1.234e9, "1.234E+09", 3},   {1e9, "1.00E+09", 2},        {5e9, "5E+09", 0},
+        {9.9e-1, "9.9E-01", 1},      {1.234e9, " 1.234E+09", {}}, {1.234e9, "1.234e+09", {}},
+        {1.234e9, "1.234E+009", {}}, {1.2346e9, "1.234E+09", {}}, {1.234e9, "1234000000", {}},
+        {1.234e9, "OVER", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DerivableDecimals(c.ohms, c.text), c.decimals) << c.text;
+        if (c.decimals) {
+            EXPECT_EQ(DerivedValueText(c.ohms, *c.decimals), c.text);
+        }
+    }
 }
 
 TEST(StoreLocation, ReadsTheConnectionFromTheUri) {
