@@ -40,8 +40,10 @@ ReportOutcome WriteStoredAssetReport(HistoryStore& store, const std::string& ass
     const std::optional<Asset> asset = store.FindAsset(assetId);
     if (!asset)
         return ReportOutcome::NotFound;
-    AssetReportData data{
-        .asset = *asset, .tests = store.Tests(assetId), .baselineShare = baselineShare};
+    AssetReportData data;
+    data.asset = *asset;
+    data.tests = store.Tests(assetId);
     data.comparisons = CompareTests(data.tests, baselineShare);
+    data.baselineShare = baselineShare;
     return Outcome(WriteAssetReport(data, path));
 }

@@ -27,7 +27,9 @@ protected:
         for (std::size_t n = 0; n < series.runs.size(); ++n)
             ASSERT_TRUE(store.StoreTest(series.records[n], series.runs[n], 20));
         TestRecord cable = MotorRecord(20);
-        cable.asset = {.id = "C12", .description = "Feeder cable", .kind = AssetKind::Cable};
+        cable.asset.id = "C12";
+        cable.asset.description = "Feeder cable";
+        cable.asset.kind = AssetKind::Cable;
         ASSERT_TRUE(store.StoreTest(cable, PowerLawRun("cable", kFirstTestMs, 5e9, 0.1), 20));
     }
 

@@ -41,17 +41,24 @@ void PagesAsPng(const std::string& pdf, const char* name) {
          QString::fromStdString(pdf), ScreenshotDir() + u'/' + QLatin1String(name)});
 }
 
-// Each page names itself "Page n of N" and carries the same report ID.
+// Each page names itself "Page n of N" and carries the same report ID. The layout may put gaps
+// anywhere in a line of the page head, and the text comes back with ligatures ("ff" as one
+// character), so blanks are left out and ligatures taken apart before reading it.
 void ExpectEveryPageNumbered(const QString& text, int pages) {
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pageTexts.size(), pages);
-    const QRegularExpression id(QStringLiteral("Report\\s+([0-9a-f-]{36})"));
-    const QString firstId = id.match(pageTexts[0]).captured(1);
-    EXPECT_FALSE(firstId.isEmpty());
+    const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QRegularExpression id(QStringLiteral("Report([0-9a-f-]{36})"));
+    const auto plain = [&](const QString& page) {
+        return page.normalized(QString::NormalizationForm_KC).remove(blanks);
+    };
+    const QString firstId = id.match(plain(pageTexts[0])).captured(1);
+    EXPECT_FALSE(firstId.isEmpty()) << pageTexts[0].toStdString();
     for (int n = 0; n < pages; ++n) {
-        EXPECT_TRUE(pageTexts[n].contains(QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages)))
+        const QString page = plain(pageTexts[n]);
+        EXPECT_TRUE(page.contains(QStringLiteral("Page%1of%2").arg(n + 1).arg(pages)))
             << "page " << n + 1;
-        EXPECT_EQ(id.match(pageTexts[n]).captured(1), firstId) << "page " << n + 1;
+        EXPECT_EQ(id.match(page).captured(1), firstId) << "page " << n + 1;
     }
 }
 
