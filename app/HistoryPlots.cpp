@@ -21,11 +21,12 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("HistoryPlots", text);
 }
 
-void Clear(QCustomPlot& plot) {
+// Empties the plot; the legend goes to the corner `corner`, where the data leave room.
+void Clear(QCustomPlot& plot, Qt::Alignment corner) {
     plot.clearGraphs();
     plot.clearItems();
     plot.legend->setVisible(true);
-    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
+    plot.axisRect()->insetLayout()->setInsetAlignment(0, corner);
 }
 
 void UseOhmsAxis(QCPAxis* axis, const QString& label) {
@@ -67,7 +68,8 @@ void MinimumLine(QCustomPlot& plot, QCPAxis* valueAxis, double value, const QCol
 } // namespace
 
 void ShowCurves(QCustomPlot& plot, const std::vector<TestCurve>& curves) {
-    Clear(plot);
+    // Curves rise to the right: the lower right corner stays free.
+    Clear(plot, Qt::AlignBottom | Qt::AlignRight);
     UseOhmsAxis(plot.yAxis, Tr("Resistance"));
     plot.xAxis->setLabel(Tr("Time since START (min)"));
     double lowest = std::numeric_limits<double>::infinity();
@@ -96,7 +98,8 @@ void ShowCurves(QCustomPlot& plot, const std::vector<TestCurve>& curves) {
 }
 
 void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTest>& tests) {
-    Clear(plot);
+    // An ageing winding falls to the right, and the PI keeps to the lower half of its axis.
+    Clear(plot, Qt::AlignTop | Qt::AlignRight);
     const double reference =
         tests.empty() ? kMachineReferenceC : tests.back().figures.correction.referenceC;
     UseOhmsAxis(plot.yAxis, Tr("R at 1 min, corrected to %1 °C").arg(reference));

@@ -171,11 +171,11 @@ void HistoryWindow::Refresh() {
             QString text = id;
             if (!summary.asset.description.empty())
                 text += QStringLiteral(" — ") + FromStd(summary.asset.description);
-            auto* item = new QListWidgetItem(tr("%1\n%2 tests, last %3")
-                                                 .arg(text)
-                                                 .arg(summary.tests)
-                                                 .arg(DateFigure(summary.lastTestWallMs)),
-                                             m_assets);
+            const QString line = summary.tests == 1
+                                     ? tr("%1\n1 test, %2").arg(text)
+                                     : tr("%1\n%2 tests, last %3").arg(text).arg(summary.tests);
+            auto* item =
+                new QListWidgetItem(line.arg(DateFigure(summary.lastTestWallMs)), m_assets);
             item->setData(Qt::UserRole, id);
             if (id == current)
                 m_assets->setCurrentItem(item);

@@ -95,8 +95,9 @@ QString CorrectionText(const Correction& correction) {
         return Tr("Corrected to %1 °C with the factor %2 the operator gave.")
             .arg(correction.referenceC)
             .arg(*correction.factor, 0, 'g', 4);
-    return Tr("Corrected to %1 °C with K<sub>T</sub> = %2: the approximation IEEE 43-2013 "
-              "gives, halving the resistance for every 10 °C rise.")
+    return Tr("Corrected to %1 °C with K<sub>T</sub> = 0.5<sup>(%1 − T)/10</sup> = %2, T being "
+              "the insulation temperature: the approximation IEEE 43-2013 gives, halving the "
+              "resistance for every 10 °C rise.")
         .arg(correction.referenceC)
         .arg(*correction.factor, 0, 'g', 4);
 }

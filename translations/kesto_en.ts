@@ -87,6 +87,264 @@
     </message>
 </context>
 <context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>History: %1</source>
+        <translation>History: %1</translation>
+    </message>
+    <message>
+        <source>The history is not available: %1</source>
+        <translation>The history is not available: %1</translation>
+    </message>
+    <message>
+        <source>Search ID, description, location</source>
+        <translation>Search ID, description, location</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Purpose</source>
+        <translation>Purpose</translation>
+    </message>
+    <message>
+        <source>Voltage</source>
+        <translation>Voltage</translation>
+    </message>
+    <message>
+        <source>Ambient</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>Insulation</source>
+        <translation>Insulation</translation>
+    </message>
+    <message>
+        <source>R 1 min</source>
+        <translation>R 1 min</translation>
+    </message>
+    <message>
+        <source>R 1 min corr.</source>
+        <translation>R 1 min corr.</translation>
+    </message>
+    <message>
+        <source>DAR</source>
+        <translation>DAR</translation>
+    </message>
+    <message>
+        <source>PI</source>
+        <translation>PI</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>From baseline</source>
+        <translation>From baseline</translation>
+    </message>
+    <message>
+        <source>%1: the corrected R at 1 min is below %2 % of the baseline&apos;s. The share is this program&apos;s choice (a setting), not a figure of any standard. Choose two tests to overlay their curves.</source>
+        <translation>%1: the corrected R at 1 min is below %2 % of the baseline&apos;s. The share is this program&apos;s choice (a setting), not a figure of any standard. Choose two tests to overlay their curves.</translation>
+    </message>
+    <message>
+        <source>Mark as baseline</source>
+        <translation>Mark as baseline</translation>
+    </message>
+    <message>
+        <source>Report of this test...</source>
+        <translation>Report of this test...</translation>
+    </message>
+    <message>
+        <source>Report of the asset...</source>
+        <translation>Report of the asset...</translation>
+    </message>
+    <message>
+        <source>Import journal...</source>
+        <translation>Import journal...</translation>
+    </message>
+    <message>
+        <source>Run journals(*.csv)|*.csv||</source>
+        <translation>Run journals(*.csv)|*.csv||</translation>
+    </message>
+    <message>
+        <source>Assets:</source>
+        <translation>Assets:</translation>
+    </message>
+    <message>
+        <source>%1
+1 test, %2</source>
+        <translation>%1
+1 test, %2</translation>
+    </message>
+    <message>
+        <source>%1
+%2 tests, last %3</source>
+        <translation>%1
+%2 tests, last %3</translation>
+    </message>
+    <message>
+        <source>R 1 min at %1 °C</source>
+        <translation>R 1 min at %1 °C</translation>
+    </message>
+    <message>
+        <source>baseline</source>
+        <translation>baseline</translation>
+    </message>
+    <message>
+        <source>The baseline cannot be marked: %1</source>
+        <translation>The baseline cannot be marked: %1</translation>
+    </message>
+    <message>
+        <source>PDF documents(*.pdf)|*.pdf||</source>
+        <translation>PDF documents(*.pdf)|*.pdf||</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+</context>
+<context>
+    <name>TestRecordForm</name>
+    <message>
+        <source>Test record</source>
+        <translation>Test record</translation>
+    </message>
+    <message>
+        <source>required to store the test</source>
+        <translation>required to store the test</translation>
+    </message>
+    <message>
+        <source>Rated voltage</source>
+        <translation>Rated voltage</translation>
+    </message>
+    <message>
+        <source>The row of the IEEE 43-2013 table of minimum insulation resistance that applies to the winding</source>
+        <translation>The row of the IEEE 43-2013 table of minimum insulation resistance that applies to the winding</translation>
+    </message>
+    <message>
+        <source>Ambient temperature</source>
+        <translation>Ambient temperature</translation>
+    </message>
+    <message>
+        <source>Insulation temperature</source>
+        <translation>Insulation temperature</translation>
+    </message>
+    <message>
+        <source>Relative humidity</source>
+        <translation>Relative humidity</translation>
+    </message>
+    <message>
+        <source>Correction factor</source>
+        <translation>Correction factor</translation>
+    </message>
+    <message>
+        <source>A factor typed here is used instead of the one computed from the insulation temperature</source>
+        <translation>A factor typed here is used instead of the one computed from the insulation temperature</translation>
+    </message>
+    <message>
+        <source>Asset</source>
+        <translation>Asset</translation>
+    </message>
+    <message>
+        <source>Asset ID:</source>
+        <translation>Asset ID:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation>Location:</translation>
+    </message>
+    <message>
+        <source>Kind:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Rated voltage (kV):</source>
+        <translation>Rated voltage (kV):</translation>
+    </message>
+    <message>
+        <source>Insulation class:</source>
+        <translation>Insulation class:</translation>
+    </message>
+    <message>
+        <source>Winding type:</source>
+        <translation>Winding type:</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Purpose:</source>
+        <translation>Purpose:</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Operator:</translation>
+    </message>
+    <message>
+        <source>Ambient temperature (°C):</source>
+        <translation>Ambient temperature (°C):</translation>
+    </message>
+    <message>
+        <source>Insulation temperature (°C):</source>
+        <translation>Insulation temperature (°C):</translation>
+    </message>
+    <message>
+        <source>Relative humidity (%):</source>
+        <translation>Relative humidity (%):</translation>
+    </message>
+    <message>
+        <source>Correction factor:</source>
+        <translation>Correction factor:</translation>
+    </message>
+    <message>
+        <source>Notes:</source>
+        <translation>Notes:</translation>
+    </message>
+    <message>
+        <source>Instrument</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>Identity:</source>
+        <translation>Identity:</translation>
+    </message>
+    <message>
+        <source>Test voltage (V):</source>
+        <translation>Test voltage (V):</translation>
+    </message>
+    <message>
+        <source>Calibration due:</source>
+        <translation>Calibration due:</translation>
+    </message>
+    <message>
+        <source>%1: %2 is outside %3 to %4.</source>
+        <translation>%1: %2 is outside %3 to %4.</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a number. Leave the box empty when the value is not known.</source>
+        <translation>%1: &quot;%2&quot; is not a number. Leave the box empty when the value is not known.</translation>
+    </message>
+    <message>
+        <source>The asset ID is needed to store the test.</source>
+        <translation>The asset ID is needed to store the test.</translation>
+    </message>
+    <message>
+        <source>The history knows asset %1. Fill the form from its last test?</source>
+        <translation>The history knows asset %1. Fill the form from its last test?</translation>
+    </message>
+</context>
+<context>
     <name>TrendWindow</name>
     <message>
         <source>dangerous</source>
@@ -263,6 +521,14 @@ A value at a mark is interpolated between the readings around it; without a read
     <message>
         <source>Cannot write %1.</source>
         <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>Test record...</source>
+        <translation>Test record...</translation>
+    </message>
+    <message>
+        <source>The asset and conditions the run is stored under in the history</source>
+        <translation>The asset and conditions the run is stored under in the history</translation>
     </message>
 </context>
 <context>

@@ -3,43 +3,17 @@
 #include "history/HistoryFixture.h"
 #include "history/TestComparisons.h"
 #include "history/WidgetTestSupport.h"
+#include "support/PdfReading.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace history_fixture;
-
-QString Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString TextOf(const std::string& pdf) {
-    return Run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
-}
-
-int PagesOf(const std::string& pdf) {
-    const QString info = Run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
-    const QRegularExpressionMatch pages =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return pages.hasMatch() ? pages.captured(1).toInt() : 0;
-}
-
-void PagesAsPng(const std::string& pdf, const char* name) {
-    Run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-         QString::fromStdString(pdf), ScreenshotDir() + u'/' + QLatin1String(name)});
-}
 
 // Each page names itself "Page n of N" and carries the same report ID. The layout may put gaps
 // anywhere in a line of the page head, and the text comes back with ligatures ("ff" as one
@@ -68,10 +42,12 @@ TestReportData ReportOfTest(const Series& series, std::size_t index) {
         tests.push_back(
             StoredOf(static_cast<std::int64_t>(n + 1), series.records[n], series.runs[n]));
     const std::vector<Comparison> comparisons = CompareTests(tests, kDefaultBaselineShare);
-    return {.asset = series.records[index].asset,
-            .test = tests[index],
-            .readings = series.runs[index].records,
-            .comparison = comparisons[index]};
+    TestReportData data;
+    data.asset = series.records[index].asset;
+    data.test = tests[index];
+    data.readings = series.runs[index].records;
+    data.comparison = comparisons[index];
+    return data;
 }
 
 TEST(TestReport, NamesTheAssetTheCorrectedResistanceThePiAndTheVerdict) {
@@ -81,17 +57,17 @@ TEST(TestReport, NamesTheAssetTheCorrectedResistanceThePiAndTheVerdict) {
     const TestReportData data = ReportOfTest(YearlyTests(5, 0.7), 4);
     ASSERT_TRUE(WriteTestReport(data, pdf));
 
-    const QString text = TextOf(pdf);
+    const QString text = PdfText(pdf);
     const QString words = text.simplified();
     for (const char* expected :
          {"M7-PUMP", "Feed pump motor", "192 MΩ", "96.0 MΩ", "2.24", "at 40 °C", "FAIL",
           "ST5520,000123,V1.02", "2026-03-31", "J. Lind", "−76.0 %", "−30.0 %",
           "approximation IEEE 43-2013", "The results relate only to the item tested.", "Signature"})
         EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected;
-    const int pages = PagesOf(pdf);
+    const int pages = PdfPageCount(pdf);
     EXPECT_GE(pages, 1);
     ExpectEveryPageNumbered(text, pages);
-    PagesAsPng(pdf, "test_report");
+    PdfPagesAsPng(pdf, ScreenshotDir(), QStringLiteral("test_report"));
 }
 
 TEST(TestReport, OtherKindsGetNoVerdictFromTheStandard) {
@@ -101,7 +77,7 @@ TEST(TestReport, OtherKindsGetNoVerdictFromTheStandard) {
     series.records[0].asset.kind = AssetKind::Cable;
     TestReportData data = ReportOfTest(series, 0);
     ASSERT_TRUE(WriteTestReport(data, pdf));
-    const QString text = TextOf(pdf).simplified();
+    const QString text = PdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("no pass or fail from the standard")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("PASS")));
@@ -112,22 +88,23 @@ TEST(AssetReport, ListsEveryTestOverPagesThatAreAllNumbered) {
     TempDir dir;
     const std::string pdf = (dir.path() / "asset.pdf").string();
     const Series series = YearlyTests(40, 0.97);
-    AssetReportData data{.asset = series.records[0].asset};
+    AssetReportData data;
+    data.asset = series.records[0].asset;
     for (std::size_t n = 0; n < series.runs.size(); ++n)
         data.tests.push_back(
             StoredOf(static_cast<std::int64_t>(n + 1), series.records[n], series.runs[n]));
     data.comparisons = CompareTests(data.tests, kDefaultBaselineShare);
     ASSERT_TRUE(WriteAssetReport(data, pdf));
 
-    const QString text = TextOf(pdf);
-    const int pages = PagesOf(pdf);
+    const QString text = PdfText(pdf);
+    const int pages = PdfPageCount(pdf);
     EXPECT_GE(pages, 2);
     ExpectEveryPageNumbered(text, pages);
     EXPECT_EQ(text.count(QStringLiteral("Routine")), 40);
     // 400 MΩ × 0.97^39 = 122 MΩ: below half the baseline, flagged.
     EXPECT_TRUE(text.contains(QStringLiteral("122 MΩ")));
     EXPECT_GE(text.count(QStringLiteral("⚑")), 2);
-    PagesAsPng(pdf, "asset_report");
+    PdfPagesAsPng(pdf, ScreenshotDir(), QStringLiteral("asset_report"));
 }
 
 TEST(TestReport, AFileThatCannotBeWrittenLeavesNothingAndSaysSo) {

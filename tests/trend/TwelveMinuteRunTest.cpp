@@ -1,10 +1,15 @@
 // A 12-minute run at interval 1 against the simulator program on its line-stepped clock, ticks
 // delivered directly: the figures match the simulator's insulation model, and the Trend window
-// changes nothing of what goes on the line, into the Test panel or into the SAVE file.
+// changes nothing of what goes on the line, into the Test panel or into the SAVE file; nor does
+// keeping the run in the history as a test of an asset, whose report then states its figures.
 #include "app/KestoDlg.h"
+#include "app/StoredReports.h"
 #include "app/TrendWindow.h"
+#include "engine/OhmsText.h"
+#include "history/RunArchiver.h"
 #include "sim/Insulation.h"
 #include "support/FakeServices.h"
+#include "support/PdfReading.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 
@@ -51,9 +56,11 @@ struct Outcome {
 // same to the byte.
 class LockStepRun {
 public:
-    LockStepRun(bool withTrendWindow)
+    // With a record, the run is a test of its asset.
+    LockStepRun(bool withTrendWindow, std::optional<TestRecord> record = std::nullopt)
         : m_log((m_dir.path() / "received.log").string()),
-          m_simulator({"--step-clock", "100", "--log", m_log}), m_withWindow(withTrendWindow) {
+          m_simulator({"--step-clock", "100", "--log", m_log}), m_withWindow(withTrendWindow),
+          m_record(std::move(record)) {
         m_dlg.Create();
         m_dlg.m_pRuns->SetJournalFolder((m_dir.path() / "runs").string());
         m_probe = ::open(m_simulator.Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -67,6 +74,8 @@ public:
 
     Outcome Run() {
         Outcome outcome;
+        if (m_record)
+            m_dlg.m_pArchiver->SetRecord(*m_record);
         m_dlg.m_strPort = m_simulator.Link();
         m_dlg.OnButtonOpen();
         EXPECT_TRUE(m_dlg.m_pCom->IsOpen());
@@ -89,6 +98,8 @@ public:
             Tick(tickInSecond == 3 || tickInSecond == 5 || tickInSecond == 0);
         }
         EXPECT_FALSE(m_dlg.m_bMeasuring) << "the run did not end";
+        // The history takes the run once the tick that ended it is over.
+        QCoreApplication::processEvents();
 
         const std::string saved = (m_dir.path() / "saved.txt").string();
         m_services.fileAnswers.push_back(saved);
@@ -135,6 +146,7 @@ private:
     std::string m_log;
     SimulatorProcess m_simulator;
     bool m_withWindow;
+    std::optional<TestRecord> m_record;
     FakeServices m_services;
     CKestoDlg m_dlg;
     int m_probe = -1;
@@ -146,7 +158,7 @@ QString ScreenshotDir() {
     return dir;
 }
 
-TEST(TwelveMinuteRun, FiguresFollowTheModelAndTheWindowChangesNoByte) {
+TEST(TwelveMinuteRun, FiguresFollowTheModelAndNeitherTheWindowNorTheHistoryChangesAByte) {
     Outcome plain;
     {
         LockStepRun run(false);
@@ -154,14 +166,40 @@ TEST(TwelveMinuteRun, FiguresFollowTheModelAndTheWindowChangesNoByte) {
         EXPECT_FALSE(run.Dialog().m_pTrendWnd);
     }
     Outcome watched;
+    TestRecord record;
+    record.asset.id = "M-101 \"pump\"";
+    record.asset.winding = WindingType::FormWoundAc;
+    record.asset.insulationClass = InsulationClass::F;
+    record.conditions.insulationC = 30; // K = 0.5
     {
-        LockStepRun run(true);
+        LockStepRun run(true, record);
         watched = run.Run();
         TrendWindow* window = run.Dialog().m_pTrendWnd;
         ASSERT_TRUE(window);
         EXPECT_GT(window->ReplotCount(), 0);
         window->UpdateNow();
         EXPECT_TRUE(window->grab().save(ScreenshotDir() + "/trend-12-minute-run.png"));
+
+        // Stored as a test of the asset, and reported: the report states the asset, R at 1 min
+        // corrected to 40 °C and the PI.
+        RunArchiver& archiver = *run.Dialog().m_pArchiver;
+        ASSERT_TRUE(archiver.LastStoredId());
+        const std::optional<StoredTest> test = archiver.Store().Test(*archiver.LastStoredId());
+        ASSERT_TRUE(test && test->figures.r1minCorrected && test->figures.pi);
+        EXPECT_DOUBLE_EQ(*test->figures.r1minCorrected, *test->figures.r1min * 0.5);
+        const std::string pdf = (ScreenshotDir() + "/twelve-minute-run-report.pdf").toStdString();
+        ASSERT_EQ(WriteStoredTestReport(archiver.Store(), test->id, 0.5, pdf),
+                  ReportOutcome::Written);
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("M-101 \"pump\""))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(OhmsText(*test->figures.r1minCorrected))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::number(*test->figures.pi, 'f', 2)))
+            << text.toStdString();
+        const int pages = PdfPageCount(pdf);
+        EXPECT_GE(pages, 1);
+        std::printf("report of the 12-minute run: %d pages\n", pages);
+        PdfPagesAsPng(pdf, ScreenshotDir(), QStringLiteral("twelve-minute-run-report"));
     }
 
     // A record a second for 12 minutes, and one more during the discharge.
