@@ -15,6 +15,7 @@ expected=(
     /usr/bin/kesto
     /usr/bin/kesto-sim
     /usr/bin/kesto-cli
+    /usr/libexec/kesto/kesto-report
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
     /usr/share/icons/hicolor/scalable/apps/$id.svg
@@ -55,7 +56,8 @@ for page in kesto kesto-sim kesto-cli; do
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6gui6; do
+for library in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6gui6 libqt6sql6-sqlite \
+    libqt6sql6-psql; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
