@@ -73,7 +73,8 @@ void HistoryWindow::BuildLayout() {
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns are fitted once the table is filled (FillTable): fitting them to their contents
+    // as each cell comes would measure every row again for every cell.
     m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
         std::vector<int> rows = SelectedRows();
@@ -235,6 +236,7 @@ void HistoryWindow::FillTable() {
             m_table->setItem(static_cast<int>(i), column, item);
         }
     }
+    m_table->resizeColumnsToContents();
     ShowTrend(*m_trend, m_asset ? *m_asset : Asset{}, m_tests);
     OverlayRows({});
     UpdateButtons();
