@@ -9,11 +9,11 @@
 #include "history/RunArchiver.h"
 
 #include <QCoreApplication>
-#include <QTimer>
-#include <cstdlib>
 #include <QPainter>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 
 namespace {
 
@@ -126,9 +126,8 @@ void CKestoDlg::CreateHistoryControls() {
 void CKestoDlg::OpenHistoryWindow() {
     if (!m_pHistoryWnd) {
         HistoryStore& store = m_pArchiver->Store();
-        m_pHistoryWnd =
-            new HistoryWindow(&store, m_pArchiver->Settings().baselineShare,
-                              store.IsOpen() ? QString() : ProblemText(store), this);
+        m_pHistoryWnd = new HistoryWindow(&store, m_pArchiver->Settings().baselineShare,
+                                          store.IsOpen() ? QString() : ProblemText(store), this);
         connect(m_pHistoryWnd, &HistoryWindow::ImportRequested, this,
                 [this](const QString& path) { ImportJournalFile(framework::FromQString(path)); });
     }
@@ -143,9 +142,8 @@ void CKestoDlg::ConnectTestRecordForm(TrendWindow& trend) {
 
 void CKestoDlg::OpenTestRecordForm() {
     RunArchiver& archiver = *m_pArchiver;
-    const std::optional<TestRecord> record =
-        AskTestRecord(archiver, archiver.Record(),
-                      m_pTrendWnd ? static_cast<QWidget*>(m_pTrendWnd) : this);
+    const std::optional<TestRecord> record = AskTestRecord(
+        archiver, archiver.Record(), m_pTrendWnd ? static_cast<QWidget*>(m_pTrendWnd) : this);
     if (!record)
         return;
     archiver.SetRecord(*record);
@@ -175,8 +173,9 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
         framework::MessageBox(this, Tr("This run is already in the history."));
         break;
     case ImportOutcome::Unreadable:
-        framework::MessageBox(this, Tr("This file cannot be imported: %1")
-                                        .arg(QString::fromStdString(result.detail)));
+        framework::MessageBox(
+            this,
+            Tr("This file cannot be imported: %1").arg(QString::fromStdString(result.detail)));
         break;
     case ImportOutcome::StoreFailed:
         framework::MessageBox(this, ProblemText(archiver.Store()));
@@ -203,7 +202,6 @@ void CKestoDlg::ArchiveRunEvent(EngineEvent event) {
 }
 
 void CKestoDlg::ReportHistoryProblem() {
-    QTimer::singleShot(0, this, [this] {
-        framework::MessageBox(this, ProblemText(m_pArchiver->Store()));
-    });
+    QTimer::singleShot(0, this,
+                       [this] { framework::MessageBox(this, ProblemText(m_pArchiver->Store())); });
 }

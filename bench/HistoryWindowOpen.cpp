@@ -1,8 +1,8 @@
 // What opening an asset in the History window costs: the asset's tests read from the history,
 // the table filled and the trend plot drawn, for an asset of 100 tests of 600 readings, on
 // SQLite and on PostgreSQL. The window is drawn on the offscreen platform.
-#include "app/HistoryWindow.h"
 #include "BenchFigures.h"
+#include "app/HistoryWindow.h"
 #include "engine/Format.h"
 #include "history/SampleTests.h"
 #include "support/PostgresServer.h"
@@ -32,10 +32,10 @@ std::optional<double> OpenAssetMs(const std::string& location, const char* name)
         return std::nullopt;
     }
     for (int n = 0; n < kTests; ++n)
-        if (!store.StoreTest(FullRecord(kAsset),
-                             SampleRun(Format("open-%03d", n), kReadings,
-                                       kSampleStartMs + n * 30LL * 86400000),
-                             kOtherReferenceC)) {
+        if (!store.StoreTest(
+                FullRecord(kAsset),
+                SampleRun(Format("open-%03d", n), kReadings, kSampleStartMs + n * 30LL * 86400000),
+                kOtherReferenceC)) {
             std::fprintf(stderr, "%s: %s\n", name, store.Error().detail.c_str());
             return std::nullopt;
         }

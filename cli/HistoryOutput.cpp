@@ -148,16 +148,16 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
         const std::string corrected =
             f.r1minCorrected ? Ohms(f.r1minCorrected) + " " + CorrectionNote(f.correction)
                              : kNoValue;
-        rows.push_back({Format("%lld%s", static_cast<long long>(test.id), test.baseline ? "*" : ""),
-                        Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
-                        Number(test.conditions.testVolts, "%.0f V"),
-                        Number(test.conditions.ambientC, "%.1f °C"),
-                        Number(test.conditions.insulationC, "%.1f °C"), Ohms(f.r1min), corrected,
-                        Number(f.dar, "%.2f"), Number(f.pi, "%.2f"),
-                        test.ending == RunEnding::Stopped
-                            ? std::string(VerdictWord(f.acceptance.verdict))
-                            : Format("%s (%s)", VerdictWord(f.acceptance.verdict),
-                                     EndingWord(test.ending))});
+        rows.push_back(
+            {Format("%lld%s", static_cast<long long>(test.id), test.baseline ? "*" : ""),
+             Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
+             Number(test.conditions.testVolts, "%.0f V"),
+             Number(test.conditions.ambientC, "%.1f °C"),
+             Number(test.conditions.insulationC, "%.1f °C"), Ohms(f.r1min), corrected,
+             Number(f.dar, "%.2f"), Number(f.pi, "%.2f"),
+             test.ending == RunEnding::Stopped
+                 ? std::string(VerdictWord(f.acceptance.verdict))
+                 : Format("%s (%s)", VerdictWord(f.acceptance.verdict), EndingWord(test.ending))});
         changes.push_back(ChangeText(comparisons[i]));
     }
     std::array<std::size_t, 11> widths{};

@@ -4,7 +4,6 @@
 #include "history/JournalFiles.h"
 #include "history/PendingImport.h"
 
-
 namespace {
 
 // The key a run is stored under: its journal's, or that of the journal it would have had when

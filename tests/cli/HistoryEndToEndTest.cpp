@@ -1,5 +1,6 @@
 // kesto-cli storing runs in the history, against the simulator, each a process of its own.
 #include "CliProcess.h"
+#include "support/PdfReading.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 
@@ -50,8 +51,8 @@ TEST(CliHistory, ARunForAnAssetIsStoredAndSendsWhatARunWithoutDoes) {
     SimulatorProcess withAsset({"--log", storedLog});
     // Another instrument: a run is known by its start and its instrument.
     SimulatorProcess withoutAsset({"--log", plainLog, "--serial", "000456"});
-    const std::vector<std::string> run = {"run",       "--set", "measure-time=0", "--interval",
-                                          "1",         "--duration", "62s",   "--json"};
+    const std::vector<std::string> run = {
+        "run", "--set", "measure-time=0", "--interval", "1", "--duration", "62s", "--json"};
     std::vector<std::string> forAsset = run;
     forAsset.insert(forAsset.end(),
                     {"--port", withAsset.Link(), "--out", (stored.path() / "r.csv").string(),
@@ -84,26 +85,36 @@ TEST(CliHistory, ARunForAnAssetIsStoredAndSendsWhatARunWithoutDoes) {
     // Its journal is known: importing it stores nothing more.
     const std::vector<std::string> storedJournals = JournalFiles(stored.path());
     ASSERT_EQ(storedJournals.size(), 1u);
-    CliProcess again({"import", "--database", database, storedJournals[0]},
-                     stored.path().string());
+    CliProcess again({"import", "--database", database, storedJournals[0]}, stored.path().string());
     EXPECT_EQ(again.Wait(20000), 0) << again.Err();
     EXPECT_NE(again.Out().find("already stored"), std::string::npos) << again.Out();
 
     // The run made without an asset is refused until one is named, then attached to it.
     const std::vector<std::string> plainJournals = JournalFiles(plain.path());
     ASSERT_EQ(plainJournals.size(), 1u);
-    CliProcess refused({"import", "--database", database, plainJournals[0]},
-                       plain.path().string());
+    CliProcess refused({"import", "--database", database, plainJournals[0]}, plain.path().string());
     EXPECT_EQ(refused.Wait(20000), 6) << refused.Err();
     EXPECT_NE(refused.Err().find("--asset"), std::string::npos) << refused.Err();
-    CliProcess attached({"import", "--database", database, "--asset", "M-101 'pump'",
-                         "--kind", "rotating-machine", plainJournals[0]},
+    CliProcess attached({"import", "--database", database, "--asset", "M-101 'pump'", "--kind",
+                         "rotating-machine", plainJournals[0]},
                         plain.path().string());
     EXPECT_EQ(attached.Wait(20000), 0) << attached.Err();
     EXPECT_EQ(TestsOf(database, "M-101 'pump'", stored.path().string()).size(), 2);
 
     CliProcess unknown({"history", "M-999", "--database", database}, stored.path().string());
     EXPECT_EQ(unknown.Wait(20000), 8) << unknown.Err();
+
+    // The report of the stored test, drawn by the report program beside kesto-cli.
+    const std::string pdf = (stored.path() / "report.pdf").string();
+    CliProcess report({"report", "--test", "1", "--out", pdf, "--database", database},
+                      stored.path().string());
+    ASSERT_EQ(report.Wait(60000), 0) << report.Err();
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("M-101 'pump'"))) << text.toStdString();
+    EXPECT_GE(PdfPageCount(pdf), 1);
+    CliProcess noTest({"report", "--test", "99", "--out", pdf, "--database", database},
+                      stored.path().string());
+    EXPECT_EQ(noTest.Wait(60000), 8) << noTest.Err();
 }
 
 // A run whose line is lost is stored with that mark; one whose program is killed is stored from
@@ -122,8 +133,8 @@ TEST(CliHistory, ALostLineIsMarkedAndAKilledRunIsStoredAtTheNextStart) {
 
     SimulatorProcess instrument;
     const std::string out = (dir.path() / "b.csv").string();
-    CliProcess killed({"run", "--port", instrument.Link(), "--out", out, "--asset", "C-7",
-                       "--kind", "cable", "--database", database},
+    CliProcess killed({"run", "--port", instrument.Link(), "--out", out, "--asset", "C-7", "--kind",
+                       "cable", "--database", database},
                       dir.path().string());
     ASSERT_TRUE(WaitFor([&] { return Lines(ReadText(out)).size() >= 4; }, 20000)) << killed.Err();
     killed.Signal(SIGKILL);

@@ -29,7 +29,7 @@ int PdfPageCount(const std::string& pdf) {
 }
 
 void PdfPagesAsPng(const std::string& pdf, const QString& folder, const QString& name) {
-    Output(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                        QStringLiteral("80"), QString::fromStdString(pdf),
-                                        folder + u'/' + name});
+    Output(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+            QString::fromStdString(pdf), folder + u'/' + name});
 }
