@@ -78,7 +78,8 @@ void HistoryWindow::BuildLayout() {
     m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
         std::vector<int> rows = SelectedRows();
-        rows.resize(std::min<std::size_t>(rows.size(), kMostCurves));
+        if (rows.size() > kMostCurves)
+            rows.erase(rows.begin() + kMostCurves, rows.end());
         OverlayRows(rows);
         UpdateButtons();
     });

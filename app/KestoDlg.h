@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QIcon>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -139,6 +140,9 @@ public:
     // Shows the Trend window, made on first use, and brings it to the front.
     void OpenTrendWindow();
     void CreateTrendControls();
+    // A button of the strip below ">>" that opens another window, as its shortcut does.
+    QToolButton* AddWindowButton(int y, const QIcon& icon, const QString& tip, const QString& name,
+                                 const QKeySequence& keys, void (CKestoDlg::*open)());
 
     // ---- Test records and the history (KestoDlgHistory.cpp); nothing here goes on the line or
     // into the Test panel either.

@@ -10,19 +10,13 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QShortcut>
 #include <QTimer>
-#include <QToolButton>
 #include <cstdlib>
 
 namespace {
 
-// The History button sits in the same free strip as the Trend button (459, 218, 20 x 36), just
-// below it, in dialog units.
-constexpr int kHistoryButtonX = 459;
+// The History button sits just below the Trend button (y 218, 36 high), in dialog units.
 constexpr int kHistoryButtonY = 258;
-constexpr int kHistoryButtonWidth = 20;
-constexpr int kHistoryButtonHeight = 36;
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("CKestoDlg", text);
@@ -109,18 +103,9 @@ void CKestoDlg::CreateHistoryControls() {
             m_pHistoryWnd->Refresh();
     });
 
-    m_btnHistory = new QToolButton(this);
-    m_btnHistory->setIcon(HistoryIcon());
-    m_btnHistory->setIconSize(QSize(20, 20));
-    m_btnHistory->setToolTip(Tr("History window: the tests of each asset (Ctrl+H)"));
-    m_btnHistory->setAccessibleName(Tr("History window"));
-    m_btnHistory->setFocusPolicy(Qt::NoFocus);
-    m_btnHistory->setGeometry(Units().ToPixels(kHistoryButtonX, kHistoryButtonY,
-                                               kHistoryButtonWidth, kHistoryButtonHeight));
-    m_btnHistory->show();
-    connect(m_btnHistory, &QToolButton::clicked, this, [this] { OpenHistoryWindow(); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
-    connect(shortcut, &QShortcut::activated, this, [this] { OpenHistoryWindow(); });
+    m_btnHistory = AddWindowButton(
+        kHistoryButtonY, HistoryIcon(), Tr("History window: the tests of each asset (Ctrl+H)"),
+        Tr("History window"), QKeySequence(Qt::CTRL | Qt::Key_H), &CKestoDlg::OpenHistoryWindow);
 }
 
 void CKestoDlg::OpenHistoryWindow() {

@@ -12,12 +12,13 @@
 
 namespace {
 
-// The Trend button sits in the free strip between the Test column and the side panel, below
-// the ">>" button (459, 176, 20 x 36), in dialog units; no control of the template moves.
-constexpr int kTrendButtonX = 459;
+// The buttons of the program's other windows sit in the free strip between the Test column and
+// the side panel, below the ">>" button (459, 176, 20 x 36), in dialog units; no control of the
+// template moves.
+constexpr int kWindowButtonX = 459;
+constexpr int kWindowButtonWidth = 20;
+constexpr int kWindowButtonHeight = 36;
 constexpr int kTrendButtonY = 218;
-constexpr int kTrendButtonWidth = 20;
-constexpr int kTrendButtonHeight = 36;
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("CKestoDlg", text);
@@ -41,19 +42,27 @@ QIcon TrendIcon() {
 
 } // namespace
 
+QToolButton* CKestoDlg::AddWindowButton(int y, const QIcon& icon, const QString& tip,
+                                        const QString& name, const QKeySequence& keys,
+                                        void (CKestoDlg::*open)()) {
+    auto* button = new QToolButton(this);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tip);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(
+        Units().ToPixels(kWindowButtonX, y, kWindowButtonWidth, kWindowButtonHeight));
+    button->show();
+    connect(button, &QToolButton::clicked, this, open);
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, open);
+    return button;
+}
+
 void CKestoDlg::CreateTrendControls() {
-    m_btnTrend = new QToolButton(this);
-    m_btnTrend->setIcon(TrendIcon());
-    m_btnTrend->setIconSize(QSize(20, 20));
-    m_btnTrend->setToolTip(Tr("Trend window: R(t), DAR and PI (Ctrl+T)"));
-    m_btnTrend->setAccessibleName(Tr("Trend window"));
-    m_btnTrend->setFocusPolicy(Qt::NoFocus);
-    m_btnTrend->setGeometry(
-        Units().ToPixels(kTrendButtonX, kTrendButtonY, kTrendButtonWidth, kTrendButtonHeight));
-    m_btnTrend->show();
-    connect(m_btnTrend, &QToolButton::clicked, this, [this] { OpenTrendWindow(); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
-    connect(shortcut, &QShortcut::activated, this, [this] { OpenTrendWindow(); });
+    m_btnTrend = AddWindowButton(kTrendButtonY, TrendIcon(),
+                                 Tr("Trend window: R(t), DAR and PI (Ctrl+T)"), Tr("Trend window"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_T), &CKestoDlg::OpenTrendWindow);
     // Reported after the tick that met the failure has finished: a message box runs the event
     // loop, and a tick must never run inside another.
     connect(

@@ -1,6 +1,7 @@
 // The test record form as the engineer fills it in: numbers left empty, numbers mistyped, the
 // asset ID required, and the offer to fill the form from an asset's last test.
 #include "app/TestRecordForm.h"
+#include "history/HistoryFixture.h"
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
 
@@ -19,23 +20,14 @@ TestRecord FromInstrument() {
     return record;
 }
 
+// The motor of the history's fixture, its last test made after a repair.
 TestRecord LastTestOfM7() {
-    TestRecord record;
-    record.asset = {.id = "M7",
-                    .description = "Feed pump motor",
-                    .location = "Hall 2",
-                    .kind = AssetKind::RotatingMachine,
-                    .ratedKv = 6.6,
-                    .insulationClass = InsulationClass::F,
-                    .winding = WindingType::FormWoundAc};
+    TestRecord record = history_fixture::MotorRecord(30);
+    record.asset.id = "M7";
     record.conditions.purpose = TestPurpose::AfterRepair;
-    record.conditions.operatorName = "J. Lind";
     record.conditions.ambientC = 21.5;
-    record.conditions.insulationC = 30;
     record.conditions.humidityPercent = 55;
     record.conditions.instrument = "ST5520,000001,V0.9";
-    record.conditions.testVolts = 5000;
-    record.conditions.calibrationDue = "2026-03-31";
     record.conditions.typedFactor = 1.25;
     record.conditions.notes = "Rewound in May";
     return record;
