@@ -1,6 +1,7 @@
 // kesto-report: the PDF report of a stored test or of an asset's history, from the command line.
 // It draws with the window's plot, so it runs a QApplication, on the offscreen platform unless
 // the caller chose one: no display is needed.
+#include "app/RuntimeDirectory.h"
 #include "app/StoredReports.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
@@ -33,6 +34,7 @@ int Fail(int code, const std::string& message) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EnsureRuntimeDirectory();
     // The settings (baseline share, database) are the window's own.
     QCoreApplication::setOrganizationName(QStringLiteral("Kesto"));
     QCoreApplication::setApplicationName(QStringLiteral("Kesto"));
@@ -43,8 +45,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes the PDF report of a stored test or of an asset's history.\n"
-        "Exit status: 0 done, 2 usage error, 6 the file could not be written, 8 no such test "
-        "or asset, 7 the history cannot be opened."));
+        "Exit status: 0 done, 2 usage error, 6 the file could not be written, 7 the history "
+        "cannot be opened, 8 no such test or asset."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption database(

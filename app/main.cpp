@@ -1,5 +1,6 @@
 #include "app/Kesto.h"
 #include "app/Language.h"
+#include "app/RuntimeDirectory.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -13,22 +14,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-// A session started without a login manager (a console, xvfb-run, a service) has no runtime
-// directory; give the toolkit the private one it would fall back to, so it starts silently.
-void EnsureRuntimeDirectory() {
-    if (std::getenv("XDG_RUNTIME_DIR"))
-        return;
-    const std::string dir = "/tmp/runtime-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    struct stat info {};
-    if (stat(dir.c_str(), &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0)
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-}
 
 // The toolkit's own options, which QApplication takes out of the command line before the program
 // sees it, each with one dash or two: those of the first list with the next argument as their

@@ -174,8 +174,7 @@ constexpr OptionEntry kOptions[] = {
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
     {"--json", nullptr, kHistoryBit, "the tests as one JSON array instead of aligned text"},
     {"--database", "URI", kUsingHistory,
-     "the history: a SQLite file, or postgresql://USER@HOST/NAME (default: KESTO_DATABASE, "
-     "else the window's setting, else history.sqlite in the data folder)"},
+     "the history: a SQLite file or postgresql://USER@HOST/NAME (default: see the manual)"},
     {"--test", "ID", kReportBit, "report this test"},
     {"--asset", "ASSET", kReportBit, "report this asset's history"},
     {"--out", "FILE", kReportBit, "the PDF file to write"},
