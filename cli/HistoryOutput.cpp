@@ -149,7 +149,9 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
             f.r1minCorrected ? Ohms(f.r1minCorrected) + " " + CorrectionNote(f.correction)
                              : kNoValue;
         rows.push_back(
-            {Format("%lld%s", static_cast<long long>(test.id), test.baseline ? "*" : ""),
+            // The baseline (marked, or else the first) is the test compared with none.
+            {Format("%lld%s", static_cast<long long>(test.id),
+                    comparisons[i].fromBaseline ? "" : "*"),
              Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
              Number(test.conditions.testVolts, "%.0f V"),
              Number(test.conditions.ambientC, "%.1f °C"),
