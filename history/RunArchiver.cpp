@@ -33,6 +33,9 @@ bool RunArchiver::OpenStore() {
 
 void RunArchiver::SetRecord(const TestRecord& record) {
     m_record = record;
+    // A record given while the run goes on goes beside its journal at once, as at the start.
+    if (m_inRun)
+        WriteStartTestFile();
 }
 
 void RunArchiver::SetInstrument(const std::string& identity, std::optional<double> testVolts) {
@@ -46,6 +49,10 @@ void RunArchiver::RunBegan() {
     m_inRun = true;
     m_lastEnding.reset();
     m_lastStoredId.reset();
+    WriteStartTestFile();
+}
+
+void RunArchiver::WriteStartTestFile() {
     const std::string journal = m_runs.JournalPath();
     if (m_record.asset.id.empty() || m_runs.Runs().empty() || journal.empty())
         return;

@@ -63,6 +63,8 @@ signals:
     void StoreFailed();
 
 private:
+    // The record beside the journal of the run going on, when it names an asset.
+    void WriteStartTestFile();
     void StoreFinished();
     // A store failed: says so once, and tries again every half minute.
     void Failed();

@@ -79,6 +79,19 @@ TEST_F(ArchiverTest, ARunForAnAssetIsStoredWhenItEndsWithItsTestFileBesideTheJou
     EXPECT_EQ(test->runKey + ".csv", fs::path(runs.JournalPath()).filename().string());
 }
 
+TEST_F(ArchiverTest, ARecordGivenDuringTheRunGoesBesideItsJournalAtOnce) {
+    const std::unique_ptr<RunArchiver> archiver = Archiver((dir.path() / "h.sqlite").string());
+    ASSERT_TRUE(archiver->OpenStore());
+    runs.Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
+    archiver->RunBegan();
+    EXPECT_FALSE(ReadTestFile(runs.JournalPath()));
+    archiver->SetRecord(Record("C-4"));
+    const std::optional<TestFile> file = ReadTestFile(runs.JournalPath());
+    ASSERT_TRUE(file) << "a crash from here on still leaves the run's asset beside it";
+    EXPECT_EQ(file->record.asset.id, "C-4");
+    EXPECT_FALSE(file->ending);
+}
+
 TEST_F(ArchiverTest, ARunWithoutAnAssetStaysInItsJournalUntilAttached) {
     const std::unique_ptr<RunArchiver> archiver = Archiver((dir.path() / "h.sqlite").string());
     ASSERT_TRUE(archiver->OpenStore());
