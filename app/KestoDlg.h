@@ -20,6 +20,7 @@
 class HistoryWindow;
 class RunArchiver;
 class TrendWindow;
+class QPainter;
 class QToolButton;
 
 // The main window and the controller of its controls. The session's state is its members (bound
@@ -140,9 +141,11 @@ public:
     // Shows the Trend window, made on first use, and brings it to the front.
     void OpenTrendWindow();
     void CreateTrendControls();
-    // A button of the strip below ">>" that opens another window, as its shortcut does.
-    QToolButton* AddWindowButton(int y, const QIcon& icon, const QString& tip, const QString& name,
-                                 const QKeySequence& keys, void (CKestoDlg::*open)());
+    // A button of the strip below ">>" that opens another window, as its shortcut does; its
+    // icon is what `drawIcon` paints on 32 x 32 pixels.
+    QToolButton* AddWindowButton(int y, void (*drawIcon)(QPainter&), const QString& tip,
+                                 const QString& name, const QKeySequence& keys,
+                                 void (CKestoDlg::*open)());
 
     // ---- Test records and the history (KestoDlgHistory.cpp); nothing here goes on the line or
     // into the Test panel either.

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTimer>
-#include <cstdlib>
 
 namespace {
 
@@ -23,11 +22,7 @@ QString Tr(const char* text) {
 }
 
 // A stack of record cards, the picture of a history.
-QIcon HistoryIcon() {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
+void DrawHistoryIcon(QPainter& painter) {
     for (int card = 2; card >= 0; --card) {
         const QRectF rect(4 + card * 3, 4 + card * 4, 20, 16);
         painter.setPen(QPen(Qt::black, 1.5));
@@ -37,7 +32,6 @@ QIcon HistoryIcon() {
     painter.setPen(QPen(QColor(0, 90, 200), 2));
     for (int line = 0; line < 3; ++line)
         painter.drawLine(QPointF(8, 9 + line * 4), QPointF(20, 9 + line * 4));
-    return QIcon(picture);
 }
 
 // Why the history cannot be used, in the window's words.
@@ -104,7 +98,7 @@ void CKestoDlg::CreateHistoryControls() {
     });
 
     m_btnHistory = AddWindowButton(
-        kHistoryButtonY, HistoryIcon(), Tr("History window: the tests of each asset (Ctrl+H)"),
+        kHistoryButtonY, DrawHistoryIcon, Tr("History window: the tests of each asset (Ctrl+H)"),
         Tr("History window"), QKeySequence(Qt::CTRL | Qt::Key_H), &CKestoDlg::OpenHistoryWindow);
 }
 
@@ -172,10 +166,7 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
 
 void CKestoDlg::ArchiveRunEvent(EngineEvent event) {
     if (event == EngineEvent::RunRecording) {
-        m_pArchiver->SetInstrument(m_strDeviceId,
-                                   m_strVoltage.empty()
-                                       ? std::nullopt
-                                       : std::optional(std::strtod(m_strVoltage.c_str(), nullptr)));
+        m_pArchiver->SetInstrument(*this);
         m_pArchiver->RunBegan();
     } else if (event == EngineEvent::RunControlsFreed) {
         const RunEnding ending = m_bLineLost ? RunEnding::LineLost : RunEnding::Stopped;

@@ -25,11 +25,7 @@ QString Tr(const char* text) {
 }
 
 // A rising curve on axes, the picture of a trend.
-QIcon TrendIcon() {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
+void DrawTrendIcon(QPainter& painter) {
     painter.setPen(QPen(Qt::black, 2));
     painter.drawLine(4, 3, 4, 28);
     painter.drawLine(4, 28, 29, 28);
@@ -37,16 +33,22 @@ QIcon TrendIcon() {
     curve.cubicTo(QPointF(10, 8), QPointF(18, 7), QPointF(29, 6));
     painter.setPen(QPen(QColor(0, 90, 200), 2.5));
     painter.drawPath(curve);
-    return QIcon(picture);
 }
 
 } // namespace
 
-QToolButton* CKestoDlg::AddWindowButton(int y, const QIcon& icon, const QString& tip,
+QToolButton* CKestoDlg::AddWindowButton(int y, void (*drawIcon)(QPainter&), const QString& tip,
                                         const QString& name, const QKeySequence& keys,
                                         void (CKestoDlg::*open)()) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawIcon(painter);
+    }
     auto* button = new QToolButton(this);
-    button->setIcon(icon);
+    button->setIcon(QIcon(picture));
     button->setIconSize(QSize(20, 20));
     button->setToolTip(tip);
     button->setAccessibleName(name);
@@ -60,7 +62,7 @@ QToolButton* CKestoDlg::AddWindowButton(int y, const QIcon& icon, const QString&
 }
 
 void CKestoDlg::CreateTrendControls() {
-    m_btnTrend = AddWindowButton(kTrendButtonY, TrendIcon(),
+    m_btnTrend = AddWindowButton(kTrendButtonY, DrawTrendIcon,
                                  Tr("Trend window: R(t), DAR and PI (Ctrl+T)"), Tr("Trend window"),
                                  QKeySequence(Qt::CTRL | Qt::Key_T), &CKestoDlg::OpenTrendWindow);
     // Reported after the tick that met the failure has finished: a message box runs the event

@@ -20,7 +20,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -278,10 +277,7 @@ std::unique_ptr<RunArchiver> OpenArchiver(CliSession& session, const Options& op
         progress.Warn(StoreErrorText(archiver->Store().Error(), archiver->Store().ShownLocation()) +
                       "; the run goes on, kept in its journal");
     archiver->SetRecord(options.record);
-    archiver->SetInstrument(state.m_strDeviceId,
-                            state.m_strVoltage.empty()
-                                ? std::nullopt
-                                : std::optional(std::strtod(state.m_strVoltage.c_str(), nullptr)));
+    archiver->SetInstrument(state);
     RunArchiver* taking = archiver.get();
     session.SetOnEvent([taking](EngineEvent event) {
         if (event == EngineEvent::RunRecording)

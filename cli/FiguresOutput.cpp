@@ -12,17 +12,11 @@
 
 namespace {
 
-const char kNoValue[] = "—";
-
 struct Line {
     const char* label;
     std::string value;
     std::string grade;
 };
-
-std::string Ohms(const std::optional<double>& ohms) {
-    return ohms ? OhmsText(*ohms) : kNoValue;
-}
 
 Line Ratio(const char* label, const std::optional<double>& ratio, Grade (*grade)(double)) {
     if (!ratio)
@@ -39,15 +33,15 @@ const char* IeeeVerdict(const RunFigures& figures) {
     return nullptr;
 }
 
-QJsonValue OptionalNumber(const std::optional<double>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
-
 QJsonValue OptionalGrade(const std::optional<double>& ratio, Grade (*grade)(double)) {
     return ratio ? JsonString(GradeWord(grade(*ratio))) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
+
+std::string OhmsOrNone(const std::optional<double>& ohms) {
+    return ohms ? OhmsText(*ohms) : kNoValue;
+}
 
 const char* GradeWord(Grade grade) {
     switch (grade) {
@@ -69,10 +63,10 @@ std::string FiguresText(const RunFigures& figures) {
                              : figures.piWaived ? "not required: R at 1 min > 5,000 MΩ"
                                                 : verdict;
     const std::vector<Line> lines = {
-        {"R at 15 s", Ohms(figures.r15), ""},
-        {"R at 30 s", Ohms(figures.r30), ""},
-        {"R at 1 min", Ohms(figures.r60), ""},
-        {"R at 10 min", Ohms(figures.r600), ""},
+        {"R at 15 s", OhmsOrNone(figures.r15), ""},
+        {"R at 30 s", OhmsOrNone(figures.r30), ""},
+        {"R at 1 min", OhmsOrNone(figures.r60), ""},
+        {"R at 10 min", OhmsOrNone(figures.r600), ""},
         Ratio("DAR (R60/R30)", figures.dar, GradeAbsorptionRatio),
         Ratio("DAR (R60/R15)", figures.dar15, GradeAbsorptionRatio),
         Ratio("PI (R600/R60)", figures.pi, GradePolarisationIndex),
@@ -101,15 +95,15 @@ std::string FiguresJson(const RunFigures& figures) {
 JsonFields FiguresFields(const RunFigures& figures) {
     const char* verdict = IeeeVerdict(figures);
     return JsonFields()
-        .Add("r15_ohms", OptionalNumber(figures.r15))
-        .Add("r30_ohms", OptionalNumber(figures.r30))
-        .Add("r60_ohms", OptionalNumber(figures.r60))
-        .Add("r600_ohms", OptionalNumber(figures.r600))
-        .Add("dar", OptionalNumber(figures.dar))
+        .Add("r15_ohms", JsonNumber(figures.r15))
+        .Add("r30_ohms", JsonNumber(figures.r30))
+        .Add("r60_ohms", JsonNumber(figures.r60))
+        .Add("r600_ohms", JsonNumber(figures.r600))
+        .Add("dar", JsonNumber(figures.dar))
         .Add("dar_grade", OptionalGrade(figures.dar, GradeAbsorptionRatio))
-        .Add("dar15", OptionalNumber(figures.dar15))
+        .Add("dar15", JsonNumber(figures.dar15))
         .Add("dar15_grade", OptionalGrade(figures.dar15, GradeAbsorptionRatio))
-        .Add("pi", OptionalNumber(figures.pi))
+        .Add("pi", JsonNumber(figures.pi))
         .Add("pi_grade", OptionalGrade(figures.pi, GradePolarisationIndex))
         .Add("ieee43_minimum_pi", kIeeeMinimumPi)
         .Add("ieee43", verdict ? JsonString(verdict) : QJsonValue(QJsonValue::Null));

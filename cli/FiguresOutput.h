@@ -2,6 +2,7 @@
 #include "cli/JsonText.h"
 #include "engine/RunAnalysis.h"
 
+#include <optional>
 #include <string>
 
 // A run's figures as the Trend window's table states them: R at 15 s, 30 s, 1 min and 10 min,
@@ -18,6 +19,12 @@ std::string FiguresText(const RunFigures& figures);
 std::string FiguresJson(const RunFigures& figures);
 // The same fields, for a caller that adds its own before the object is written.
 JsonFields FiguresFields(const RunFigures& figures);
+
+// What stands where a figure could not be had.
+inline constexpr char kNoValue[] = "—";
+
+// A resistance as the instrument's unit steps write it (OhmsText), or kNoValue.
+std::string OhmsOrNone(const std::optional<double>& ohms);
 
 // The grade's word: dangerous, questionable, good, excellent.
 const char* GradeWord(Grade grade);

@@ -1,8 +1,9 @@
 #include "cli/HistoryOutput.h"
 
+#include "cli/FiguresOutput.h"
+
 #include "cli/TextColumns.h"
 #include "engine/Format.h"
-#include "engine/OhmsText.h"
 #include "history/RecordKeys.h"
 
 #include <QDateTime>
@@ -14,18 +15,8 @@
 
 namespace {
 
-const char kNoValue[] = "—";
-
-std::string Ohms(const std::optional<double>& ohms) {
-    return ohms ? OhmsText(*ohms) : kNoValue;
-}
-
 std::string Number(const std::optional<double>& value, const char* format) {
     return value ? Format(format, *value) : kNoValue;
-}
-
-QJsonValue OptionalNumber(const std::optional<double>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
 }
 
 std::string Date(std::int64_t wallMs) {
@@ -64,7 +55,7 @@ QJsonObject AssetJson(const Asset& asset) {
     object["description"] = JsonString(asset.description);
     object["location"] = JsonString(asset.location);
     object["kind"] = JsonString(KeyOf(asset.kind));
-    object["rated_kv"] = OptionalNumber(asset.ratedKv);
+    object["rated_kv"] = JsonNumber(asset.ratedKv);
     object["class"] =
         asset.insulationClass ? JsonString(KeyOf(*asset.insulationClass)) : QJsonValue();
     object["winding"] = asset.winding ? JsonString(KeyOf(*asset.winding)) : QJsonValue();
@@ -78,25 +69,24 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["start"] = JsonString(Date(test.startWallMs));
     object["start_ms"] = static_cast<double>(test.startWallMs);
     object["purpose"] = JsonString(KeyOf(test.conditions.purpose));
-    object["test_volts"] = OptionalNumber(test.conditions.testVolts);
-    object["ambient_c"] = OptionalNumber(test.conditions.ambientC);
-    object["insulation_c"] = OptionalNumber(test.conditions.insulationC);
-    object["humidity_percent"] = OptionalNumber(test.conditions.humidityPercent);
+    object["test_volts"] = JsonNumber(test.conditions.testVolts);
+    object["ambient_c"] = JsonNumber(test.conditions.ambientC);
+    object["insulation_c"] = JsonNumber(test.conditions.insulationC);
+    object["humidity_percent"] = JsonNumber(test.conditions.humidityPercent);
     object["operator"] = JsonString(test.conditions.operatorName);
-    object["r60_ohms"] = OptionalNumber(f.r1min);
-    object["r600_ohms"] = OptionalNumber(f.r10min);
+    object["r60_ohms"] = JsonNumber(f.r1min);
+    object["r600_ohms"] = JsonNumber(f.r10min);
     object["reference_c"] = f.correction.referenceC;
-    object["factor"] = OptionalNumber(f.correction.factor);
-    object["r60_corrected_ohms"] = OptionalNumber(f.r1minCorrected);
-    object["dar"] = OptionalNumber(f.dar);
-    object["pi"] = OptionalNumber(f.pi);
+    object["factor"] = JsonNumber(f.correction.factor);
+    object["r60_corrected_ohms"] = JsonNumber(f.r1minCorrected);
+    object["dar"] = JsonNumber(f.dar);
+    object["pi"] = JsonNumber(f.pi);
     object["verdict"] = JsonString(KeyOf(f.acceptance.verdict));
     object["baseline"] = test.baseline;
     object["duration_s"] = test.durationSeconds;
     object["ending"] = JsonString(KeyOf(test.ending));
     object["change_from_baseline_percent"] =
-        comparison.fromBaseline ? OptionalNumber(comparison.fromBaseline->r1minPercent)
-                                : QJsonValue();
+        comparison.fromBaseline ? JsonNumber(comparison.fromBaseline->r1minPercent) : QJsonValue();
     object["below_baseline"] = comparison.belowBaseline;
     return object;
 }
@@ -146,7 +136,7 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
         const StoredTest& test = tests[i];
         const TestFigures& f = test.figures;
         const std::string corrected =
-            f.r1minCorrected ? Ohms(f.r1minCorrected) + " " + CorrectionNote(f.correction)
+            f.r1minCorrected ? OhmsOrNone(f.r1minCorrected) + " " + CorrectionNote(f.correction)
                              : kNoValue;
         rows.push_back(
             // The baseline (marked, or else the first) is the test compared with none.
@@ -155,7 +145,7 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
              Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
              Number(test.conditions.testVolts, "%.0f V"),
              Number(test.conditions.ambientC, "%.1f °C"),
-             Number(test.conditions.insulationC, "%.1f °C"), Ohms(f.r1min), corrected,
+             Number(test.conditions.insulationC, "%.1f °C"), OhmsOrNone(f.r1min), corrected,
              Number(f.dar, "%.2f"), Number(f.pi, "%.2f"),
              test.ending == RunEnding::Stopped
                  ? std::string(VerdictWord(f.acceptance.verdict))
@@ -198,7 +188,7 @@ std::string StoredTestText(const StoredTest& test) {
                               static_cast<long long>(test.id), test.assetId.c_str());
     if (f.r1minCorrected)
         text += Format("R at 1 min %s  %s\n", CorrectionNote(f.correction).c_str(),
-                       Ohms(f.r1minCorrected).c_str());
+                       OhmsOrNone(f.r1minCorrected).c_str());
     text += Format("Verdict (IEEE 43-2013)  %s\n", VerdictWord(f.acceptance.verdict));
     return text;
 }
@@ -207,6 +197,6 @@ void AddStoredTestFields(JsonFields& fields, const StoredTest& test) {
     fields.Add("test_id", static_cast<double>(test.id))
         .Add("asset", JsonString(test.assetId))
         .Add("reference_c", test.figures.correction.referenceC)
-        .Add("r60_corrected_ohms", OptionalNumber(test.figures.r1minCorrected))
+        .Add("r60_corrected_ohms", JsonNumber(test.figures.r1minCorrected))
         .Add("verdict", JsonString(KeyOf(test.figures.acceptance.verdict)));
 }

@@ -19,3 +19,7 @@ JsonFields& JsonFields::Add(std::string_view name, const QJsonValue& value) {
 QJsonValue JsonString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+QJsonValue JsonNumber(const std::optional<double>& number) {
+    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonValue>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ public:
 private:
     std::string m_fields;
 };
+
+// A number, or null where there is none.
+QJsonValue JsonNumber(const std::optional<double>& number);
 
 // A string of the program (UTF-8) as a JSON value; bytes that are no UTF-8 become U+FFFD.
 QJsonValue JsonString(std::string_view text);

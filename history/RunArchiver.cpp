@@ -1,8 +1,11 @@
 #include "history/RunArchiver.h"
 
 #include "engine/RunRecorder.h"
+#include "engine/SessionState.h"
 #include "history/JournalFiles.h"
 #include "history/PendingImport.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -38,11 +41,15 @@ void RunArchiver::SetRecord(const TestRecord& record) {
         WriteStartTestFile();
 }
 
-void RunArchiver::SetInstrument(const std::string& identity, std::optional<double> testVolts) {
-    m_record.conditions.instrument = identity;
-    m_record.conditions.testVolts = testVolts;
-    if (m_record.conditions.calibrationDue.empty() && m_store.IsOpen())
-        m_record.conditions.calibrationDue = m_store.CalibrationDue(identity);
+void RunArchiver::SetInstrument(const SessionState& session) {
+    TestConditions& conditions = m_record.conditions;
+    conditions.instrument = session.m_strDeviceId;
+    // The voltage setting is read back as whole volts; empty before it was read.
+    conditions.testVolts = session.m_strVoltage.empty()
+                               ? std::nullopt
+                               : std::optional(std::strtod(session.m_strVoltage.c_str(), nullptr));
+    if (conditions.calibrationDue.empty() && m_store.IsOpen())
+        conditions.calibrationDue = m_store.CalibrationDue(conditions.instrument);
 }
 
 void RunArchiver::RunBegan() {

@@ -10,6 +10,7 @@
 #include <string>
 
 class RunRecorder;
+class SessionState;
 
 // Takes the runs a front end records into the history: the record the run is tested under goes
 // beside its journal when it starts (so that nothing is lost if the program or the database goes
@@ -40,8 +41,9 @@ public:
     void SetRecord(const TestRecord& record);
     const TestRecord& Record() const { return m_record; }
 
-    // The instrument of the runs to come: its identity reply and the test voltage set on it.
-    void SetInstrument(const std::string& identity, std::optional<double> testVolts);
+    // The instrument of the runs to come, as the session read it back: its identity and the
+    // test voltage set on it.
+    void SetInstrument(const SessionState& session);
 
     // The recorder has begun the run (its journal is open).
     void RunBegan();
