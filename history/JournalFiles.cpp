@@ -169,6 +169,7 @@ std::vector<std::string> JournalsWithTestFile(const std::string& folder) {
         return std::tie(a.startWallMs, a.path) < std::tie(b.startWallMs, b.path);
     });
     std::vector<std::string> paths;
+    paths.reserve(pending.size());
     for (Pending& journal : pending)
         paths.push_back(std::move(journal.path));
     return paths;

@@ -81,9 +81,11 @@ std::optional<std::int64_t> WallMsOf(std::string_view time) {
         !offsetMinutes || *month < 1 || *month > 12 || *day < 1 || *day > 31)
         return std::nullopt;
     const std::int64_t offsetSeconds =
-        (time[23] == '-' ? -1 : 1) * (*offsetHours * 3600 + *offsetMinutes * 60);
-    const std::int64_t localSeconds =
-        DaysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second;
+        (time[23] == '-' ? -1 : 1) *
+        (std::int64_t{*offsetHours} * 3600 + std::int64_t{*offsetMinutes} * 60);
+    const std::int64_t localSeconds = DaysFromCivil(*year, *month, *day) * 86400 +
+                                      std::int64_t{*hour} * 3600 + std::int64_t{*minute} * 60 +
+                                      *second;
     return (localSeconds - offsetSeconds) * 1000 + *millis;
 }
 

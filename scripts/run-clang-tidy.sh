@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy over the program's own sources (app, engine,
-# cli, serial, framework, ui, sim, and their headers), compiled as the build in the given folder
+# history, cli, serial, framework, ui, sim, and their headers), compiled as the build in the given folder
 # compiles them (its compile_commands.json). Any warning fails the run. Tests, benchmarks and
 # fuzz targets are left out to keep the run short on a two-core machine.
 #   scripts/run-clang-tidy.sh [build folder]     (default build-test)
@@ -15,7 +15,7 @@ fi
 log=$build/clang-tidy.log
 status=0
 run-clang-tidy -p "$build" -j 2 -quiet \
-    "$PWD/(app|engine|cli|serial|framework|ui|sim)/[^/]*\.cpp\$" >"$log" 2>&1 || status=$?
+    "$PWD/(app|engine|history|cli|serial|framework|ui|sim)/[^/]*\.cpp\$" >"$log" 2>&1 || status=$?
 # The findings, without the counts of warnings clang-tidy was told to leave alone.
 grep -v -E '^([0-9]+ warnings?.* generated\.|Suppressed [0-9]+ warnings|Use -header-filter)' \
     "$log" || true
