@@ -39,8 +39,20 @@ HistoryWindow::HistoryWindow(HistoryStore* store, double baselineShare, const QS
     setWindowTitle(tr("History"));
     BuildLayout();
     resize(1150, 720);
+    ShowStoreState(baselineShare, unavailable);
+}
+
+void HistoryWindow::ShowStoreState(double baselineShare, const QString& unavailable) {
+    m_baselineShare = baselineShare;
+    m_flagNote->setText(
+        tr("%1: the corrected R at 1 min is below %2 % of the baseline's. The share is this "
+           "program's choice (a setting), not a figure of any standard. Choose two tests to "
+           "overlay their curves.")
+            .arg(kFlag)
+            .arg(m_baselineShare * 100));
     if (StoreOpen()) {
         m_status->setText(tr("History: %1").arg(FromStd(m_store->ShownLocation())));
+        m_status->setStyleSheet(QString());
     } else {
         m_status->setText(tr("The history is not available: %1").arg(unavailable));
         m_status->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
@@ -83,13 +95,7 @@ void HistoryWindow::BuildLayout() {
         OverlayRows(rows);
         UpdateButtons();
     });
-    m_flagNote = new QLabel(
-        tr("%1: the corrected R at 1 min is below %2 % of the baseline's. The share is this "
-           "program's choice (a setting), not a figure of any standard. Choose two tests to "
-           "overlay their curves.")
-            .arg(kFlag)
-            .arg(m_baselineShare * 100),
-        this);
+    m_flagNote = new QLabel(this);
     m_flagNote->setWordWrap(true);
 
     m_trend = new QCustomPlot(this);
@@ -101,6 +107,8 @@ void HistoryWindow::BuildLayout() {
     m_testReport = new QPushButton(tr("Report of this test..."), this);
     m_assetReport = new QPushButton(tr("Report of the asset..."), this);
     m_import = new QPushButton(tr("Import journal..."), this);
+    m_settings = new QPushButton(tr("Settings..."), this);
+    connect(m_settings, &QPushButton::clicked, this, &HistoryWindow::SettingsRequested);
     connect(m_baseline, &QPushButton::clicked, this, [this] { MarkBaseline(ChosenRow()); });
     connect(m_testReport, &QPushButton::clicked, this, [this] {
         AskReportPath(QStringLiteral("test"), &HistoryWindow::SaveChosenTestReport);
@@ -154,6 +162,7 @@ void HistoryWindow::BuildLayout() {
     buttons->addWidget(m_assetReport);
     buttons->addStretch(1);
     buttons->addWidget(m_import);
+    buttons->addWidget(m_settings);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_status);

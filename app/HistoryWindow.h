@@ -44,6 +44,8 @@ public:
     HistoryWindow(HistoryStore* store, double baselineShare, const QString& unavailable,
                   QWidget* parent);
 
+    // Shows the store as it is now (opened again, or under new settings) and reads it again.
+    void ShowStoreState(double baselineShare, const QString& unavailable);
     // Reads the asset list again (after a run was stored or a journal imported).
     void Refresh();
     void ShowAsset(const std::string& assetId);
@@ -65,6 +67,9 @@ public:
 signals:
     // The engineer chose a journal to import; the front end imports it and calls Refresh().
     void ImportRequested(const QString& journalPath);
+    // The engineer asked for the history's settings; the front end shows them and calls
+    // ShowStoreState().
+    void SettingsRequested();
 
 private:
     void BuildLayout();
@@ -94,4 +99,5 @@ private:
     QPushButton* m_testReport = nullptr;
     QPushButton* m_assetReport = nullptr;
     QPushButton* m_import = nullptr;
+    QPushButton* m_settings = nullptr;
 };

@@ -155,6 +155,10 @@ public:
     // Makes the History button and the archiver, and opens the history.
     void CreateHistoryControls();
     void OpenHistoryWindow();
+    // The history's settings; a database changed there is opened at once.
+    void OpenHistorySettings();
+    // The History window, when open, shows the store as it is now.
+    void ShowHistoryStore();
     void ConnectTestRecordForm(TrendWindow& trend);
     void OpenTestRecordForm();
     // Stores a journal the engineer chose, asking for its asset when the journal names none.

@@ -1,5 +1,6 @@
 #include "app/KestoDlg.h"
 
+#include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
 #include "app/TestRecordForm.h"
 #include "app/TrendWindow.h"
@@ -61,6 +62,11 @@ QString ProblemText(const HistoryStore& store) {
     return {};
 }
 
+// What the History window says of a store it cannot show; nothing when the store is open.
+QString UnavailableText(const HistoryStore& store) {
+    return store.IsOpen() ? QString() : ProblemText(store);
+}
+
 std::vector<std::string> AssetIdsOf(HistoryStore& store) {
     std::vector<std::string> ids;
     if (store.IsOpen())
@@ -92,10 +98,8 @@ void CKestoDlg::CreateHistoryControls() {
     if (!m_pArchiver->OpenStore())
         ReportHistoryProblem();
     connect(m_pArchiver.get(), &RunArchiver::StoreFailed, this, [this] { ReportHistoryProblem(); });
-    connect(m_pArchiver.get(), &RunArchiver::Stored, this, [this] {
-        if (m_pHistoryWnd)
-            m_pHistoryWnd->Refresh();
-    });
+    // A store that was away and is back says so in the History window as well.
+    connect(m_pArchiver.get(), &RunArchiver::Stored, this, [this] { ShowHistoryStore(); });
 
     m_btnHistory = AddWindowButton(
         kHistoryButtonY, DrawHistoryIcon, Tr("History window: the tests of each asset (Ctrl+H)"),
@@ -106,13 +110,33 @@ void CKestoDlg::OpenHistoryWindow() {
     if (!m_pHistoryWnd) {
         HistoryStore& store = m_pArchiver->Store();
         m_pHistoryWnd = new HistoryWindow(&store, m_pArchiver->Settings().baselineShare,
-                                          store.IsOpen() ? QString() : ProblemText(store), this);
+                                          UnavailableText(store), this);
         connect(m_pHistoryWnd, &HistoryWindow::ImportRequested, this,
                 [this](const QString& path) { ImportJournalFile(framework::FromQString(path)); });
+        connect(m_pHistoryWnd, &HistoryWindow::SettingsRequested, this,
+                &CKestoDlg::OpenHistorySettings);
     }
     m_pHistoryWnd->show();
     m_pHistoryWnd->raise();
     m_pHistoryWnd->activateWindow();
+}
+
+void CKestoDlg::OpenHistorySettings() {
+    HistorySettingsForm form(m_pArchiver->Settings(),
+                             m_pHistoryWnd ? static_cast<QWidget*>(m_pHistoryWnd) : this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    const HistorySettings settings = *form.Settings();
+    settings.Save();
+    if (!m_pArchiver->ChangeSettings(settings, settings.DatabaseInUse()))
+        ReportHistoryProblem();
+    ShowHistoryStore();
+}
+
+void CKestoDlg::ShowHistoryStore() {
+    if (m_pHistoryWnd)
+        m_pHistoryWnd->ShowStoreState(m_pArchiver->Settings().baselineShare,
+                                      UnavailableText(m_pArchiver->Store()));
 }
 
 void CKestoDlg::ConnectTestRecordForm(TrendWindow& trend) {
@@ -126,9 +150,10 @@ void CKestoDlg::OpenTestRecordForm() {
     if (!record)
         return;
     archiver.SetRecord(*record);
-    // A run that ended without an asset is attached to the one now named.
-    if (!archiver.LastStoredId() && archiver.StoreLastRun() && m_pHistoryWnd)
-        m_pHistoryWnd->Refresh();
+    // A run that ended without an asset is attached to the one now named (the History window
+    // hears of it from the archiver).
+    if (!archiver.LastStoredId())
+        archiver.StoreLastRun();
 }
 
 void CKestoDlg::ImportJournalFile(const std::string& path) {

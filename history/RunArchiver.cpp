@@ -34,6 +34,16 @@ bool RunArchiver::OpenStore() {
     return true;
 }
 
+bool RunArchiver::ChangeSettings(HistorySettings settings, std::string location) {
+    m_settings = std::move(settings);
+    if (location == m_location && m_store.IsOpen())
+        return true;
+    m_store.Close();
+    m_location = std::move(location);
+    m_failureReported = false;
+    return OpenStore();
+}
+
 void RunArchiver::SetRecord(const TestRecord& record) {
     m_record = record;
     // A record given while the run goes on goes beside its journal at once, as at the start.

@@ -33,6 +33,10 @@ public:
     bool StoreOpen() const { return m_store.IsOpen(); }
     HistoryStore& Store() { return m_store; }
     const HistorySettings& Settings() const { return m_settings; }
+    // Takes settings the engineer changed. The store is opened again (and what the journals
+    // hold unstored imported into it) when `location` names another database or the store is
+    // not open; false when it cannot be, as OpenStore().
+    bool ChangeSettings(HistorySettings settings, std::string location);
 
     // How long after a failed store it is tried again (kRetryMs unless a test hurries it).
     void SetRetryInterval(int ms) { m_retry.setInterval(ms); }

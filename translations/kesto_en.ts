@@ -87,6 +87,49 @@
     </message>
 </context>
 <context>
+    <name>HistorySettingsForm</name>
+    <message>
+        <source>History settings</source>
+        <translation>History settings</translation>
+    </message>
+    <message>
+        <source>history.sqlite in the data folder</source>
+        <translation>history.sqlite in the data folder</translation>
+    </message>
+    <message>
+        <source>Empty for %1; a SQLite file; or a PostgreSQL database as postgresql://user@host:port/name. A password is never written here: libpq&apos;s password file (~/.pgpass) or a service file gives it.</source>
+        <translation>Empty for %1; a SQLite file; or a PostgreSQL database as postgresql://user@host:port/name. A password is never written here: libpq&apos;s password file (~/.pgpass) or a service file gives it.</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>Database:</translation>
+    </message>
+    <message>
+        <source>KESTO_DATABASE is set: the history is kept in %1 while it is.</source>
+        <translation>KESTO_DATABASE is set: the history is kept in %1 while it is.</translation>
+    </message>
+    <message>
+        <source>Reference temperature of cables, transformers and other kinds:</source>
+        <translation>Reference temperature of cables, transformers and other kinds:</translation>
+    </message>
+    <message>
+        <source>Rotating machines are corrected to 40 °C, as IEEE 43-2013 asks.</source>
+        <translation>Rotating machines are corrected to 40 °C, as IEEE 43-2013 asks.</translation>
+    </message>
+    <message>
+        <source>Flag a test below this share of the baseline&apos;s corrected R at 1 min:</source>
+        <translation>Flag a test below this share of the baseline&apos;s corrected R at 1 min:</translation>
+    </message>
+    <message>
+        <source>This share is this program&apos;s choice, not a figure of any standard.</source>
+        <translation>This share is this program&apos;s choice, not a figure of any standard.</translation>
+    </message>
+    <message>
+        <source>This database cannot be used: %1</source>
+        <translation>This database cannot be used: %1</translation>
+    </message>
+</context>
+<context>
     <name>HistoryWindow</name>
     <message>
         <source>History</source>
@@ -207,6 +250,10 @@
     <message>
         <source>Cannot write %1.</source>
         <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Settings...</translation>
     </message>
 </context>
 <context>

@@ -133,4 +133,37 @@ TEST_F(ArchiverTest, AHistoryAwayIsReportedOnceAndTheRunsAreStoredWhenItIsBack) 
     EXPECT_EQ(failed.count(), 1);
 }
 
+// The engineer points the program at another database: it is opened at once, the runs kept in
+// the journals go into it too, and the old file is no longer written.
+TEST_F(ArchiverTest, AnotherDatabaseIsOpenedAtOnceAndTakesTheRunsOfTheJournals) {
+    const std::string first = (dir.path() / "first.sqlite").string();
+    const std::string second = (dir.path() / "second.sqlite").string();
+    const std::unique_ptr<RunArchiver> archiver = Archiver(first);
+    ASSERT_TRUE(archiver->OpenStore());
+    archiver->SetRecord(Record("C-5"));
+    MakeRun(*archiver, 3);
+    ASSERT_TRUE(archiver->LastStoredId());
+
+    HistorySettings settings;
+    settings.otherReferenceC = 25;
+    ASSERT_TRUE(archiver->ChangeSettings(settings, second));
+    EXPECT_EQ(archiver->Store().ShownLocation(), second);
+    EXPECT_EQ(archiver->Settings().otherReferenceC, 25);
+    ASSERT_EQ(archiver->Store().Tests("C-5").size(), 1u) << "imported from its journal";
+    MakeRun(*archiver, 2);
+    const std::vector<StoredTest> tests = archiver->Store().Tests("C-5");
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(tests[1].figures.correction.referenceC, 25);
+
+    HistoryStore old;
+    ASSERT_TRUE(old.Open(first));
+    EXPECT_EQ(old.Tests("C-5").size(), 1u);
+
+    // A database that cannot be used leaves the program without a history, not with the old one.
+    settings.database = "postgresql://kesto:secret@localhost/history";
+    EXPECT_FALSE(archiver->ChangeSettings(settings, settings.database));
+    EXPECT_FALSE(archiver->StoreOpen());
+    EXPECT_EQ(archiver->Store().Error().detail.find("secret"), std::string::npos);
+}
+
 } // namespace

@@ -1,17 +1,26 @@
-// The main window over a history it cannot use: a damaged file is named once, left as it is,
-// and the window goes on without a history.
+// The main window over its history: a damaged file is named once, left as it is, and the
+// window goes on without a history until the engineer names another database.
+#include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
 #include "app/KestoDlg.h"
 #include "history/RunArchiver.h"
+#include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
+#include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -21,12 +30,20 @@ std::string Bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-TEST(WindowHistory, ADamagedHistoryIsNamedOnceLeftAloneAndTheWindowWorksWithoutIt) {
+// Writes a file that begins as a SQLite database and is not one where the history is kept by
+// default; its bytes.
+std::string DamageDefaultHistory() {
     const std::string location = HistoryStore::DefaultLocation();
     std::filesystem::create_directories(std::filesystem::path(location).parent_path());
     std::string damaged = "SQLite format 3";
     damaged.append(4096, '\x5a');
     std::ofstream(location, std::ios::binary) << damaged;
+    return damaged;
+}
+
+TEST(WindowHistory, ADamagedHistoryIsNamedOnceLeftAloneAndTheWindowWorksWithoutIt) {
+    const std::string location = HistoryStore::DefaultLocation();
+    const std::string damaged = DamageDefaultHistory();
 
     {
         FakeServices services;
@@ -41,13 +58,77 @@ TEST(WindowHistory, ADamagedHistoryIsNamedOnceLeftAloneAndTheWindowWorksWithoutI
         // The History window opens and says why it is empty; the file is as it was.
         dlg.OpenHistoryWindow();
         ASSERT_TRUE(dlg.m_pHistoryWnd);
-        bool saysWhy = false;
-        for (const QLabel* label : dlg.m_pHistoryWnd->findChildren<QLabel*>())
-            saysWhy = saysWhy || label->text().contains(QStringLiteral("not a history database"));
-        EXPECT_TRUE(saysWhy);
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, "not a history database"));
     }
     EXPECT_EQ(Bytes(location), damaged);
     std::filesystem::remove(location);
+}
+
+// Changes the history's settings in the main window as the engineer does: the form opens over
+// the History window, `fill` changes its boxes, OK.
+void ChangeHistorySettings(CKestoDlg& dlg, const std::function<void(HistorySettingsForm&)>& fill) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<HistorySettingsForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        seen = true;
+        fill(*form);
+        form->accept();
+    });
+    dlg.OpenHistorySettings();
+    EXPECT_TRUE(seen);
+}
+
+// A damaged history leaves the window without one; naming a good database in the settings
+// brings it back at once, says so in the History window and is remembered. The damaged file
+// is left as it was.
+TEST(WindowHistory, AnotherDatabaseNamedInTheWindowIsUsedAtOnceAndRemembered) {
+    const std::string damagedPath = HistoryStore::DefaultLocation();
+    const std::string damaged = DamageDefaultHistory();
+    TempDir dir;
+    const std::string good = (dir.path() / "team.sqlite").string();
+
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services.messages.size(), 1u);
+        dlg.OpenHistoryWindow();
+        ASSERT_TRUE(dlg.m_pHistoryWnd);
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, "not a history database"));
+
+        ChangeHistorySettings(dlg, [&](HistorySettingsForm& form) {
+            form.findChild<QLineEdit*>("database")->setText(QString::fromStdString(good));
+            form.findChild<QSpinBox*>("baselineShare")->setValue(70);
+        });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dlg.m_pArchiver->StoreOpen());
+        EXPECT_EQ(services.messages.size(), 1u) << "nothing more to report";
+        EXPECT_FALSE(AnyLabelHolds(*dlg.m_pHistoryWnd, "not a history database"));
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, QString::fromStdString(good)));
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, "below 70 % of the baseline"));
+        EXPECT_TRUE(std::filesystem::exists(good));
+
+        // A database that cannot be reached is said once, and the window says why it is empty.
+        const std::string blocked = (dir.path() / "file" / "h.sqlite").string();
+        std::ofstream(dir.path() / "file") << "not a folder";
+        ChangeHistorySettings(dlg, [&](HistorySettingsForm& form) {
+            form.findChild<QLineEdit*>("database")->setText(QString::fromStdString(blocked));
+        });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dlg.m_pArchiver->StoreOpen());
+        ASSERT_EQ(services.messages.size(), 2u);
+        EXPECT_NE(services.messages[1].find("cannot be reached"), std::string::npos)
+            << services.messages[1];
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, "cannot be reached"));
+    }
+    const HistorySettings remembered = HistorySettings::Load();
+    EXPECT_EQ(remembered.database, (dir.path() / "file" / "h.sqlite").string());
+    EXPECT_DOUBLE_EQ(remembered.baselineShare, 0.7);
+    EXPECT_EQ(Bytes(damagedPath), damaged);
+    QSettings(QStringLiteral("Kesto"), QStringLiteral("Kesto")).remove(QStringLiteral("history"));
+    std::filesystem::remove(damagedPath);
 }
 
 } // namespace
