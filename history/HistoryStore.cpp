@@ -151,11 +151,14 @@ StoredTest StoredTestAt(const QSqlQuery& query) {
     return test;
 }
 
-// The user's text as a LIKE pattern that finds it anywhere, its % and _ taken literally.
-QString ContainsPattern(std::string_view text) {
-    QString escaped = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    escaped.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
-    return '%' + escaped + '%';
+// Whether the asset holds `folded` (case-folded) in its ID, description or location. Matched
+// here rather than by the database, whose lower() folds ASCII alone (SQLite, or a server in the
+// C locale): a search for "mälare" finds "MÄLARE-1" on either.
+bool AssetHolds(const Asset& asset, const QString& folded) {
+    for (const std::string* field : {&asset.id, &asset.description, &asset.location})
+        if (QString::fromStdString(*field).toCaseFolded().contains(folded))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -342,22 +345,23 @@ bool HistoryStore::HasRun(const std::string& runKey) {
 std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int limit) {
     const QString sql = QStringLiteral("SELECT %1, count(t.id), max(t.start_wall_ms) FROM assets a"
                                        " LEFT JOIN tests t ON t.asset = a.id"
-                                       " WHERE lower(a.asset_id) LIKE lower(?) ESCAPE '\\'"
-                                       " OR lower(a.description) LIKE lower(?) ESCAPE '\\'"
-                                       " OR lower(a.location) LIKE lower(?) ESCAPE '\\'"
-                                       " GROUP BY a.id ORDER BY a.asset_id LIMIT ?")
+                                       " GROUP BY a.id ORDER BY a.asset_id")
                             .arg(kAssetColumns);
-    const QString pattern = ContainsPattern(text);
+    const QString folded =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
     return Attempt(
                [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<AssetSummary>> {
                    QSqlQuery query(db);
-                   if (!Exec(query, sql, {pattern, pattern, pattern, limit}, error))
+                   if (!Exec(query, sql, {}, error))
                        return std::nullopt;
                    std::vector<AssetSummary> found;
                    constexpr int kCountColumn = 7;
-                   while (query.next())
-                       found.push_back({AssetAt(query, 0), query.value(kCountColumn).toInt(),
-                                        query.value(kCountColumn + 1).toLongLong()});
+                   while (static_cast<int>(found.size()) < limit && query.next()) {
+                       Asset asset = AssetAt(query, 0);
+                       if (AssetHolds(asset, folded))
+                           found.push_back({std::move(asset), query.value(kCountColumn).toInt(),
+                                            query.value(kCountColumn + 1).toLongLong()});
+                   }
                    return found;
                })
         .value_or(std::vector<AssetSummary>{});

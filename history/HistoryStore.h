@@ -88,7 +88,8 @@ public:
                                           double otherReferenceC);
     bool HasRun(const std::string& runKey);
 
-    // Assets whose ID, description or location holds `text` (all when empty), by ID.
+    // Assets whose ID, description or location holds `text` in any case (all when empty), by ID;
+    // at most `limit`.
     std::vector<AssetSummary> FindAssets(std::string_view text, int limit = 500);
     std::optional<Asset> FindAsset(const std::string& assetId);
     // The record of the asset's last test, to fill a new form with.

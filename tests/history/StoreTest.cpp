@@ -138,11 +138,13 @@ TEST_P(StoreOnBackend, FindsAssetsByAnyPartOfIdDescriptionOrLocation) {
         {"pump_2", "100% spare", "Hall B", AssetKind::RotatingMachine, {}, {}, {}},
         {"FAN-1", "Fan", "Roof_deck", AssetKind::Other, {}, {}, {}},
         {"Mixer", "blend 50%_50", "Yard", AssetKind::Other, {}, {}, {}},
+        {"MÄLARE-1", "Översvämningspump", "电机房", AssetKind::RotatingMachine, {}, {}, {}},
     };
     int run = 0;
     for (const Asset& asset : assets) {
         TestRecord record{asset, {}};
-        ASSERT_TRUE(store.StoreTest(record, SampleRun("run" + std::to_string(++run), 5), 20));
+        ASSERT_TRUE(store.StoreTest(record, SampleRun("run" + std::to_string(++run), 5), 20))
+            << store.Error().detail;
     }
     ASSERT_TRUE(
         store.StoreTest(TestRecord{assets[0], {}}, SampleRun("run9", 5, 1800000000000), 20));
@@ -152,8 +154,11 @@ TEST_P(StoreOnBackend, FindsAssetsByAnyPartOfIdDescriptionOrLocation) {
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {"", {"PUMP-1", "pump_2", "FAN-1", "Mixer"}},
-        {"pump", {"PUMP-1", "pump_2"}},      // either case
+        {"", {"PUMP-1", "pump_2", "FAN-1", "Mixer", "MÄLARE-1"}},
+        {"pump", {"PUMP-1", "pump_2", "MÄLARE-1"}}, // either case
+        {"mälare", {"MÄLARE-1"}},                   // either case beyond ASCII
+        {"ÖVERSVÄMNING", {"MÄLARE-1"}},
+        {"电机", {"MÄLARE-1"}},
         {"HALL b", {"pump_2"}},              // location
         {"_", {"pump_2", "FAN-1", "Mixer"}}, // a literal _, not any one character
         {"%", {"pump_2", "Mixer"}},          // a literal %, not anything
