@@ -5,19 +5,23 @@
 #include "history/StoreSchema.h"
 #include "history/TestRows.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <atomic>
 
 namespace {
 
 // Rows of readings per INSERT: one round trip to a server carries this many.
 constexpr int kReadingsPerStatement = 100;
-constexpr const char* kSqliteOptions = "QSQLITE_BUSY_TIMEOUT=5000";
+// How long a SQLite statement waits for another program's write to end.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr QLatin1String kSqliteBusy("5"); // SQLITE_BUSY, as the driver reports it
 
 QString NewConnectionName() {
     static std::atomic<int> count{0};
@@ -38,6 +42,19 @@ bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values, QSql
     if (!done)
         error = query.lastError();
     return done;
+}
+
+// Switching a file to WAL takes the write lock while reading the file, a step SQLite does not
+// wait at (waiting there could deadlock), so two programs opening one new file at once may find
+// it busy. The one that lost the race finds the file in WAL when it tries again.
+bool SetWalMode(QSqlQuery& query) {
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+        if (query.lastError().nativeErrorCode() != kSqliteBusy || deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 // A statement without values, not prepared: PostgreSQL prepares no BEGIN or COMMIT.
@@ -230,7 +247,7 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
         }
         db = QSqlDatabase::addDatabase(driverName, connection->name);
         db.setDatabaseName(location.path);
-        db.setConnectOptions(kSqliteOptions);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     } else {
         db = QSqlDatabase::addDatabase(driverName, connection->name);
         db.setUserName(location.user);
@@ -244,11 +261,9 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
 
     QSqlError error;
     QSqlQuery query(db);
-    if (sqlite)
-        for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON",
-                                   "PRAGMA synchronous = NORMAL"})
-            if (!query.exec(pragma))
-                return Fail(StoreProblem::Failed, query.lastError().text().toStdString());
+    if (sqlite && !(SetWalMode(query) && query.exec(QStringLiteral("PRAGMA foreign_keys = ON")) &&
+                    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))))
+        return Fail(StoreProblem::Failed, query.lastError().text().toStdString());
     const std::optional<int> found = ReadSchemaVersion(db, location.driver, error);
     if (!found)
         return Fail(StoreProblem::Failed, error.text().toStdString());
