@@ -27,3 +27,5 @@ int RunImportCommand(const Options& options);
 int RunHistoryCommand(const Options& options);
 // report [--database URI] (--test ID | --asset ASSET) --out FILE
 int RunReportCommand(const Options& options);
+// baseline [--database URI] --test ID
+int RunBaselineCommand(const Options& options);

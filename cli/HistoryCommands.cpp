@@ -1,4 +1,4 @@
-// The commands that use the history: import, history and report.
+// The commands that use the history: import, history, report and baseline.
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/HistoryOutput.h"
@@ -94,6 +94,28 @@ int RunHistoryCommand(const Options& options) {
     const std::string text = options.json ? HistoryJson(*asset, tests, comparisons)
                                           : HistoryText(*asset, tests, comparisons);
     std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+int RunBaselineCommand(const Options& options) {
+    const HistorySettings settings = HistorySettings::Load();
+    HistoryStore store;
+    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC))
+        return kExitNoHistory;
+    const std::int64_t id = *options.testId;
+    const std::optional<StoredTest> test = store.Test(id);
+    if (!test && store.Error().problem == StoreProblem::None) {
+        Fail(Format("no test %lld in the history at %s", static_cast<long long>(id),
+                    store.ShownLocation().c_str()));
+        return kExitNotFound;
+    }
+    if (!test || !store.MarkBaseline(id)) {
+        Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+        return kExitNoHistory;
+    }
+    std::printf("test %lld is now the baseline of %s\n", static_cast<long long>(id),
+                test->assetId.c_str());
     std::fflush(stdout);
     return kExitDone;
 }

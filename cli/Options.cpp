@@ -28,11 +28,12 @@ enum CommandBit : unsigned {
     kImportBit = 1u << 5,
     kHistoryBit = 1u << 6,
     kReportBit = 1u << 7,
+    kBaselineBit = 1u << 8,
 };
 constexpr unsigned kOnLine = kIdentifyBit | kBackupBit | kRestoreBit | kRunBit;
 // The commands that store a run under a test record.
 constexpr unsigned kRecording = kRunBit | kImportBit;
-constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit;
+constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit;
 
 // How many operands a command takes.
 enum class Operands { None, One, Many };
@@ -91,6 +92,11 @@ constexpr CommandEntry kCommands[] = {
      "write a PDF report of a test or an asset",
      "Writes a PDF report of one test (--test ID, as `history` lists it) or of an asset's\n"
      "history (--asset ASSET) to --out FILE.\n"},
+    {Command::Baseline, "baseline", kBaselineBit, nullptr, Operands::None,
+     "mark a test as its asset's baseline",
+     "Marks a test (--test ID, as `history` lists it) as the baseline its asset's tests are\n"
+     "compared with, as \"Mark as baseline\" in the History window does; a mark on another of\n"
+     "the asset's tests is cleared. Without a mark, an asset's first test is its baseline.\n"},
 };
 
 // Takes an option's value into the test record; a message when it is wrong.
@@ -178,6 +184,7 @@ constexpr OptionEntry kOptions[] = {
     {"--test", "ID", kReportBit, "report this test"},
     {"--asset", "ASSET", kReportBit, "report this asset's history"},
     {"--out", "FILE", kReportBit, "the PDF file to write"},
+    {"--test", "ID", kBaselineBit, "the test to mark"},
     // The test record.
     {"--asset", "ASSET", kRecording, "the asset's ID: the run is stored as a test of it",
      [](const std::string& v, TestRecord& r) {
@@ -455,6 +462,8 @@ private:
             return "report needs either --test ID or --asset ASSET";
         if ((entry.bit & kReportBit) && options.out.empty())
             return "report needs --out FILE";
+        if ((entry.bit & kBaselineBit) && !options.testId)
+            return "baseline needs --test ID";
         return {};
     }
 
@@ -478,7 +487,8 @@ std::string UsageLines(const CommandEntry& entry) {
         if (!(option.commands & entry.bit))
             continue;
         const std::string_view name = option.name;
-        const bool required = name == "--port" || (entry.bit == kReportBit && name == "--out");
+        const bool required = name == "--port" || (entry.bit == kReportBit && name == "--out") ||
+                              (entry.bit == kBaselineBit && name == "--test");
         std::string word = required ? "" : "[";
         word += option.name;
         if (option.value) {

@@ -10,7 +10,18 @@
 
 // The command line of kesto-cli, taken apart into a plain struct before anything is opened.
 
-enum class Command { None, Ports, Identify, Backup, Restore, Run, Import, History, Report };
+enum class Command {
+    None,
+    Ports,
+    Identify,
+    Backup,
+    Restore,
+    Run,
+    Import,
+    History,
+    Report,
+    Baseline
+};
 
 // How `run` writes its records.
 enum class RecordFormat {
@@ -38,7 +49,7 @@ struct Options {
     // run and import: the record the run is stored under in the history (--asset and the rest).
     TestRecord record;
     std::optional<std::string> database; // --database; else KESTO_DATABASE or the setting
-    std::optional<std::int64_t> testId;  // report --test
+    std::optional<std::int64_t> testId;  // report and baseline --test
     std::string reportAsset;             // report --asset
 };
 

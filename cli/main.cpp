@@ -28,6 +28,8 @@ int Dispatch(const Options& options) {
         return RunHistoryCommand(options);
     case Command::Report:
         return RunReportCommand(options);
+    case Command::Baseline:
+        return RunBaselineCommand(options);
     case Command::None:
         break;
     }

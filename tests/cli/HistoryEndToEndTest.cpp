@@ -101,6 +101,22 @@ TEST(CliHistory, ARunForAnAssetIsStoredAndSendsWhatARunWithoutDoes) {
     EXPECT_EQ(attached.Wait(20000), 0) << attached.Err();
     EXPECT_EQ(TestsOf(database, "M-101 'pump'", stored.path().string()).size(), 2);
 
+    // Either test made the baseline, the mark of the other cleared.
+    for (const int id : {2, 1}) {
+        CliProcess baseline({"baseline", "--test", std::to_string(id), "--database", database},
+                            stored.path().string());
+        EXPECT_EQ(baseline.Wait(20000), 0) << baseline.Err();
+        EXPECT_EQ(baseline.Out(),
+                  "test " + std::to_string(id) + " is now the baseline of M-101 'pump'\n");
+        for (const QJsonValue test : TestsOf(database, "M-101 'pump'", stored.path().string()))
+            EXPECT_EQ(test.toObject().value("baseline").toBool(),
+                      test.toObject().value("id").toInt() == id)
+                << "test " << test.toObject().value("id").toInt() << " after marking " << id;
+    }
+    CliProcess noSuchTest({"baseline", "--test", "99", "--database", database},
+                          stored.path().string());
+    EXPECT_EQ(noSuchTest.Wait(20000), 8) << noSuchTest.Err();
+
     CliProcess unknown({"history", "M-999", "--database", database}, stored.path().string());
     EXPECT_EQ(unknown.Wait(20000), 8) << unknown.Err();
 

@@ -151,7 +151,7 @@ TEST(Options, RunAndImportTakeTheTestRecord) {
     EXPECT_EQ(import.options.record.asset.kind, AssetKind::Cable);
 }
 
-TEST(Options, HistoryAndReportTakeWhatTheyShow) {
+TEST(Options, HistoryReportAndBaselineTakeWhatTheyShow) {
     const ParsedOptions history = Parse("history M-101 --json");
     ASSERT_EQ(history.error, "");
     EXPECT_EQ(history.options.operands, std::vector<std::string>{"M-101"});
@@ -165,6 +165,10 @@ TEST(Options, HistoryAndReportTakeWhatTheyShow) {
     EXPECT_EQ(asset.options.reportAsset, "M-101");
     EXPECT_FALSE(asset.options.testId);
     EXPECT_EQ(asset.options.database, "h.sqlite");
+    const ParsedOptions baseline = Parse("baseline --test 4");
+    ASSERT_EQ(baseline.error, "");
+    EXPECT_EQ(baseline.options.command, Command::Baseline);
+    EXPECT_EQ(baseline.options.testId, 4);
 }
 
 TEST(Options, RunDefaults) {
@@ -242,6 +246,10 @@ TEST(Options, EachCommandsHelpNamesItsOptionsOnly) {
     EXPECT_NE(backup.find("Usage: kesto-cli backup --port P [--rate R] FILE"), std::string::npos)
         << backup;
     EXPECT_EQ(backup.find("--json"), std::string::npos);
+    const std::string baseline = HelpText(Command::Baseline);
+    EXPECT_NE(baseline.find("Usage: kesto-cli baseline [--database URI] --test ID"),
+              std::string::npos)
+        << baseline;
     const std::string run = HelpText(Command::Run);
     for (const char* option :
          {"--port P", "--rate R", "--restore FILE", "--set KEY=VALUE", "--interval S",
@@ -275,7 +283,7 @@ TEST(Options, EveryHelpListsTheExitCodes) {
         expected.emplace_back(exit.code, exit.meaning);
     for (const Command command :
          {Command::None, Command::Ports, Command::Identify, Command::Backup, Command::Restore,
-          Command::Run, Command::Import, Command::History, Command::Report})
+          Command::Run, Command::Import, Command::History, Command::Report, Command::Baseline})
         EXPECT_EQ(ExitStatusLines(HelpText(command)), expected)
             << "the help of " << CommandName(command);
 }
@@ -361,6 +369,9 @@ const UsageCase kUsageCases[] = {
     {"ReportBoth", "report --test 3 --asset M1 --out r.pdf", "either --test ID or --asset"},
     {"ReportWithoutOut", "report --test 3", "report needs --out FILE"},
     {"ReportTestZero", "report --test 0 --out r.pdf", "--test takes a test's number"},
+    {"BaselineWithoutTest", "baseline --database h.sqlite", "baseline needs --test ID"},
+    {"BaselineOfAnAsset", "baseline --test 2 --asset M1", "--asset does not apply to baseline"},
+    {"BaselineTestWord", "baseline --test first", "--test takes a test's number"},
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};

@@ -208,7 +208,8 @@ TEST(ManualPage, HasEveryCommandOptionKeyAndExitCode) {
     const std::string page = ManualPage();
     ASSERT_FALSE(page.empty()) << KESTO_CLI_MANUAL;
     for (const Command command :
-         {Command::Ports, Command::Identify, Command::Backup, Command::Restore, Command::Run}) {
+         {Command::Ports, Command::Identify, Command::Backup, Command::Restore, Command::Run,
+          Command::Import, Command::History, Command::Report, Command::Baseline}) {
         EXPECT_NE(page.find(".B " + std::string(CommandName(command))), std::string::npos)
             << CommandName(command);
         // Every option the command's help names.
