@@ -1,7 +1,6 @@
 #include "cli/HistoryOutput.h"
 
 #include "cli/FiguresOutput.h"
-
 #include "cli/TextColumns.h"
 #include "engine/Format.h"
 #include "history/RecordKeys.h"

@@ -172,6 +172,8 @@ StoredTest StoredTestAt(const QSqlQuery& query) {
 // here rather than by the database, whose lower() folds ASCII alone (SQLite, or a server in the
 // C locale): a search for "mälare" finds "MÄLARE-1" on either.
 bool AssetHolds(const Asset& asset, const QString& folded) {
+    if (folded.isEmpty())
+        return true;
     for (const std::string* field : {&asset.id, &asset.description, &asset.location})
         if (QString::fromStdString(*field).toCaseFolded().contains(folded))
             return true;
