@@ -83,6 +83,8 @@ QString EndingText(RunEnding ending) {
         return Tr("line lost");
     case RunEnding::Interrupted:
         return Tr("interrupted");
+    case RunEnding::StopUnconfirmed:
+        return Tr("stop not confirmed");
     }
     return {};
 }

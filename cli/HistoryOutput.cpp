@@ -42,6 +42,8 @@ const char* EndingWord(RunEnding ending) {
         return "line lost";
     case RunEnding::Interrupted:
         return "interrupted";
+    case RunEnding::StopUnconfirmed:
+        return "stop not confirmed";
     case RunEnding::Stopped:
         break;
     }

@@ -93,6 +93,8 @@ void InstrumentEngine::DropConnection(Drop why) {
     }
     if (rule.endsRun && m_state.m_bMeasuring)
         EndRun();
+    // A stop under way can learn nothing more.
+    FinishStop();
     m_host.OnEngineEvent(EngineEvent::PortFreed);
     if (m_state.m_bLineLost && m_state.m_bReconnect)
         WatchForLostLine(true);

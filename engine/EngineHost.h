@@ -12,6 +12,7 @@ enum class EngineEvent {
     WaitingForLine,    // a lost line is being watched for
     Reconnected,       // the lost line is open again, under the name now in m_strPort
     RestoreEnded,      // the restore chain has sent its last command
+    StopEnded,         // a stop asked for good is over: SessionState::m_stop says how it went
 };
 
 // The ways a connection ends; the engine's DropConnection says what each does.

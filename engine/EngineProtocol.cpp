@@ -52,15 +52,16 @@ int ReadLong(const char* text) {
 
 } // namespace
 
-void InstrumentEngine::SendCommand(std::string& command, int kind) {
+bool InstrumentEngine::SendCommand(std::string& command, int kind) {
     m_state.m_nSendKind = kind;
     MakeUpper(command);
     const bool hasLineEnd = command.find("\r\n") != std::string::npos;
-    m_state.m_pCom->Write(command.data(), static_cast<int>(command.size()));
+    bool written = m_state.m_pCom->Write(command.data(), static_cast<int>(command.size()));
     if (!hasLineEnd)
-        m_state.m_pCom->Write("\r\n", 2);
+        written = m_state.m_pCom->Write("\r\n", 2) && written;
     if (kind == SendKind::Operator && m_state.m_bSend)
         m_state.m_strLog += hasLineEnd ? command : command + "\r\n";
+    return written;
 }
 
 void InstrumentEngine::SendTyped(std::string& command) {
@@ -108,6 +109,8 @@ void InstrumentEngine::ReceiveTick() {
         QuerySettingsStep(m_state.m_nReadbackStep);
     if (m_state.m_bMeasuring)
         CycleStep();
+    if (m_state.m_stop.pending)
+        StopStep();
 }
 
 void InstrumentEngine::LogReceived(const char* bytes, int count) {
@@ -193,6 +196,10 @@ void InstrumentEngine::ParseReply() {
         break;
     case ReplyKind::State:
         if (kept <= 2 && integer) {
+            if (m_state.m_stop.pending && m_state.m_stop.report.state != StopState::Stopped &&
+                (m_state.m_nTokInt == 0 || m_state.m_nTokInt == 2))
+                m_state.m_stop.report.state =
+                    m_state.m_nTokInt == 0 ? StopState::Stopped : StopState::Discharging;
             if (m_state.m_nTokInt == 0) {
                 EndRun();
             } else if (m_state.m_nTokInt == 1) {
@@ -275,6 +282,10 @@ void InstrumentEngine::CheckIdentity(const std::string& identity) {
 
 void InstrumentEngine::EndRun() {
     m_state.m_strState = "Stop";
+    CloseRun();
+}
+
+void InstrumentEngine::CloseRun() {
     m_state.m_bMeasuring = 0;
     m_state.m_strElapsed = Format("%.1f", m_state.m_nTicks * 0.1);
     m_state.m_strVMonitor = "----";
@@ -293,6 +304,7 @@ void InstrumentEngine::StartRun() {
     std::string start = ":START\r\n";
     SendCommand(start, SendKind::Cycle);
     m_state.m_bReplyDone = 1;
+    m_state.m_stop = {};
     m_host.CollectEntries();
     m_state.m_nTicks = 0;
     m_state.m_nRecordCount = 0;

@@ -32,7 +32,19 @@ public:
     // Sends a command typed by the operator (upper-cased in place) and expects its reply.
     void SendTyped(std::string& command);
     void StartRun();
+    // The STOP button: the stop command and a state query, nothing more.
     void StopRun();
+    // Stops the run for good, as every ending of a front end does: the stop command, seen
+    // written and drained, then the state replies watched for at most 2 s until the instrument
+    // says it has stopped; half way, with no sign yet that it took the stop, the command goes
+    // once more. StopEnded comes at the end whatever happened, and m_stop says what did. The
+    // run's records end then too, however far the instrument got. Needs the receive ticks:
+    // with the port closed it ends at once, unconfirmed.
+    void StopForGood();
+    // Opens the port only to stop what may run on it: no identity, no read-back, no watchdog.
+    bool OpenForStop();
+    // Asks no more settings once the identity is in: for a front end that only checks or stops.
+    void EndReadBack();
     // Asks the instrument whether it is testing; the reply sets m_strState as during a run.
     void AskState();
     // Takes up the run that a lost line ended, once the line is back and the instrument reports
@@ -50,7 +62,8 @@ public:
 
     // ---- The one sending operation: upper-cases, adds CR LF when missing, writes, and echoes
     // the operator's commands into the log.
-    void SendCommand(std::string& command, int kind);
+    // True when the command went out whole.
+    bool SendCommand(std::string& command, int kind);
     // Adds one line (CR LF added) to the Test panel's text.
     void AppendTestLine(const std::string& line);
 
@@ -71,6 +84,12 @@ public:
 private:
     // The end of a measurement run: a state reply of 0, or the line lost.
     void EndRun();
+    // What ends a run besides the state shown: no more polls, its records closed.
+    void CloseRun();
+    // One try of a stop for good, and its watch on each receive tick.
+    void SendStop();
+    void StopStep();
+    void FinishStop();
     // The identity reply: shown, and while the connection is checked, accepted or refused.
     void CheckIdentity(const std::string& identity);
     // Starts or stops looking for the lost line.

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/LocalTime.h"
 #include "engine/RunRecorder.h"
+#include "engine/StopReport.h"
 #include "serial/SAPICOM.h"
 
 #include <cstdint>
@@ -84,6 +85,9 @@ struct SessionState {
     std::string m_strLinePort;
     std::string m_strLineById;
     bool m_bLineLost = false;
+    // The last stop asked for good (an ending of the program): whether it is still under way,
+    // and what it achieved.
+    StopWatch m_stop;
 
     // The runs as data: records on a time axis, the journal. Nothing here goes on the line.
     std::unique_ptr<RunRecorder> m_pRuns = std::make_unique<RunRecorder>();

@@ -25,9 +25,10 @@ constexpr KeyTable<TestPurpose, 4> kPurposes = {
      {TestPurpose::Routine, "routine"},
      {TestPurpose::AfterRepair, "after-repair"},
      {TestPurpose::Troubleshooting, "troubleshooting"}}};
-constexpr KeyTable<RunEnding, 3> kEndings = {{{RunEnding::Stopped, "stopped"},
+constexpr KeyTable<RunEnding, 4> kEndings = {{{RunEnding::Stopped, "stopped"},
                                               {RunEnding::LineLost, "line-lost"},
-                                              {RunEnding::Interrupted, "interrupted"}}};
+                                              {RunEnding::Interrupted, "interrupted"},
+                                              {RunEnding::StopUnconfirmed, "stop-unconfirmed"}}};
 constexpr KeyTable<Verdict, 3> kVerdicts = {
     {{Verdict::Pass, "pass"}, {Verdict::Fail, "fail"}, {Verdict::NotAssessed, "not-assessed"}}};
 

@@ -10,9 +10,10 @@
 // its journal file.
 
 enum class RunEnding {
-    Stopped,     // the run ended on the instrument or by the stop command
-    LineLost,    // the line went away and the run was not taken up again
-    Interrupted, // the journal was left without an end (the program ended mid-run)
+    Stopped,         // the run ended on the instrument or by the stop command
+    LineLost,        // the line went away and the run was not taken up again
+    Interrupted,     // the journal was left without an end (the program ended mid-run)
+    StopUnconfirmed, // the program ended the run, but the instrument never confirmed the stop
 };
 
 struct TestRun {

@@ -12,14 +12,21 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
 constexpr qint64 kWriteMsPerByte = 2000;
 constexpr qint64 kWriteConstantMs = 50;
+// Closing waits this long for written bytes to leave: ample at 9600 bit/s (about 1 ms a byte),
+// short enough that a stalled line does not hold the program up.
+constexpr int kCloseDrainMsPerByte = 2;
+constexpr int kCloseDrainConstantMs = 50;
+constexpr auto kDrainPollInterval = std::chrono::milliseconds(2);
 
 // The line settings that opening may change; an empty field is left as it is.
 struct LineSettings {
@@ -197,7 +204,14 @@ void SAPICOM::Close() {
     m_leftOver.clear();
     if (!IsOpen())
         return;
-    Purge();
+    // What was written goes to the line first: purging the output of a pseudo-terminal would
+    // discard even what its far end has not read yet. Only what a stalled line still holds is
+    // discarded, since closing with it queued would wait for the driver's own, long, limit.
+    const bool drained = Drain(kCloseDrainConstantMs + kCloseDrainMsPerByte * QueuedOutput());
+    if (m_port && drained)
+        m_port->clear(QSerialPort::Input);
+    else
+        Purge();
     m_line->close();
 }
 
@@ -252,6 +266,31 @@ bool SAPICOM::Write(const char* data, int count) {
     if (m_port)
         m_port->clear(QSerialPort::Output);
     return false;
+}
+
+int SAPICOM::QueuedOutput() const {
+    int queued = 0;
+    if (!m_port || ::ioctl(m_port->handle(), TIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+bool SAPICOM::Drain(int limitMs) {
+    if (!IsOpen())
+        return false;
+    // tcdrain has no time limit: the driver's queue is looked at until it is empty instead.
+    const QDeadlineTimer deadline(limitMs);
+    for (;;) {
+        if (m_line->bytesToWrite() > 0)
+            m_line->waitForBytesWritten(static_cast<int>(
+                std::clamp<qint64>(deadline.remainingTime(), 0, kDrainPollInterval.count())));
+        else if (QueuedOutput() == 0)
+            return true;
+        else if (!deadline.hasExpired())
+            std::this_thread::sleep_for(kDrainPollInterval);
+        if (deadline.hasExpired())
+            return m_line->bytesToWrite() == 0 && QueuedOutput() == 0;
+    }
 }
 
 void SAPICOM::Purge() {

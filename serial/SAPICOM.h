@@ -30,12 +30,18 @@ public:
     // nothing and succeeds; a rate or frame the device refuses leaves its previous setting.
     bool Open(const std::string& portName, std::uint32_t rate, std::uint8_t byteSize,
               std::uint8_t parity, std::uint8_t stopBits, bool sync);
+    // Lets what was written drain first (at most 50 ms plus 2 ms a byte still queued), so that
+    // a last command such as a stop still reaches the line; then discards the input, and the
+    // output only when it did not drain, and closes.
     void Close();
     // Bytes already received, up to maxCount; 0 when none, when closed or on error. Never waits.
     // After the far end has gone, hands out what had arrived before it went.
     int Read(char* buffer, int maxCount);
     // True when the whole block went out within 2000 ms per byte plus 50 ms.
     bool Write(const char* data, int count);
+    // Waits, at most `limitMs`, until what was written has left the driver's output queue for
+    // the line; true when it has. A purge or close before then would discard it.
+    bool Drain(int limitMs);
     // Discards what is queued in both directions.
     void Purge();
     bool IsOpen() const;
@@ -50,6 +56,8 @@ public:
 private:
     // Closes a line whose far end has gone, keeping what it had received for Read.
     void CloseIfGone();
+    // Bytes in the driver's output queue, not yet on the line; 0 for a given line.
+    int QueuedOutput() const;
 
     // Null for a port given its line.
     std::unique_ptr<QSerialPort> m_port;

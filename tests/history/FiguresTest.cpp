@@ -179,7 +179,8 @@ TEST(RecordKeys, EveryChoiceReadsBackFromItsKey) {
     for (TestPurpose v : {TestPurpose::Commissioning, TestPurpose::Routine,
                           TestPurpose::AfterRepair, TestPurpose::Troubleshooting})
         EXPECT_EQ(TestPurposeFromKey(KeyOf(v)), v);
-    for (RunEnding v : {RunEnding::Stopped, RunEnding::LineLost, RunEnding::Interrupted})
+    for (RunEnding v : {RunEnding::Stopped, RunEnding::LineLost, RunEnding::Interrupted,
+                        RunEnding::StopUnconfirmed})
         EXPECT_EQ(RunEndingFromKey(KeyOf(v)), v);
     for (Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::NotAssessed})
         EXPECT_EQ(VerdictFromKey(KeyOf(v)), v);

@@ -270,6 +270,20 @@ TEST(SAPICOM, DestroyingAnOpenPortClosesIt) {
     expectRoundTrip(next, far, "*IDN?\r\n");
 }
 
+// A last command written right before closing, as a stop is on the way out, reaches the far end
+// even when it has not read it yet: closing discards the port's input, not what it wrote.
+TEST(SAPICOM, CommandWrittenJustBeforeClosingStillReachesTheFarEnd) {
+    PseudoTerminal far;
+    SAPICOM port;
+    ASSERT_TRUE(openPort(port, far.slavePath()));
+    far.send("stale reply\r\n");
+    const std::string stop = ":STOP\r\n";
+    ASSERT_TRUE(port.Write(stop.data(), static_cast<int>(stop.size())));
+    EXPECT_TRUE(port.Drain(500));
+    port.Close();
+    EXPECT_EQ(far.receive(stop.size()), stop);
+}
+
 // Input the reader has not taken waits in a queue of bounded size, like a driver's: what
 // arrives while it is full is dropped, and what comes after the overflow is read normally.
 TEST(SAPICOM, ReceiveQueueIsBoundedAndDropsWhatOverflows) {
