@@ -11,6 +11,10 @@ namespace {
 
 // After the last read-back query, how long its reply is waited for at most.
 constexpr int kLastReplyTicks = 10;
+// How long the instrument is given to say whether it is testing.
+constexpr int kStateReplyMs = 2000;
+// The engine ends a stop within 2 s of ticks; this only guards against ticks that stopped.
+constexpr int kStopWaitMs = 10000;
 
 } // namespace
 
@@ -37,6 +41,7 @@ CliSession::~CliSession() {
 
 bool CliSession::Open() {
     m_dropped.reset();
+    m_identified = false;
     if (!m_engine.OpenConnection())
         return false;
     // The first tick at once, and the others from it: a script waits 100 ms less for the
@@ -61,10 +66,24 @@ CliSession::Outcome CliSession::AwaitReadBack() {
 }
 
 CliSession::Outcome CliSession::Await(const std::function<bool()>& done, int limitMs) {
-    if (m_dropped)
-        return Outcome::Dropped;
-    if (m_signal)
-        return Outcome::Interrupted;
+    return Loop(done, limitMs, true);
+}
+
+CliSession::Outcome CliSession::Loop(const std::function<bool()>& done, int limitMs,
+                                     bool endsCount) {
+    const auto ended = [&]() -> std::optional<Outcome> {
+        if (!endsCount)
+            return std::nullopt;
+        if (m_dropped)
+            return Outcome::Dropped;
+        if (m_signal)
+            return Outcome::Interrupted;
+        if (m_outputFailed)
+            return Outcome::OutputFailed;
+        return std::nullopt;
+    };
+    if (const std::optional<Outcome> outcome = ended())
+        return *outcome;
     if (done())
         return Outcome::Done;
     QEventLoop loop;
@@ -78,15 +97,15 @@ CliSession::Outcome CliSession::Await(const std::function<bool()>& done, int lim
         });
         limit.start(limitMs);
     }
-    m_done = done;
-    m_loop = &loop;
+    const std::function<bool()> outerDone = std::exchange(m_done, done);
+    QEventLoop* outerLoop = std::exchange(m_loop, &loop);
+    const bool outerEndsCount = std::exchange(m_endsCount, endsCount);
     loop.exec();
-    m_loop = nullptr;
-    m_done = {};
-    if (m_dropped)
-        return Outcome::Dropped;
-    if (m_signal)
-        return Outcome::Interrupted;
+    m_loop = outerLoop;
+    m_done = outerDone;
+    m_endsCount = outerEndsCount;
+    if (const std::optional<Outcome> outcome = ended())
+        return *outcome;
     return timedOut ? Outcome::TimedOut : Outcome::Done;
 }
 
@@ -102,13 +121,43 @@ CliSession::Outcome CliSession::AwaitLineBack(int limitMs) {
     return outcome;
 }
 
+CliSession::Outcome CliSession::AwaitIdentity() {
+    m_identityOnly = true;
+    const Outcome outcome = Await([this] { return m_identified; });
+    m_identityOnly = false;
+    return outcome;
+}
+
+CliSession::Outcome CliSession::AwaitState() {
+    m_state.m_strState.clear();
+    m_engine.AskState();
+    return Await([this] { return !m_state.m_strState.empty(); }, kStateReplyMs);
+}
+
+const StopReport& CliSession::StopForGood() {
+    // A stop already under way (the end of --duration) is waited for, not sent again.
+    if (!m_state.m_stop.pending) {
+        if (!m_state.m_pCom->IsOpen())
+            m_engine.OpenForStop();
+        m_engine.StopForGood();
+    }
+    Loop([this] { return !m_state.m_stop.pending; }, kStopWaitMs, false);
+    return m_state.m_stop.report;
+}
+
 void CliSession::Check() {
-    if (m_loop && (m_dropped || m_signal || (m_done && m_done())))
+    const bool ended = m_endsCount && (m_dropped || m_signal || m_outputFailed);
+    if (m_loop && (ended || (m_done && m_done())))
         m_loop->quit();
 }
 
 void CliSession::Interrupt(int signal) {
     m_signal = signal;
+    Check();
+}
+
+void CliSession::OutputFailed() {
+    m_outputFailed = true;
     Check();
 }
 
@@ -127,8 +176,15 @@ bool CliSession::TimerRunning(int id) const {
 void CliSession::OnEngineEvent(EngineEvent event) {
     if (event == EngineEvent::RestoreEnded)
         m_restoreOver = true;
-    if (event == EngineEvent::Reconnected)
+    if (event == EngineEvent::Reconnected) {
         m_dropped.reset();
+        m_identified = false;
+    }
+    if (event == EngineEvent::Identified) {
+        m_identified = true;
+        if (m_identityOnly)
+            m_engine.EndReadBack();
+    }
     if (m_observer)
         m_observer(event);
     Check();

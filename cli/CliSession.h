@@ -20,8 +20,9 @@ public:
     SessionState& State() { return m_state; }
     InstrumentEngine& Engine() { return m_engine; }
 
-    // Why a wait ended.
-    enum class Outcome { Done, Dropped, Interrupted, TimedOut };
+    // Why a wait ended: its work done, the connection dropped, an ending signal, the command's
+    // output that can no longer be written, or its time up.
+    enum class Outcome { Done, Dropped, Interrupted, OutputFailed, TimedOut };
 
     // Opens the port; false when it is missing or busy.
     bool Open();
@@ -37,6 +38,16 @@ public:
     // Runs the event loop until the lost line is open again (Done), `limitMs` passes, or an
     // ending signal comes.
     Outcome AwaitLineBack(int limitMs);
+    // Runs the event loop until the identity is judged: Done once accepted, Dropped when the
+    // line was silent or the identity refused. No setting is asked for after it.
+    Outcome AwaitIdentity();
+    // Asks the instrument whether it is testing and waits up to 2 s for the state it names,
+    // which m_strState then holds ("Test", "Stop", "Discharge", "Error").
+    Outcome AwaitState();
+    // Stops the run for good (InstrumentEngine::StopForGood) on the line as it stands, opening
+    // it again only to stop when the engine closed it, and waits until the stop is over,
+    // whatever else comes meanwhile. What it achieved.
+    const StopReport& StopForGood();
 
     // Called after every receive tick, for a command's own pacing.
     void OnEachTick(std::function<void()> action) { m_eachTick = std::move(action); }
@@ -46,6 +57,8 @@ public:
     // An ending signal came (SIGINT, SIGTERM, SIGHUP): its number; 0 before.
     int Signal() const { return m_signal; }
     void Interrupt(int signal);
+    // The command's output can no longer be written: every wait ends, as on a signal.
+    void OutputFailed();
     // Told of every event of the engine, for a command's own use.
     void SetOnEvent(std::function<void(EngineEvent)> observer) { m_observer = std::move(observer); }
 
@@ -55,6 +68,7 @@ private:
     bool TimerRunning(int id) const override;
     void OnEngineEvent(EngineEvent event) override;
     void OnDropped(Drop why) override;
+    Outcome Loop(const std::function<bool()>& done, int limitMs, bool endsCount);
     void Check();
 
     SessionState m_state;
@@ -65,7 +79,12 @@ private:
     std::function<void(EngineEvent)> m_observer;
     std::optional<Drop> m_dropped;
     bool m_restoreOver = false;
-    bool m_waiting = false;
+    bool m_identified = false;
+    // The read-back ends at the identity, before the next query can go out on the same tick.
+    bool m_identityOnly = false;
     int m_signal = 0;
+    bool m_outputFailed = false;
+    // Whether the wait under way ends on a drop, a signal or failed output.
+    bool m_endsCount = true;
     class QEventLoop* m_loop = nullptr;
 };

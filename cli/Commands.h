@@ -11,6 +11,8 @@ int RunPortsCommand(const Options& options);
 
 // identify --port P [--rate R] [--json]
 int RunIdentifyCommand(const Options& options);
+// stop --port P [--rate R]
+int RunStopCommand(const Options& options);
 // backup --port P [--rate R] FILE
 int RunBackupCommand(const Options& options);
 // restore --port P [--rate R] FILE

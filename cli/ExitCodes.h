@@ -3,15 +3,19 @@
 // What kesto-cli's exit status says; scripts branch on it, so a code keeps its meaning.
 enum ExitCode : int {
     kExitDone = 0,
-    kExitUsage = 2,         // a wrong command, option or value; nothing was opened or sent
-    kExitPort = 3,          // the port is missing, or another program holds it
-    kExitNoInstrument = 4,  // no answer on the line, or the answer of another instrument
-    kExitLineLost = 5,      // the line went during the dialogue; the records taken are kept
-    kExitFileRefused = 6,   // a file that cannot be read, is no backup, or cannot be written
-    kExitNoHistory = 7,     // the history cannot be opened or written; runs stay in the journal
-    kExitNotFound = 8,      // no such asset or test in the history
-    kExitInterrupted = 130, // ended by SIGINT (Ctrl+C): 128 + the signal's number
-    kExitTerminated = 143,  // ended by SIGTERM
+    kExitUsage = 2,            // a wrong command, option or value; nothing was opened or sent
+    kExitPort = 3,             // the port is missing, or another program holds it
+    kExitNoInstrument = 4,     // no answer on the line, or the answer of another instrument
+    kExitLineLost = 5,         // the line went during the dialogue; the records taken are kept
+    kExitFileRefused = 6,      // a file that cannot be read, is no backup, or cannot be written;
+                               // a run whose records could not all be written
+    kExitNoHistory = 7,        // the history cannot be opened or written; runs stay in the journal
+    kExitNotFound = 8,         // no such asset or test in the history
+    kExitStopUnconfirmed = 10, // the instrument did not confirm a stop: it may still be testing
+    kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
+    kExitInterrupted = 130,    // ended by SIGINT (Ctrl+C): 128 + the signal's number
+    kExitBrokenPipe = 141,     // standard output's reader went away (SIGPIPE's number)
+    kExitTerminated = 143,     // ended by SIGTERM
 };
 
 struct ExitCodeMeaning {
@@ -26,9 +30,14 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
     {kExitPort, "the port is missing or busy"},
     {kExitNoInstrument, "no answer on the line, or not this instrument"},
     {kExitLineLost, "the line was lost (records taken so far are kept)"},
-    {kExitFileRefused, "a file was refused: unreadable, not a backup, or not writable"},
+    {kExitFileRefused, "a file was refused: unreadable, not a backup, or not writable; or the "
+                       "records could not all be written (the run is stopped, its journal kept)"},
     {kExitNoHistory, "the history could not be opened or written (a run stays in its journal)"},
     {kExitNotFound, "no such asset or test in the history"},
-    {kExitInterrupted, "interrupted by SIGINT (Ctrl+C)"},
-    {kExitTerminated, "ended by SIGTERM"},
+    {kExitStopUnconfirmed,
+     "a stop was sent but not confirmed: the instrument may still be testing"},
+    {kExitHungUp, "ended by SIGHUP: the terminal or session closed (a run is stopped first)"},
+    {kExitInterrupted, "interrupted by SIGINT, Ctrl+C (a run is stopped first)"},
+    {kExitBrokenPipe, "standard output was closed, a broken pipe (a run is stopped first)"},
+    {kExitTerminated, "ended by SIGTERM (a run is stopped first)"},
 };

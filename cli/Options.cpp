@@ -18,6 +18,10 @@
 namespace {
 
 constexpr int kIntervalMost = 9999; // the window's interval box: 1 to 9999 s
+// What the time options can hold: a run counts 100 ms ticks in an int (50,000 h is 1.8e9
+// ticks), and a lost line is waited for by a timer of int milliseconds (500 h is 1.8e9 ms).
+constexpr std::int64_t kMostDurationHours = 50000;
+constexpr std::int64_t kMostReconnectHours = 500;
 
 enum CommandBit : unsigned {
     kPortsBit = 1u << 0,
@@ -29,8 +33,9 @@ enum CommandBit : unsigned {
     kHistoryBit = 1u << 6,
     kReportBit = 1u << 7,
     kBaselineBit = 1u << 8,
+    kStopBit = 1u << 9,
 };
-constexpr unsigned kOnLine = kIdentifyBit | kBackupBit | kRestoreBit | kRunBit;
+constexpr unsigned kOnLine = kIdentifyBit | kStopBit | kBackupBit | kRestoreBit | kRunBit;
 // The commands that store a run under a test record.
 constexpr unsigned kRecording = kRunBit | kImportBit;
 constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit;
@@ -56,7 +61,15 @@ constexpr CommandEntry kCommands[] = {
     {Command::Identify, "identify", kIdentifyBit, nullptr, Operands::None,
      "show the instrument's identity and settings",
      "Opens the port, checks the instrument's identity and reads back its settings, as OPEN in\n"
-     "the window does; prints them as key=value lines, the keys those of run --set.\n"},
+     "the window does; prints them as key=value lines, the keys those of run --set, and then\n"
+     "whether the instrument is testing now (testing=yes or no), asked after the read-back.\n"},
+    {Command::Stop, "stop", kStopBit, nullptr, Operands::None,
+     "stop a test going on at the instrument",
+     "Opens the port, checks the instrument's identity, sends the stop command and waits up to\n"
+     "2 s for the instrument to report the stop state (the command goes once more when it\n"
+     "does not answer at first); says what it reported. For a test that a program which died\n"
+     "left going. Exit 0 when the instrument reports it stopped, is discharging or was not\n"
+     "testing; 4 when it does not answer; 10 when it does not confirm the stop.\n"},
     {Command::Backup, "backup", kBackupBit, "FILE", Operands::One,
      "save the instrument's settings to FILE",
      "Reads back the instrument's settings and writes them to FILE in the window's backup\n"
@@ -76,7 +89,13 @@ constexpr CommandEntry kCommands[] = {
      "30 s, 1 min and 10 min, DAR and PI with their grades, and the IEEE 43-2013 minimum PI.\n"
      "With --asset, the run is stored in the history as a test of that asset when it ends\n"
      "(one ended by a lost line with that mark); the test record's options describe it.\n"
-     "A run puts high voltage on the terminals.\n"},
+     "A run puts high voltage on the terminals. However the program ends once the run has\n"
+     "started, it stops the test first and waits up to 2 s for the instrument to confirm:\n"
+     "--duration reached, Ctrl+C (SIGINT), SIGTERM, SIGHUP (the terminal or the session\n"
+     "closed), standard output closed (a pipe whose reader left: `| head`), records that\n"
+     "cannot be written (a full disk), a line that comes back too late or with the test not\n"
+     "to be taken up. A lost line is watched for 5 s (or --reconnect-for) to stop the test\n"
+     "once it is back. The records taken are always in the run journal.\n"},
     {Command::Import, "import", kImportBit, "FILE...", Operands::Many,
      "store run journals in the history",
      "Stores runs from their journal files (runs/*.csv in the data folder) in the history,\n"
@@ -176,7 +195,8 @@ constexpr OptionEntry kOptions[] = {
     {"--out", "FILE", kRunBit, "write the records to FILE (default: standard output)"},
     {"--format", "csv|jsonl", kRunBit, "the records as CSV rows or JSON lines (default csv)"},
     {"--json", nullptr, kPortsBit, "a JSON array instead of aligned text"},
-    {"--json", nullptr, kIdentifyBit, "a JSON object instead of key=value lines"},
+    {"--json", nullptr, kIdentifyBit,
+     "a JSON object instead of key=value lines (testing: true or false)"},
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
     {"--json", nullptr, kHistoryBit, "the tests as one JSON array instead of aligned text"},
     {"--database", "URI", kUsingHistory,
@@ -404,9 +424,9 @@ private:
                               kIntervalMost, value.c_str());
             options.interval = static_cast<int>(*interval);
         } else if (name == "--duration") {
-            return TakeDuration(option.name, value, options.durationSeconds);
+            return TakeDuration(option.name, value, kMostDurationHours, options.durationSeconds);
         } else if (name == "--reconnect-for") {
-            return TakeDuration(option.name, value, options.reconnectSeconds);
+            return TakeDuration(option.name, value, kMostReconnectHours, options.reconnectSeconds);
         } else if (name == "--out") {
             options.out = value;
         } else if (name == "--database") {
@@ -429,13 +449,13 @@ private:
         return {};
     }
 
-    // A time option: at least a second.
+    // A time option: at least a second, at most `mostHours`.
     static std::string TakeDuration(const char* name, const std::string& value,
-                                    std::optional<std::int64_t>& seconds) {
+                                    std::int64_t mostHours, std::optional<std::int64_t>& seconds) {
         seconds = ParseDuration(value);
-        if (!seconds || *seconds < 1)
-            return Format("%s takes a time of at least 1s, such as 90s, 10m or 1h, not '%s'", name,
-                          value.c_str());
+        if (!seconds || *seconds < 1 || *seconds > mostHours * 3600)
+            return Format("%s takes a time from 1s to %lldh, such as 90s, 10m or 1h, not '%s'",
+                          name, static_cast<long long>(mostHours), value.c_str());
         return {};
     }
 

@@ -14,6 +14,7 @@ enum class Command {
     None,
     Ports,
     Identify,
+    Stop,
     Backup,
     Restore,
     Run,

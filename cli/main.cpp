@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ int Dispatch(const Options& options) {
         return RunPortsCommand(options);
     case Command::Identify:
         return RunIdentifyCommand(options);
+    case Command::Stop:
+        return RunStopCommand(options);
     case Command::Backup:
         return RunBackupCommand(options);
     case Command::Restore:
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     // Qt takes the locale from the environment; numbers on the line and in files are always
     // written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    // Output whose reader went away is a failed write to act on (a run is stopped first), not
+    // the end of the process on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     const Options& options = parsed.options;

@@ -33,26 +33,6 @@ std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string&
     return found == lines.end() ? -1 : found - lines.begin();
 }
 
-// The only journal file the program wrote under the folder.
-std::string JournalOf(const fs::path& folder) {
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().parent_path().filename() == "runs")
-            return ReadText(entry.path().string());
-    return {};
-}
-
-// Lock files that name the device behind the link (Qt Serial Port's, under /run/lock).
-bool HasLockFile(const std::string& device) {
-    const std::string name = "LCK.." + device.substr(std::string("/dev/").size());
-    std::string flat = name;
-    std::replace(flat.begin(), flat.end(), '/', '_');
-    for (const char* dir : {"/run/lock", "/var/lock", "/tmp"})
-        for (const std::string& file : {name, flat})
-            if (std::error_code error; fs::exists(fs::path(dir) / file, error))
-                return true;
-    return false;
-}
-
 } // namespace
 
 TEST(CliEndToEnd, IdentifyPrintsTheReadBackSettingsAsTextAndJson) {
@@ -61,8 +41,10 @@ TEST(CliEndToEnd, IdentifyPrintsTheReadBackSettingsAsTextAndJson) {
     CliProcess text({"identify", "--port", instrument.Link()}, dir.path().string());
     ASSERT_EQ(text.Wait(20000), 0) << text.Err();
     const std::vector<std::string> lines = Lines(text.Out());
-    ASSERT_EQ(lines.size(), 22u) << text.Out();
+    ASSERT_EQ(lines.size(), 23u) << text.Out();
     EXPECT_EQ(lines[0].rfind("identity=TELKOR,", 0), 0u);
+    // Whether it is testing comes last, asked after the read-back.
+    EXPECT_EQ(lines.back(), "testing=no");
     // The simulator's settings as it starts.
     for (const char* expected : {"voltage=500", "measure-time=60.00", "data-out=OFF", "header=OFF"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
@@ -71,8 +53,9 @@ TEST(CliEndToEnd, IdentifyPrintsTheReadBackSettingsAsTextAndJson) {
     ASSERT_EQ(json.Wait(20000), 0) << json.Err();
     const QJsonObject object =
         QJsonDocument::fromJson(QByteArray::fromStdString(json.Out())).object();
-    EXPECT_EQ(object.size(), 22);
+    EXPECT_EQ(object.size(), 23);
     EXPECT_EQ(object.value("measure-time").toString(), "60.00");
+    EXPECT_EQ(object.value("testing"), QJsonValue(false));
 }
 
 TEST(CliEndToEnd, BackupThenRestoreSendsTheFileBackAndReadsTheSame) {
@@ -140,7 +123,7 @@ TEST(CliEndToEnd, SeventySecondRunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     // journal's CSV holds the same records.
     const std::vector<std::string> records = Lines(ReadText(out));
     ASSERT_EQ(static_cast<long>(records.size()), polls);
-    const std::vector<std::string> journal = Lines(JournalOf(dir.path()));
+    const std::vector<std::string> journal = Lines(JournalOf(dir.path().string()));
     ASSERT_EQ(journal.size(), records.size() + 1) << "a header and one row per record";
     for (std::size_t i = 0; i < records.size(); ++i) {
         const QJsonObject record =
@@ -180,7 +163,7 @@ TEST(CliEndToEnd, HangUpEndsWithTheRecordsKept) {
     const std::vector<std::string> rows = Lines(ReadText(out));
     ASSERT_GE(rows.size(), 6u) << "the header and the five records answered";
     EXPECT_EQ(rows[5].rfind("5,", 0), 0u) << rows[5];
-    EXPECT_EQ(Lines(JournalOf(dir.path())).size(), rows.size());
+    EXPECT_EQ(Lines(JournalOf(dir.path().string())).size(), rows.size());
 }
 
 // The CSV rows of a record file: number and flags of each, header left out.
@@ -228,7 +211,7 @@ TEST(CliEndToEnd, ALineThatComesBackDuringTheTestCarriesOnTheSameRun) {
     EXPECT_GE(rows.end() - afterLost, 3) << "readings again once the run was taken up";
     EXPECT_TRUE(std::none_of(rows.begin(), firstLost, isLost));
     EXPECT_TRUE(std::none_of(afterLost, rows.end(), isLost)) << ReadText(out);
-    EXPECT_EQ(JournalOf(dir.path()), ReadText(out));
+    EXPECT_EQ(JournalOf(dir.path().string()), ReadText(out));
 }
 
 TEST(CliEndToEnd, ALineThatComesBackAfterTheTestOrNeverEndsTheRunWithTheRecordsKept) {

@@ -6,16 +6,32 @@
 #include <sstream>
 #include <thread>
 
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& folder)
-    : m_outPath(folder + "/cli.out"), m_errPath(folder + "/cli.err") {
+CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
+                       const StandardOutput& output)
+    : m_outPath(output.path.empty() ? folder + "/cli.out" : output.path),
+      m_errPath(folder + "/cli.err") {
+    int pipe[2] = {-1, -1};
+    if (output.pipe && ::pipe2(pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
     m_pid = ::fork();
-    if (m_pid != 0)
+    if (m_pid != 0) {
+        if (output.pipe) {
+            ::close(pipe[1]);
+            m_pipe = pipe[0];
+        }
         return;
-    const int out = ::open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    const int out =
+        output.pipe ? pipe[1] : ::open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
@@ -38,6 +54,22 @@ CliProcess::~CliProcess() {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
+    CloseOutput();
+}
+
+std::string CliProcess::ReadOutputLine(int limitMs) {
+    std::string line;
+    char c = 0;
+    pollfd wait{m_pipe, POLLIN, 0};
+    while (::poll(&wait, 1, limitMs) > 0 && ::read(m_pipe, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+void CliProcess::CloseOutput() {
+    if (m_pipe >= 0)
+        ::close(m_pipe);
+    m_pipe = -1;
 }
 
 int CliProcess::Wait(int limitMs) {
@@ -100,4 +132,24 @@ bool WaitFor(const std::function<bool()>& done, int limitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
+}
+
+bool HasLockFile(const std::string& device) {
+    namespace fs = std::filesystem;
+    const std::string name = "LCK.." + device.substr(std::string("/dev/").size());
+    std::string flat = name;
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    for (const char* dir : {"/run/lock", "/var/lock", "/tmp"})
+        for (const std::string& file : {name, flat})
+            if (std::error_code error; fs::exists(fs::path(dir) / file, error))
+                return true;
+    return false;
+}
+
+std::string JournalOf(const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().parent_path().filename() == "runs")
+            return ReadText(entry.path().string());
+    return {};
 }

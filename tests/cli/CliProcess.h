@@ -3,11 +3,19 @@
 #include <string>
 #include <vector>
 
+// Where kesto-cli's standard output goes: a file of the test's folder (Out() reads it), another
+// path (such as /dev/full), or a pipe that the test reads and may close.
+struct StandardOutput {
+    std::string path;
+    bool pipe = false;
+};
+
 // kesto-cli run as a process of its own, its standard output and error kept in files, its run
 // journal in a folder of the test's.
 class CliProcess {
 public:
-    CliProcess(const std::vector<std::string>& arguments, const std::string& folder);
+    CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
+               const StandardOutput& output = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -18,11 +26,22 @@ public:
     void Signal(int signal);
     std::string Out() const;
     std::string Err() const;
+    // With a pipe: the next line written there, without its end; empty when none comes within
+    // the limit.
+    std::string ReadOutputLine(int limitMs = 20000);
+    // With a pipe: the reader goes away, as `head` does once it has its lines.
+    void CloseOutput();
 
 private:
     int m_pid = -1;
+    int m_pipe = -1;
     std::string m_outPath, m_errPath;
 };
+
+// Whether a lock file names the device (Qt Serial Port's, under /run/lock and the like).
+bool HasLockFile(const std::string& device);
+// The only run journal the program wrote under the folder; empty when there is none.
+std::string JournalOf(const std::string& folder);
 
 // The whole text of a file; empty when it cannot be read.
 std::string ReadText(const std::string& path);

@@ -281,9 +281,9 @@ TEST(Options, EveryHelpListsTheExitCodes) {
     std::vector<std::pair<int, std::string>> expected;
     for (const ExitCodeMeaning& exit : kExitCodeMeanings)
         expected.emplace_back(exit.code, exit.meaning);
-    for (const Command command :
-         {Command::None, Command::Ports, Command::Identify, Command::Backup, Command::Restore,
-          Command::Run, Command::Import, Command::History, Command::Report, Command::Baseline})
+    for (const Command command : {Command::None, Command::Ports, Command::Identify, Command::Stop,
+                                  Command::Backup, Command::Restore, Command::Run, Command::Import,
+                                  Command::History, Command::Report, Command::Baseline})
         EXPECT_EQ(ExitStatusLines(HelpText(command)), expected)
             << "the help of " << CommandName(command);
 }
@@ -297,7 +297,10 @@ TEST(Options, ExitCodesAreThoseScriptsKnow) {
     EXPECT_EQ(kExitFileRefused, 6);
     EXPECT_EQ(kExitNoHistory, 7);
     EXPECT_EQ(kExitNotFound, 8);
+    EXPECT_EQ(kExitStopUnconfirmed, 10);
+    EXPECT_EQ(kExitHungUp, 128 + SIGHUP);
     EXPECT_EQ(kExitInterrupted, 128 + SIGINT);
+    EXPECT_EQ(kExitBrokenPipe, 128 + SIGPIPE);
     EXPECT_EQ(kExitTerminated, 128 + SIGTERM);
 }
 
@@ -336,7 +339,12 @@ const UsageCase kUsageCases[] = {
     {"IntervalZero", "run --port P --interval 0", "--interval takes whole seconds from 1 to 9999"},
     {"IntervalAboveTheBox", "run --port P --interval 10000", "from 1 to 9999"},
     {"IntervalFraction", "run --port P --interval 1.5", "from 1 to 9999, not '1.5'"},
-    {"DurationZero", "run --port P --duration 0s", "--duration takes a time of at least 1s"},
+    {"DurationZero", "run --port P --duration 0s", "--duration takes a time from 1s to 50000h"},
+    // Beyond what the run's tick count holds.
+    {"DurationBeyondItsCounter", "run --port P --duration 50001h", "--duration takes a time"},
+    // Beyond what a timer of int milliseconds holds: once taken as waiting for ever.
+    {"ReconnectBeyondItsTimer", "run --port P --reconnect-for 600h",
+     "--reconnect-for takes a time from 1s to 500h"},
     {"DurationUnknownUnit", "run --port P --duration 5d", "--duration takes a time"},
     {"DurationWord", "run --port P --duration long", "not 'long'"},
     {"ReconnectZero", "run --port P --reconnect-for 0", "--reconnect-for takes a time"},
@@ -427,5 +435,17 @@ TEST_P(Duration, IsWholeSecondsMinutesOrHours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Duration, ::testing::ValuesIn(kDurationCases));
+
+} // namespace
+
+namespace {
+
+TEST(Options, TimeOptionsTakeTheLargestValueTheyCanHold) {
+    const ParsedOptions parsed =
+        ParseOptions({"run", "--port", "P", "--duration", "50000h", "--reconnect-for", "500h"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.durationSeconds, 50000LL * 3600);
+    EXPECT_EQ(parsed.options.reconnectSeconds, 500LL * 3600);
+}
 
 } // namespace

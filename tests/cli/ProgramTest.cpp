@@ -208,8 +208,8 @@ TEST(ManualPage, HasEveryCommandOptionKeyAndExitCode) {
     const std::string page = ManualPage();
     ASSERT_FALSE(page.empty()) << KESTO_CLI_MANUAL;
     for (const Command command :
-         {Command::Ports, Command::Identify, Command::Backup, Command::Restore, Command::Run,
-          Command::Import, Command::History, Command::Report, Command::Baseline}) {
+         {Command::Ports, Command::Identify, Command::Stop, Command::Backup, Command::Restore,
+          Command::Run, Command::Import, Command::History, Command::Report, Command::Baseline}) {
         EXPECT_NE(page.find(".B " + std::string(CommandName(command))), std::string::npos)
             << CommandName(command);
         // Every option the command's help names.
@@ -239,6 +239,11 @@ TEST(ManualPage, HasEveryCommandOptionKeyAndExitCode) {
     for (const ExitCodeMeaning& exit : kExitCodeMeanings)
         EXPECT_NE(exitStatus.find(".B " + std::to_string(exit.code) + "\n"), std::string::npos)
             << exit.code;
+    // How each way of ending a run treats it, with the status it ends with.
+    const std::string endings = Section(page, "ENDINGS");
+    for (const ExitCode code : {kExitDone, kExitLineLost, kExitFileRefused, kExitStopUnconfirmed,
+                                kExitHungUp, kExitInterrupted, kExitBrokenPipe, kExitTerminated})
+        EXPECT_NE(endings.find("status " + std::to_string(code)), std::string::npos) << code;
 }
 
 TEST(ManualPage, FormatsWithoutAWarning) {

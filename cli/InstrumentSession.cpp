@@ -1,0 +1,108 @@
+#include "cli/InstrumentSession.h"
+
+#include "cli/ExitCodes.h"
+
+#include <csignal>
+#include <cstdio>
+
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "kesto-cli: %s\n", message.c_str());
+}
+
+int SignalExit(int signal) {
+    return 128 + signal;
+}
+
+namespace {
+
+// What a dropped connection means for the exit status, said once on standard error.
+int DropExit(const CliSession& session, const std::string& port) {
+    switch (*session.Dropped()) {
+    case Drop::Silent:
+        Fail("no answer on " + port + ": check the rate, the cable (a crossed one) and the port");
+        return kExitNoInstrument;
+    case Drop::RefusedIdentity:
+        Fail("the instrument on " + port + " is not a TELKOR tester");
+        return kExitNoInstrument;
+    case Drop::LineLost:
+        Fail("the line on " + port + " was lost");
+        return kExitLineLost;
+    case Drop::Closed:
+        break;
+    }
+    return kExitDone;
+}
+
+} // namespace
+
+std::optional<int> Stopped(CliSession& session, CliSession::Outcome outcome,
+                           const std::string& port) {
+    switch (outcome) {
+    case CliSession::Outcome::Dropped:
+        return DropExit(session, port);
+    case CliSession::Outcome::Interrupted:
+        return SignalExit(session.Signal());
+    case CliSession::Outcome::OutputFailed:
+        return kExitFileRefused;
+    case CliSession::Outcome::Done:
+    case CliSession::Outcome::TimedOut:
+        break;
+    }
+    return std::nullopt;
+}
+
+Connected Connect(const Options& options, bool readBack) {
+    Connected connected;
+    connected.session = std::make_unique<CliSession>(options.port, std::to_string(options.rate));
+    CliSession& session = *connected.session;
+    connected.ending =
+        std::make_unique<EndOnSignals>([&session](int signal) { session.Interrupt(signal); });
+    if (!session.Open()) {
+        Fail("the port " + options.port + " is missing or held by another program");
+        connected.exit = kExitPort;
+        return connected;
+    }
+    const CliSession::Outcome outcome =
+        readBack ? session.AwaitReadBack() : session.AwaitIdentity();
+    if (const std::optional<int> exit = Stopped(session, outcome, options.port))
+        connected.exit = *exit;
+    return connected;
+}
+
+std::optional<int> Restore(CliSession& session, const BackupSettings& settings,
+                           const std::string& port) {
+    session.Engine().StartRestore(settings);
+    return Stopped(session, session.Await([&] { return session.RestoreOver(); }), port);
+}
+
+std::optional<BackupSettings> ReadRestoreFile(const std::string& path) {
+    std::optional<BackupSettings> settings = ReadBackupFile(path);
+    if (!settings)
+        Fail("cannot restore from " + path + ": it cannot be read or is no backup file");
+    return settings;
+}
+
+std::string StopText(const StopReport& report, const std::string& port) {
+    switch (report.state) {
+    case StopState::Stopped:
+        return "the instrument on " + port + " reports the stop state";
+    case StopState::Discharging:
+        return "the instrument on " + port + " took the stop command and is discharging";
+    case StopState::Unknown:
+        break;
+    }
+    std::string why;
+    if (report.attempts == 0)
+        why = "the line is closed";
+    else if (!report.written)
+        why = "the line took not all of it";
+    else if (!report.drained)
+        why = "it did not leave the port's queue";
+    else
+        why = "no state reply said the instrument stopped, after " +
+              std::to_string(report.attempts) + (report.attempts == 1 ? " try" : " tries");
+    return "the stop command to " + port + " was not confirmed (" + why +
+           "): the instrument may still be testing; stop it at the instrument or with "
+           "`kesto-cli stop --port " +
+           port + "`";
+}
