@@ -190,11 +190,6 @@ void CKestoDlg::OnButtonPanel() {
     update();
 }
 
-bool CKestoDlg::CanEnd() {
-    return !m_bRecordsUnsaved ||
-           framework::AskYesNo(this, tr("The test records have not been saved. Exit anyway?"));
-}
-
 void CKestoDlg::StartTimer(int id, int periodMs) {
     SetTimer(id, periodMs);
 }

@@ -128,8 +128,12 @@ public:
     void EnumSerialPorts();
     static bool ReconnectSetting();
     void SetReconnect(bool on);
-    // The session is ending (logout, kill): give the line back and end without asking.
+    // The session is ending (logout, kill, the terminal closed): a run is stopped, the line
+    // given back, and the program ends without asking.
     void EndOnSignal();
+    // Stops a run for good before the window ends and waits, the operator's input held back,
+    // until the instrument confirms or the engine gives up; whether it confirmed.
+    bool StopRunBeforeEnd();
     std::string GetExeDirectory() const;
     // The controls a measurement run locks, enabled or disabled together.
     void EnableRunControls(bool enable);

@@ -5,7 +5,6 @@
 #include "serial/PortList.h"
 #include "ui/ControlIds.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 
 namespace {
@@ -86,11 +85,4 @@ void CKestoDlg::SetReconnect(bool on) {
 
 bool CKestoDlg::ReconnectSetting() {
     return QSettings().value(kReconnectKey, true).toBool();
-}
-
-void CKestoDlg::EndOnSignal() {
-    m_engine.Shutdown();
-    // Ends every event loop, a message box's or a file dialog's included: nobody may be there
-    // to answer them.
-    QCoreApplication::exit(0);
 }

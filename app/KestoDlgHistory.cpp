@@ -194,7 +194,9 @@ void CKestoDlg::ArchiveRunEvent(EngineEvent event) {
         m_pArchiver->SetInstrument(*this);
         m_pArchiver->RunBegan();
     } else if (event == EngineEvent::RunControlsFreed) {
-        const RunEnding ending = m_bLineLost ? RunEnding::LineLost : RunEnding::Stopped;
+        const RunEnding ending = m_bLineLost            ? RunEnding::LineLost
+                                 : m_stop.Unconfirmed() ? RunEnding::StopUnconfirmed
+                                                        : RunEnding::Stopped;
         // Stored once the tick that ended the run is over: a store may take a moment, and a
         // message about it runs an event loop, which no tick may run inside.
         QTimer::singleShot(0, m_pArchiver.get(),

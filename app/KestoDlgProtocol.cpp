@@ -84,5 +84,7 @@ void CKestoDlg::OnEngineEvent(EngineEvent event) {
     case EngineEvent::RestoreEnded:
         framework::MessageBox(this, tr("Restore Parameters End!"));
         break;
+    case EngineEvent::StopEnded:
+        break;
     }
 }

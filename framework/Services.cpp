@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace framework {
 
@@ -18,6 +21,21 @@ void RealMessageBox(QWidget* owner, const std::string& text) {
 
 bool RealAskYesNo(QWidget* owner, const std::string& text) {
     return MakeMessageBox(owner, text, true)->exec() == QMessageBox::Yes;
+}
+
+int RealAskChoice(QWidget* owner, const std::string& text,
+                  const std::vector<std::string>& buttons) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, text, true);
+    box->setStandardButtons(QMessageBox::NoButton);
+    std::vector<QAbstractButton*> added;
+    for (const std::string& caption : buttons)
+        added.push_back(box->addButton(ToQString(caption), QMessageBox::AcceptRole));
+    box->setDefaultButton(qobject_cast<QPushButton*>(added.back()));
+    box->setEscapeButton(added.back());
+    box->exec();
+    const auto chosen = std::find(added.begin(), added.end(), box->clickedButton());
+    return chosen == added.end() ? static_cast<int>(added.size()) - 1
+                                 : static_cast<int>(chosen - added.begin());
 }
 
 std::optional<std::string> RealFileDialog(QWidget* owner, const FileDialogRequest& request) {
@@ -47,7 +65,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& t
 }
 
 Services RealServices() {
-    return Services{RealMessageBox, RealAskYesNo, RealFileDialog};
+    return Services{RealMessageBox, RealAskYesNo, RealAskChoice, RealFileDialog};
 }
 
 Services& GetServices() {
@@ -61,6 +79,14 @@ void MessageBox(QWidget* owner, const QString& text) {
 
 bool AskYesNo(QWidget* owner, const QString& text) {
     return GetServices().askYesNo(owner, FromQString(text));
+}
+
+int AskChoice(QWidget* owner, const QString& text, const std::vector<QString>& buttons) {
+    std::vector<std::string> captions;
+    captions.reserve(buttons.size());
+    for (const QString& button : buttons)
+        captions.push_back(FromQString(button));
+    return GetServices().askChoice(owner, FromQString(text), captions);
 }
 
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {

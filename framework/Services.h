@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMessageBox;
 class QString;
@@ -27,6 +28,11 @@ struct Services {
     std::function<void(QWidget* owner, const std::string& text)> messageBox;
     // Returns true for Yes.
     std::function<bool(QWidget* owner, const std::string& text)> askYesNo;
+    // A question with buttons of its own: the index of the one chosen. The last is the default
+    // and what Escape or the close box choose: it must be the answer that changes nothing.
+    std::function<int(QWidget* owner, const std::string& text,
+                      const std::vector<std::string>& buttons)>
+        askChoice;
     // The chosen full path, or nothing when the operator cancelled.
     std::function<std::optional<std::string>(QWidget* owner, const FileDialogRequest&)> fileDialog;
 };
@@ -38,6 +44,7 @@ Services RealServices();
 // and reaches these already in the chosen language.
 void MessageBox(QWidget* owner, const QString& text);
 bool AskYesNo(QWidget* owner, const QString& text);
+int AskChoice(QWidget* owner, const QString& text, const std::vector<QString>& buttons);
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request);
 
 // The box the operator sees: titled with the program's name, with one OK button, or with Yes and

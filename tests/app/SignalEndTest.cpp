@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,14 +27,14 @@ namespace {
 // kesto_session run as a process of its own, its output read line by line.
 class Session {
 public:
-    explicit Session(const std::string& port) {
+    explicit Session(const std::string& port, const char* then = nullptr) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("no pipe");
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            ::execl(KESTO_SESSION_PROGRAM, KESTO_SESSION_PROGRAM, port.c_str(), nullptr);
+            ::execl(KESTO_SESSION_PROGRAM, KESTO_SESSION_PROGRAM, port.c_str(), then, nullptr);
             ::_exit(127);
         }
         ::close(out[1]);
@@ -121,6 +124,42 @@ TEST_P(SignalEndTest, LineIsFreeForTheNextProgram) {
     EXPECT_EQ(second.NextLine(), "open");
     EXPECT_EQ(second.End(SIGTERM), 0);
 }
+
+// Ended by a signal during a run, nobody is left to see it: the window stops the test and gives
+// the instrument up to 2 s to report the stop state before it gives the line back.
+class SignalDuringRunTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalDuringRunTest, StopsTheTestBeforeGivingTheLineBack) {
+    const fs::path log = fs::temp_directory_path() / ("kesto-signal-" + std::to_string(::getpid()) +
+                                                      "-" + GetParam().name + ".log");
+    {
+        SimulatorProcess instrument({"--log", log.string()});
+        Session session(instrument.Link(), "run");
+        ASSERT_EQ(session.NextLine(), "open");
+        ASSERT_EQ(session.NextLine(), "testing");
+        const int status = session.End(GetParam().signal);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(LockFilesOf(instrument.Link()).empty());
+    }
+    std::ifstream file(log);
+    std::vector<std::string> received;
+    for (std::string line; std::getline(file, line);)
+        received.push_back(line.substr(line.find('\t') + 1));
+    fs::remove(log);
+    const auto at = [&](const std::string& text) {
+        return std::find(received.begin(), received.end(), text) - received.begin();
+    };
+    ASSERT_LT(at(":START"), static_cast<std::ptrdiff_t>(received.size()));
+    EXPECT_GT(at(":STOP"), at(":START"));
+    EXPECT_LT(at(":STOP"), static_cast<std::ptrdiff_t>(received.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRunTest,
+                         ::testing::Values(SignalCase{"Terminate", SIGTERM},
+                                           SignalCase{"Interrupt", SIGINT},
+                                           SignalCase{"HangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
                          ::testing::Values(SignalCase{"Terminate", SIGTERM},

@@ -17,6 +17,12 @@ public:
             questions.push_back(text);
             return answerYes;
         };
+        s.askChoice = [this](QWidget*, const std::string& text,
+                             const std::vector<std::string>& buttons) {
+            questions.push_back(text);
+            choiceButtons = buttons;
+            return choice;
+        };
         s.fileDialog = [this](QWidget*, const framework::FileDialogRequest& request) {
             fileRequests.push_back(request);
             if (fileAnswers.empty())
@@ -40,6 +46,9 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     bool answerYes = true;
+    // The buttons of the last question with buttons of its own, and the index chosen there.
+    std::vector<std::string> choiceButtons;
+    int choice = 0;
     std::vector<framework::FileDialogRequest> fileRequests;
     std::deque<std::optional<std::string>> fileAnswers; // nullopt = operator cancels
     LocalTime now{2021, 7, 3, 9, 5, 7};
