@@ -293,32 +293,37 @@ bool HistoryWindow::MarkBaseline(int row) {
         return false;
     if (!m_store->MarkBaseline(m_tests[static_cast<std::size_t>(row)].id)) {
         framework::MessageBox(
-            this, tr("The baseline cannot be marked: %1").arg(FromStd(m_store->Error().detail)));
+            this, tr("The baseline cannot be marked in the history (%1): %2")
+                      .arg(FromStd(m_store->ShownLocation()), FromStd(m_store->Error().detail)));
         return false;
     }
     ShowAsset(m_asset->id);
     return true;
 }
 
-bool HistoryWindow::SaveTestReport(int row, const std::string& path) {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
-        return false;
+ReportOutcome HistoryWindow::SaveTestReport(int row, const std::string& path) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size())
+        return ReportOutcome::NotFound;
+    if (!StoreOpen())
+        return ReportOutcome::StoreFailed;
     return WriteStoredTestReport(*m_store, m_tests[static_cast<std::size_t>(row)].id,
-                                 m_baselineShare, path) == ReportOutcome::Written;
+                                 m_baselineShare, path);
 }
 
-bool HistoryWindow::SaveChosenTestReport(const std::string& path) {
+ReportOutcome HistoryWindow::SaveChosenTestReport(const std::string& path) {
     return SaveTestReport(ChosenRow(), path);
 }
 
-bool HistoryWindow::SaveAssetReport(const std::string& path) {
-    return m_asset && StoreOpen() &&
-           WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path) ==
-               ReportOutcome::Written;
+ReportOutcome HistoryWindow::SaveAssetReport(const std::string& path) {
+    if (!m_asset)
+        return ReportOutcome::NotFound;
+    if (!StoreOpen())
+        return ReportOutcome::StoreFailed;
+    return WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path);
 }
 
 void HistoryWindow::AskReportPath(const QString& name,
-                                  bool (HistoryWindow::*save)(const std::string&)) {
+                                  ReportOutcome (HistoryWindow::*save)(const std::string&)) {
     if (!m_asset)
         return;
     const std::optional<std::string> path = framework::ShowFileDialog(
@@ -329,6 +334,27 @@ void HistoryWindow::AskReportPath(const QString& name,
                .initialDirectory = framework::FromQString(
                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
                .overwritePrompt = true});
-    if (path && !(this->*save)(*path))
-        framework::MessageBox(this, tr("Cannot write %1.").arg(framework::ToQString(*path)));
+    if (path)
+        ShowReportOutcome((this->*save)(*path), framework::ToQString(*path));
+}
+
+void HistoryWindow::ShowReportOutcome(ReportOutcome outcome, const QString& path) {
+    const QString where = m_store ? FromStd(m_store->ShownLocation()) : QString();
+    switch (outcome) {
+    case ReportOutcome::Written:
+        return;
+    case ReportOutcome::NotWritten:
+        framework::MessageBox(this, tr("Cannot write %1.").arg(path));
+        return;
+    case ReportOutcome::NotFound:
+        framework::MessageBox(this, tr("The history (%1) no longer holds what the report is "
+                                       "about; nothing was written.")
+                                        .arg(where));
+        return;
+    case ReportOutcome::StoreFailed:
+        framework::MessageBox(
+            this, tr("The history (%1) cannot be read: %2\nNothing was written.")
+                      .arg(where, FromStd(m_store ? m_store->Error().detail : std::string())));
+        return;
+    }
 }

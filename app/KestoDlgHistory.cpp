@@ -174,7 +174,9 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
             m_pHistoryWnd->Refresh();
         break;
     case ImportOutcome::AlreadyStored:
-        framework::MessageBox(this, Tr("This run is already in the history."));
+        framework::MessageBox(this,
+                              Tr("This run is already in the history (%1).")
+                                  .arg(QString::fromStdString(archiver.Store().ShownLocation())));
         break;
     case ImportOutcome::Unreadable:
         framework::MessageBox(

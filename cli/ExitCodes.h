@@ -8,7 +8,7 @@ enum ExitCode : int {
     kExitNoInstrument = 4,  // no answer on the line, or the answer of another instrument
     kExitLineLost = 5,      // the line went during the dialogue; the records taken are kept
     kExitFileRefused = 6,   // a file that cannot be read, is no backup, or cannot be written
-    kExitNoHistory = 7,     // the history cannot be opened or written; runs stay in the journal
+    kExitNoHistory = 7,     // the history cannot be opened, read or written; runs are kept
     kExitNotFound = 8,      // no such asset or test in the history
     kExitInterrupted = 130, // ended by SIGINT (Ctrl+C): 128 + the signal's number
     kExitTerminated = 143,  // ended by SIGTERM
@@ -27,7 +27,8 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
     {kExitNoInstrument, "no answer on the line, or not this instrument"},
     {kExitLineLost, "the line was lost (records taken so far are kept)"},
     {kExitFileRefused, "a file was refused: unreadable, not a backup, or not writable"},
-    {kExitNoHistory, "the history could not be opened or written (a run stays in its journal)"},
+    {kExitNoHistory,
+     "the history could not be opened, read or written (a run stays in its journal)"},
     {kExitNotFound, "no such asset or test in the history"},
     {kExitInterrupted, "interrupted by SIGINT (Ctrl+C)"},
     {kExitTerminated, "ended by SIGTERM"},

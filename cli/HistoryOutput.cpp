@@ -104,27 +104,6 @@ const char* VerdictWord(Verdict verdict) {
     return "not assessed";
 }
 
-std::string StoreErrorText(const StoreError& error, const std::string& location) {
-    switch (error.problem) {
-    case StoreProblem::Unreachable:
-        return Format("the history at %s cannot be reached: %s", location.c_str(),
-                      error.detail.c_str());
-    case StoreProblem::NotADatabase:
-        return Format("%s is not a history database (damaged?); it was left as it is",
-                      location.c_str());
-    case StoreProblem::TooNew:
-        return Format("the history at %s was made by a newer version of this program (schema "
-                      "%d); it was left as it is",
-                      location.c_str(), error.foundVersion);
-    case StoreProblem::Failed:
-        return Format("the history at %s refused the change: %s", location.c_str(),
-                      error.detail.c_str());
-    case StoreProblem::None:
-        break;
-    }
-    return {};
-}
-
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons) {
     std::vector<std::array<std::string, 11>> rows = {{"test", "date", "purpose", "volts", "ambient",

@@ -226,6 +226,7 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
     auto connection = std::make_unique<Connection>();
     connection->location = ParseStoreLocation(text.empty() ? DefaultLocation() : text);
     const StoreLocation& location = connection->location;
+    m_shown = location.shown;
     if (!location.error.empty())
         return Fail(StoreProblem::Failed, location.error);
     const bool sqlite = location.driver == StoreDriver::Sqlite;
@@ -289,10 +290,6 @@ void HistoryStore::Close() {
 
 bool HistoryStore::IsOpen() const {
     return m_connection != nullptr;
-}
-
-std::string HistoryStore::ShownLocation() const {
-    return m_connection ? m_connection->location.shown : std::string();
 }
 
 int HistoryStore::SchemaVersion() const {

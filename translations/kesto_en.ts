@@ -240,10 +240,6 @@
         <translation>baseline</translation>
     </message>
     <message>
-        <source>The baseline cannot be marked: %1</source>
-        <translation>The baseline cannot be marked: %1</translation>
-    </message>
-    <message>
         <source>PDF documents(*.pdf)|*.pdf||</source>
         <translation>PDF documents(*.pdf)|*.pdf||</translation>
     </message>
@@ -254,6 +250,20 @@
     <message>
         <source>Settings...</source>
         <translation>Settings...</translation>
+    </message>
+    <message>
+        <source>The baseline cannot be marked in the history (%1): %2</source>
+        <translation>The baseline cannot be marked in the history (%1): %2</translation>
+    </message>
+    <message>
+        <source>The history (%1) no longer holds what the report is about; nothing was written.</source>
+        <translation>The history (%1) no longer holds what the report is about; nothing was written.</translation>
+    </message>
+    <message>
+        <source>The history (%1) cannot be read: %2
+Nothing was written.</source>
+        <translation>The history (%1) cannot be read: %2
+Nothing was written.</translation>
     </message>
 </context>
 <context>

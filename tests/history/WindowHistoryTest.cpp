@@ -6,6 +6,7 @@
 #include "history/RunArchiver.h"
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
+#include "support/StoreFailures.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,5 +132,41 @@ TEST(WindowHistory, AnotherDatabaseNamedInTheWindowIsUsedAtOnceAndRemembered) {
     QSettings(QStringLiteral("Kesto"), QStringLiteral("Kesto")).remove(QStringLiteral("history"));
     std::filesystem::remove(damagedPath);
 }
+
+// The window over a history that cannot be opened: the message and the History window name it,
+// never with its password.
+class WindowOverAFailingHistory : public testing::TestWithParam<StoreFailure> {};
+
+TEST_P(WindowOverAFailingHistory, TheMessageAndTheHistoryWindowNameIt) {
+    TempDir dir;
+    const FailingHistory history = GetParam().make(dir.path());
+    ::setenv("KESTO_DATABASE", history.location.c_str(), 1);
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].find(history.shown), std::string::npos)
+            << services.messages[0];
+        EXPECT_EQ(services.messages[0].find(kSecret), std::string::npos) << services.messages[0];
+        dlg.OpenHistoryWindow();
+        ASSERT_TRUE(dlg.m_pHistoryWnd);
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, QString::fromStdString(history.shown)));
+        EXPECT_FALSE(AnyLabelHolds(*dlg.m_pHistoryWnd, QLatin1String(kSecret)));
+    }
+    ::unsetenv("KESTO_DATABASE");
+}
+
+std::vector<StoreFailure> FailuresToOpen() {
+    std::vector<StoreFailure> failures;
+    for (const StoreFailure& failure : StoreFailures())
+        if (!failure.opens)
+            failures.push_back(failure);
+    return failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, WindowOverAFailingHistory, testing::ValuesIn(FailuresToOpen()),
+                         StoreFailureName);
 
 } // namespace
