@@ -241,7 +241,7 @@ void HistoryWindow::FillTable() {
             auto* item = new QTableWidgetItem(cells[column]);
             if (comparison.belowBaseline && column == ColFlag)
                 item->setForeground(QColor(200, 0, 0));
-            if (test.baseline)
+            if (test.baselineMarked)
                 item->setBackground(QColor(225, 238, 255));
             m_table->setItem(static_cast<int>(i), column, item);
         }

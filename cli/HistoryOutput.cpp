@@ -14,6 +14,10 @@
 
 namespace {
 
+// After a test's number: the baseline in use, and the test marked as the baseline.
+constexpr char kInUseMark[] = "*";
+constexpr char kMarkedMark[] = "M";
+
 std::string Number(const std::optional<double>& value, const char* format) {
     return value ? Format(format, *value) : kNoValue;
 }
@@ -77,11 +81,13 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["r600_ohms"] = JsonNumber(f.r10min);
     object["reference_c"] = f.correction.referenceC;
     object["factor"] = JsonNumber(f.correction.factor);
+    object["factor_typed"] = f.correction.typed;
     object["r60_corrected_ohms"] = JsonNumber(f.r1minCorrected);
     object["dar"] = JsonNumber(f.dar);
     object["pi"] = JsonNumber(f.pi);
     object["verdict"] = JsonString(KeyOf(f.acceptance.verdict));
-    object["baseline"] = test.baseline;
+    object["baseline_in_use"] = comparison.baselineInUse;
+    object["baseline_marked"] = test.baselineMarked;
     object["duration_s"] = test.durationSeconds;
     object["ending"] = JsonString(KeyOf(test.ending));
     object["change_from_baseline_percent"] =
@@ -117,9 +123,9 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
             f.r1minCorrected ? OhmsOrNone(f.r1minCorrected) + " " + CorrectionNote(f.correction)
                              : kNoValue;
         rows.push_back(
-            // The baseline (marked, or else the first) is the test compared with none.
-            {Format("%lld%s", static_cast<long long>(test.id),
-                    comparisons[i].fromBaseline ? "" : "*"),
+            {Format("%lld%s%s", static_cast<long long>(test.id),
+                    comparisons[i].baselineInUse ? kInUseMark : "",
+                    test.baselineMarked ? kMarkedMark : ""),
              Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
              Number(test.conditions.testVolts, "%.0f V"),
              Number(test.conditions.ambientC, "%.1f °C"),
@@ -145,7 +151,9 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
             text += Padded(rows[r][c], widths[c]) + "  ";
         text += changes[r] + "\n";
     }
-    text += "* baseline; ! corrected R at 1 min below the history's share of the baseline's\n";
+    text += Format("%s baseline in use (the marked test, else the first); %s marked as the "
+                   "baseline; ! corrected R at 1 min below the history's share of the baseline's\n",
+                   kInUseMark, kMarkedMark);
     return text;
 }
 

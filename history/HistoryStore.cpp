@@ -163,7 +163,7 @@ StoredTest StoredTestAt(const QSqlQuery& query) {
     StoredTest test;
     test.id = query.value(0).toLongLong();
     test.assetId = query.value(1).toString().toStdString();
-    test.baseline = query.value(2).toInt() != 0;
+    test.baselineMarked = query.value(2).toInt() != 0;
     ReadTestColumns(query, kTestColumnsFrom, test);
     return test;
 }

@@ -51,8 +51,8 @@ struct StoredTest {
     RunEnding ending = RunEnding::Stopped;
     std::string instrument; // model and serial number, as the journal names it
     TestConditions conditions;
-    TestFigures figures;   // as computed when the test was stored
-    bool baseline = false; // marked by the engineer as the asset's baseline
+    TestFigures figures;         // as computed when the test was stored
+    bool baselineMarked = false; // marked by the engineer; CompareTests tells the one in use
 };
 
 class HistoryStore {
