@@ -182,11 +182,14 @@ void HistoryWindow::Refresh() {
             QString text = id;
             if (!summary.asset.description.empty())
                 text += QStringLiteral(" — ") + FromStd(summary.asset.description);
-            const QString line = summary.tests == 1
-                                     ? tr("%1\n1 test, %2").arg(text)
-                                     : tr("%1\n%2 tests, last %3").arg(text).arg(summary.tests);
-            auto* item =
-                new QListWidgetItem(line.arg(DateFigure(summary.lastTestWallMs)), m_assets);
+            // All in one arg(): an ID or description holding "%1" is shown as typed, never
+            // filled in by a later one.
+            const QString last = DateFigure(summary.lastTestWallMs);
+            const QString line =
+                summary.tests == 1
+                    ? tr("%1\n1 test, %2").arg(text, last)
+                    : tr("%1\n%2 tests, last %3").arg(text, QString::number(summary.tests), last);
+            auto* item = new QListWidgetItem(line, m_assets);
             item->setData(Qt::UserRole, id);
             if (id == current)
                 m_assets->setCurrentItem(item);
