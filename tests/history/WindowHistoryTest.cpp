@@ -3,6 +3,7 @@
 #include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
 #include "app/KestoDlg.h"
+#include "history/JournalFiles.h"
 #include "history/RunArchiver.h"
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
@@ -168,5 +169,33 @@ std::vector<StoreFailure> FailuresToOpen() {
 
 INSTANTIATE_TEST_SUITE_P(Failures, WindowOverAFailingHistory, testing::ValuesIn(FailuresToOpen()),
                          StoreFailureName);
+
+// A folder where the run's test file should go: the window says so when the run begins, naming
+// the file, before anything could be lost with it.
+TEST(WindowHistory, ATestRecordThatCannotBeWrittenIsSaidAtOnceNamingTheFile) {
+    TempDir dir;
+    ::setenv("KESTO_DATABASE", (dir.path() / "h.sqlite").c_str(), 1);
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dlg.m_pArchiver->StoreOpen());
+        TestRecord record;
+        record.asset.id = "C-9";
+        dlg.m_pArchiver->SetRecord(record);
+        dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
+        dlg.m_pRuns->Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
+        const std::string testFile = TestFilePath(dlg.m_pRuns->JournalPath());
+        std::filesystem::create_directories(std::filesystem::path(testFile) / "in-the-way");
+
+        dlg.ArchiveRunEvent(EngineEvent::RunRecording);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].find(testFile), std::string::npos) << services.messages[0];
+        dlg.m_pRuns->End();
+    }
+    ::unsetenv("KESTO_DATABASE");
+}
 
 } // namespace
