@@ -15,7 +15,7 @@ std::string StoreErrorText(const StoreError& error, const std::string& location)
                       "%d); it was left as it is",
                       location.c_str(), error.foundVersion);
     case StoreProblem::Failed:
-        return Format("the history at %s refused the change: %s", location.c_str(),
+        return Format("the history at %s refused the request: %s", location.c_str(),
                       error.detail.c_str());
     case StoreProblem::None:
         break;
