@@ -182,11 +182,14 @@ void HistoryWindow::Refresh() {
             QString text = id;
             if (!summary.asset.description.empty())
                 text += QStringLiteral(" — ") + FromStd(summary.asset.description);
-            const QString line = summary.tests == 1
-                                     ? tr("%1\n1 test, %2").arg(text)
-                                     : tr("%1\n%2 tests, last %3").arg(text).arg(summary.tests);
-            auto* item =
-                new QListWidgetItem(line.arg(DateFigure(summary.lastTestWallMs)), m_assets);
+            // All in one arg(): an ID or description holding "%1" is shown as typed, never
+            // filled in by a later one.
+            const QString last = DateFigure(summary.lastTestWallMs);
+            const QString line =
+                summary.tests == 1
+                    ? tr("%1\n1 test, %2").arg(text, last)
+                    : tr("%1\n%2 tests, last %3").arg(text, QString::number(summary.tests), last);
+            auto* item = new QListWidgetItem(line, m_assets);
             item->setData(Qt::UserRole, id);
             if (id == current)
                 m_assets->setCurrentItem(item);
@@ -241,7 +244,7 @@ void HistoryWindow::FillTable() {
             auto* item = new QTableWidgetItem(cells[column]);
             if (comparison.belowBaseline && column == ColFlag)
                 item->setForeground(QColor(200, 0, 0));
-            if (test.baseline)
+            if (test.baselineMarked)
                 item->setBackground(QColor(225, 238, 255));
             m_table->setItem(static_cast<int>(i), column, item);
         }
@@ -293,32 +296,37 @@ bool HistoryWindow::MarkBaseline(int row) {
         return false;
     if (!m_store->MarkBaseline(m_tests[static_cast<std::size_t>(row)].id)) {
         framework::MessageBox(
-            this, tr("The baseline cannot be marked: %1").arg(FromStd(m_store->Error().detail)));
+            this, tr("The baseline cannot be marked in the history (%1): %2")
+                      .arg(FromStd(m_store->ShownLocation()), FromStd(m_store->Error().detail)));
         return false;
     }
     ShowAsset(m_asset->id);
     return true;
 }
 
-bool HistoryWindow::SaveTestReport(int row, const std::string& path) {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
-        return false;
+ReportOutcome HistoryWindow::SaveTestReport(int row, const std::string& path) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size())
+        return ReportOutcome::NotFound;
+    if (!StoreOpen())
+        return ReportOutcome::StoreFailed;
     return WriteStoredTestReport(*m_store, m_tests[static_cast<std::size_t>(row)].id,
-                                 m_baselineShare, path) == ReportOutcome::Written;
+                                 m_baselineShare, path);
 }
 
-bool HistoryWindow::SaveChosenTestReport(const std::string& path) {
+ReportOutcome HistoryWindow::SaveChosenTestReport(const std::string& path) {
     return SaveTestReport(ChosenRow(), path);
 }
 
-bool HistoryWindow::SaveAssetReport(const std::string& path) {
-    return m_asset && StoreOpen() &&
-           WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path) ==
-               ReportOutcome::Written;
+ReportOutcome HistoryWindow::SaveAssetReport(const std::string& path) {
+    if (!m_asset)
+        return ReportOutcome::NotFound;
+    if (!StoreOpen())
+        return ReportOutcome::StoreFailed;
+    return WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path);
 }
 
 void HistoryWindow::AskReportPath(const QString& name,
-                                  bool (HistoryWindow::*save)(const std::string&)) {
+                                  ReportOutcome (HistoryWindow::*save)(const std::string&)) {
     if (!m_asset)
         return;
     const std::optional<std::string> path = framework::ShowFileDialog(
@@ -329,6 +337,27 @@ void HistoryWindow::AskReportPath(const QString& name,
                .initialDirectory = framework::FromQString(
                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
                .overwritePrompt = true});
-    if (path && !(this->*save)(*path))
-        framework::MessageBox(this, tr("Cannot write %1.").arg(framework::ToQString(*path)));
+    if (path)
+        ShowReportOutcome((this->*save)(*path), framework::ToQString(*path));
+}
+
+void HistoryWindow::ShowReportOutcome(ReportOutcome outcome, const QString& path) {
+    const QString where = m_store ? FromStd(m_store->ShownLocation()) : QString();
+    switch (outcome) {
+    case ReportOutcome::Written:
+        return;
+    case ReportOutcome::NotWritten:
+        framework::MessageBox(this, tr("Cannot write %1.").arg(path));
+        return;
+    case ReportOutcome::NotFound:
+        framework::MessageBox(this, tr("The history (%1) no longer holds what the report is "
+                                       "about; nothing was written.")
+                                        .arg(where));
+        return;
+    case ReportOutcome::StoreFailed:
+        framework::MessageBox(
+            this, tr("The history (%1) cannot be read: %2\nNothing was written.")
+                      .arg(where, FromStd(m_store ? m_store->Error().detail : std::string())));
+        return;
+    }
 }

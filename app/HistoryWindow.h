@@ -1,4 +1,5 @@
 #pragma once
+#include "app/StoredReports.h"
 #include "history/Comparison.h"
 #include "history/HistoryStore.h"
 
@@ -53,9 +54,9 @@ public:
     void OverlayRows(const std::vector<int>& rows);
 
     bool MarkBaseline(int row);
-    // The reports; whole or nothing, false when the file could not be written.
-    bool SaveTestReport(int row, const std::string& path);
-    bool SaveAssetReport(const std::string& path);
+    // The reports; whole or nothing, and how it went.
+    ReportOutcome SaveTestReport(int row, const std::string& path);
+    ReportOutcome SaveAssetReport(const std::string& path);
 
     const QListWidget* Assets() const { return m_assets; }
     const QTableWidget* Tests() const { return m_table; }
@@ -78,8 +79,11 @@ private:
     void UpdateButtons();
     int ChosenRow() const;
     std::vector<int> SelectedRows() const;
-    void AskReportPath(const QString& name, bool (HistoryWindow::*save)(const std::string&));
-    bool SaveChosenTestReport(const std::string& path);
+    void AskReportPath(const QString& name,
+                       ReportOutcome (HistoryWindow::*save)(const std::string&));
+    ReportOutcome SaveChosenTestReport(const std::string& path);
+    // Says what kept a report from being written, naming the file or the history.
+    void ShowReportOutcome(ReportOutcome outcome, const QString& path);
 
     HistoryStore* m_store;
     double m_baselineShare;

@@ -98,6 +98,18 @@ void CKestoDlg::CreateHistoryControls() {
     if (!m_pArchiver->OpenStore())
         ReportHistoryProblem();
     connect(m_pArchiver.get(), &RunArchiver::StoreFailed, this, [this] { ReportHistoryProblem(); });
+    // Said after the tick that met it, as a journal that cannot be written is: a message box
+    // runs the event loop, and no tick may run inside another.
+    connect(
+        m_pArchiver.get(), &RunArchiver::TestFileFailed, this,
+        [this](const QString& path) {
+            framework::MessageBox(
+                this, Tr("The test record cannot be written beside the run's journal (%1). The "
+                         "run goes on; should it not reach the history, its journal is kept "
+                         "without the asset, to be attached on import.")
+                          .arg(path));
+        },
+        Qt::QueuedConnection);
     // A store that was away and is back says so in the History window as well.
     connect(m_pArchiver.get(), &RunArchiver::Stored, this, [this] { ShowHistoryStore(); });
 
@@ -174,7 +186,9 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
             m_pHistoryWnd->Refresh();
         break;
     case ImportOutcome::AlreadyStored:
-        framework::MessageBox(this, Tr("This run is already in the history."));
+        framework::MessageBox(this,
+                              Tr("This run is already in the history (%1).")
+                                  .arg(QString::fromStdString(archiver.Store().ShownLocation())));
         break;
     case ImportOutcome::Unreadable:
         framework::MessageBox(

@@ -5,6 +5,7 @@
 #include "app/StoredReports.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
+#include "history/StoreErrorText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Writes the PDF report of a stored test or of an asset's history.\n"
         "Exit status: 0 done, 2 usage error, 6 the file could not be written, 7 the history "
-        "cannot be opened, 8 no such test or asset."));
+        "cannot be opened or read, 8 no such test or asset."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption database(
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
         parser.isSet(database) ? parser.value(database).toStdString() : settings.DatabaseInUse();
     HistoryStore store;
     if (!store.Open(location))
-        return Fail(kNoHistory, "the history cannot be opened: " + store.Error().detail);
+        return Fail(kNoHistory, StoreErrorText(store.Error(), store.ShownLocation()));
     const std::string path = parser.value(out).toStdString();
     const ReportOutcome outcome =
         parser.isSet(test) ? WriteStoredTestReport(store, testId, settings.baselineShare, path)
@@ -95,9 +96,12 @@ int main(int argc, char** argv) {
     case ReportOutcome::Written:
         return kDone;
     case ReportOutcome::NotFound:
-        return Fail(kNotFound, parser.isSet(test)
-                                   ? "no test " + std::to_string(testId)
-                                   : "no asset " + parser.value(asset).toStdString());
+        return Fail(kNotFound,
+                    (parser.isSet(test) ? "no test " + std::to_string(testId)
+                                        : "no asset " + parser.value(asset).toStdString()) +
+                        " in the history at " + store.ShownLocation());
+    case ReportOutcome::StoreFailed:
+        return Fail(kNoHistory, StoreErrorText(store.Error(), store.ShownLocation()));
     case ReportOutcome::NotWritten:
         break;
     }

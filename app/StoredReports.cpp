@@ -17,32 +17,46 @@ ReportOutcome WriteStoredTestReport(HistoryStore& store, std::int64_t testId, do
                                     const std::string& path) {
     const std::optional<StoredTest> test = store.Test(testId);
     const std::optional<Asset> asset = test ? store.FindAsset(test->assetId) : std::nullopt;
+    if (store.Failed())
+        return ReportOutcome::StoreFailed;
     if (!asset)
         return ReportOutcome::NotFound;
     // The comparison needs the asset's other tests: its baseline and the test before.
     const std::vector<StoredTest> tests = store.Tests(asset->id);
+    if (store.Failed())
+        return ReportOutcome::StoreFailed;
     const auto found = std::find_if(tests.begin(), tests.end(),
                                     [testId](const StoredTest& t) { return t.id == testId; });
     if (found == tests.end())
         return ReportOutcome::NotFound;
+    std::vector<RunRecord> readings = store.Readings(testId);
+    if (store.Failed())
+        return ReportOutcome::StoreFailed;
+    std::string calibrationDue = store.CalibrationDue(found->instrument);
+    if (store.Failed())
+        return ReportOutcome::StoreFailed;
     const std::vector<Comparison> comparisons = CompareTests(tests, baselineShare);
     return Outcome(WriteTestReport({.asset = *asset,
                                     .test = *found,
-                                    .readings = store.Readings(testId),
+                                    .readings = std::move(readings),
                                     .comparison = comparisons[found - tests.begin()],
                                     .baselineShare = baselineShare,
-                                    .calibrationDue = store.CalibrationDue(found->instrument)},
+                                    .calibrationDue = std::move(calibrationDue)},
                                    path));
 }
 
 ReportOutcome WriteStoredAssetReport(HistoryStore& store, const std::string& assetId,
                                      double baselineShare, const std::string& path) {
     const std::optional<Asset> asset = store.FindAsset(assetId);
+    if (store.Failed())
+        return ReportOutcome::StoreFailed;
     if (!asset)
         return ReportOutcome::NotFound;
     AssetReportData data;
     data.asset = *asset;
     data.tests = store.Tests(assetId);
+    if (store.Failed())
+        return ReportOutcome::StoreFailed;
     data.comparisons = CompareTests(data.tests, baselineShare);
     data.baselineShare = baselineShare;
     return Outcome(WriteAssetReport(data, path));

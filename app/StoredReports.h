@@ -8,8 +8,9 @@
 // report program alike.
 enum class ReportOutcome {
     Written,
-    NotFound,   // no such test or asset
-    NotWritten, // the file could not be written; nothing was left there
+    NotFound,    // no such test or asset
+    NotWritten,  // the file could not be written; nothing was left there
+    StoreFailed, // the history could not be read (its Error() says why); nothing was written
 };
 
 ReportOutcome WriteStoredTestReport(HistoryStore& store, std::int64_t testId, double baselineShare,

@@ -9,7 +9,7 @@ enum ExitCode : int {
     kExitLineLost = 5,         // the line went during the dialogue; the records taken are kept
     kExitFileRefused = 6,      // a file that cannot be read, is no backup, or cannot be written;
                                // a run whose records could not all be written
-    kExitNoHistory = 7,        // the history cannot be opened or written; runs stay in the journal
+    kExitNoHistory = 7,        // the history cannot be opened, read or written; runs are kept
     kExitNotFound = 8,         // no such asset or test in the history
     kExitStopUnconfirmed = 10, // the instrument did not confirm a stop: it may still be testing
     kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
@@ -32,7 +32,8 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
     {kExitLineLost, "the line was lost (records taken so far are kept)"},
     {kExitFileRefused, "a file was refused: unreadable, not a backup, or not writable; or the "
                        "records could not all be written (the run is stopped, its journal kept)"},
-    {kExitNoHistory, "the history could not be opened or written (a run stays in its journal)"},
+    {kExitNoHistory,
+     "the history could not be opened, read or written (a run stays in its journal)"},
     {kExitNotFound, "no such asset or test in the history"},
     {kExitStopUnconfirmed,
      "a stop was sent but not confirmed: the instrument may still be testing"},

@@ -7,6 +7,7 @@
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/PendingImport.h"
+#include "history/StoreErrorText.h"
 #include "history/TestComparisons.h"
 
 #include <QCoreApplication>
@@ -28,15 +29,21 @@ std::string DatabaseOf(const Options& options, const HistorySettings& settings) 
     return options.database ? *options.database : settings.DatabaseInUse();
 }
 
+// Says why the history failed; the exit status for it.
+int HistoryFailed(const HistoryStore& store) {
+    Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+    return kExitNoHistory;
+}
+
 // Opens the history the options name and stores the runs whose journals are still waiting for
 // it, as every start of either program does; false after saying why.
 bool OpenHistory(HistoryStore& store, const std::string& location, double otherReferenceC) {
     if (!store.Open(location)) {
-        Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+        HistoryFailed(store);
         return false;
     }
     if (ImportPendingJournals(store, RunRecorder::DefaultJournalFolder(), otherReferenceC).failed)
-        Fail(StoreErrorText(store.Error(), store.ShownLocation()));
+        HistoryFailed(store);
     return true;
 }
 
@@ -85,11 +92,15 @@ int RunHistoryCommand(const Options& options) {
         return kExitNoHistory;
     const std::string& assetId = options.operands.front();
     const std::optional<Asset> asset = store.FindAsset(assetId);
+    if (store.Failed())
+        return HistoryFailed(store);
     if (!asset) {
         Fail("no asset '" + assetId + "' in the history at " + store.ShownLocation());
         return kExitNotFound;
     }
     const std::vector<StoredTest> tests = store.Tests(assetId);
+    if (store.Failed())
+        return HistoryFailed(store);
     const std::vector<Comparison> comparisons = CompareTests(tests, settings.baselineShare);
     const std::string text = options.json ? HistoryJson(*asset, tests, comparisons)
                                           : HistoryText(*asset, tests, comparisons);
@@ -105,15 +116,15 @@ int RunBaselineCommand(const Options& options) {
         return kExitNoHistory;
     const std::int64_t id = *options.testId;
     const std::optional<StoredTest> test = store.Test(id);
-    if (!test && store.Error().problem == StoreProblem::None) {
+    if (store.Failed())
+        return HistoryFailed(store);
+    if (!test) {
         Fail(Format("no test %lld in the history at %s", static_cast<long long>(id),
                     store.ShownLocation().c_str()));
         return kExitNotFound;
     }
-    if (!test || !store.MarkBaseline(id)) {
-        Fail(StoreErrorText(store.Error(), store.ShownLocation()));
-        return kExitNoHistory;
-    }
+    if (!store.MarkBaseline(id))
+        return HistoryFailed(store);
     std::printf("test %lld is now the baseline of %s\n", static_cast<long long>(id),
                 test->assetId.c_str());
     std::fflush(stdout);

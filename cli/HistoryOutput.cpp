@@ -14,6 +14,10 @@
 
 namespace {
 
+// After a test's number: the baseline in use, and the test marked as the baseline.
+constexpr char kInUseMark[] = "*";
+constexpr char kMarkedMark[] = "M";
+
 std::string Number(const std::optional<double>& value, const char* format) {
     return value ? Format(format, *value) : kNoValue;
 }
@@ -79,11 +83,13 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["r600_ohms"] = JsonNumber(f.r10min);
     object["reference_c"] = f.correction.referenceC;
     object["factor"] = JsonNumber(f.correction.factor);
+    object["factor_typed"] = f.correction.typed;
     object["r60_corrected_ohms"] = JsonNumber(f.r1minCorrected);
     object["dar"] = JsonNumber(f.dar);
     object["pi"] = JsonNumber(f.pi);
     object["verdict"] = JsonString(KeyOf(f.acceptance.verdict));
-    object["baseline"] = test.baseline;
+    object["baseline_in_use"] = comparison.baselineInUse;
+    object["baseline_marked"] = test.baselineMarked;
     object["duration_s"] = test.durationSeconds;
     object["ending"] = JsonString(KeyOf(test.ending));
     object["change_from_baseline_percent"] =
@@ -106,27 +112,6 @@ const char* VerdictWord(Verdict verdict) {
     return "not assessed";
 }
 
-std::string StoreErrorText(const StoreError& error, const std::string& location) {
-    switch (error.problem) {
-    case StoreProblem::Unreachable:
-        return Format("the history at %s cannot be reached: %s", location.c_str(),
-                      error.detail.c_str());
-    case StoreProblem::NotADatabase:
-        return Format("%s is not a history database (damaged?); it was left as it is",
-                      location.c_str());
-    case StoreProblem::TooNew:
-        return Format("the history at %s was made by a newer version of this program (schema "
-                      "%d); it was left as it is",
-                      location.c_str(), error.foundVersion);
-    case StoreProblem::Failed:
-        return Format("the history at %s refused the change: %s", location.c_str(),
-                      error.detail.c_str());
-    case StoreProblem::None:
-        break;
-    }
-    return {};
-}
-
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons) {
     std::vector<std::array<std::string, 11>> rows = {{"test", "date", "purpose", "volts", "ambient",
@@ -140,9 +125,9 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
             f.r1minCorrected ? OhmsOrNone(f.r1minCorrected) + " " + CorrectionNote(f.correction)
                              : kNoValue;
         rows.push_back(
-            // The baseline (marked, or else the first) is the test compared with none.
-            {Format("%lld%s", static_cast<long long>(test.id),
-                    comparisons[i].fromBaseline ? "" : "*"),
+            {Format("%lld%s%s", static_cast<long long>(test.id),
+                    comparisons[i].baselineInUse ? kInUseMark : "",
+                    test.baselineMarked ? kMarkedMark : ""),
              Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
              Number(test.conditions.testVolts, "%.0f V"),
              Number(test.conditions.ambientC, "%.1f °C"),
@@ -168,7 +153,9 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
             text += Padded(rows[r][c], widths[c]) + "  ";
         text += changes[r] + "\n";
     }
-    text += "* baseline; ! corrected R at 1 min below the history's share of the baseline's\n";
+    text += Format("%s baseline in use (the marked test, else the first); %s marked as the "
+                   "baseline; ! corrected R at 1 min below the history's share of the baseline's\n",
+                   kInUseMark, kMarkedMark);
     return text;
 }
 

@@ -2,17 +2,16 @@
 #include "cli/JsonText.h"
 #include "history/Comparison.h"
 #include "history/HistoryStore.h"
+#include "history/StoreErrorText.h"
 
 #include <string>
 #include <vector>
 
-// An asset's tests as kesto-cli prints them, and the words of the history's outcomes.
+// An asset's tests as kesto-cli prints them, and the words of the history's outcomes (with
+// StoreErrorText, which kesto-report shares).
 
 // "pass", "fail", "not assessed".
 const char* VerdictWord(Verdict verdict);
-
-// Why the history could not be used, in a sentence without the program's name.
-std::string StoreErrorText(const StoreError& error, const std::string& location);
 
 // One aligned row per test under a header, oldest first; `comparisons` runs parallel to `tests`.
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,

@@ -111,6 +111,14 @@ std::unique_ptr<RunArchiver> OpenArchiver(CliSession& session, const Options& op
     if (!archiver->OpenStore())
         progress.Warn(StoreErrorText(archiver->Store().Error(), archiver->Store().ShownLocation()) +
                       "; the run goes on, kept in its journal");
+    // Said the moment it happens: should the run not be stored, its journal lacks its asset.
+    QObject::connect(archiver.get(), &RunArchiver::TestFileFailed, archiver.get(),
+                     [&progress](const QString& path) {
+                         progress.Warn("the test record cannot be written to " +
+                                       path.toStdString() +
+                                       "; should the run not be stored, its journal is imported "
+                                       "without the asset");
+                     });
     archiver->SetRecord(options.record);
     archiver->SetInstrument(state);
     RunArchiver* taking = archiver.get();

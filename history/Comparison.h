@@ -21,6 +21,8 @@ struct Comparison {
     std::optional<Change> fromPrevious; // nothing for the asset's first test
     // The corrected R1min fell below `share` of the baseline's.
     bool belowBaseline = false;
+    // The test is the baseline in use, which the others are compared with (CompareTests).
+    bool baselineInUse = false;
 };
 
 Change ChangeBetween(const TrendFigures& now, const TrendFigures& then);

@@ -163,7 +163,7 @@ StoredTest StoredTestAt(const QSqlQuery& query) {
     StoredTest test;
     test.id = query.value(0).toLongLong();
     test.assetId = query.value(1).toString().toStdString();
-    test.baseline = query.value(2).toInt() != 0;
+    test.baselineMarked = query.value(2).toInt() != 0;
     ReadTestColumns(query, kTestColumnsFrom, test);
     return test;
 }
@@ -226,6 +226,7 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
     auto connection = std::make_unique<Connection>();
     connection->location = ParseStoreLocation(text.empty() ? DefaultLocation() : text);
     const StoreLocation& location = connection->location;
+    m_shown = location.shown;
     if (!location.error.empty())
         return Fail(StoreProblem::Failed, location.error);
     const bool sqlite = location.driver == StoreDriver::Sqlite;
@@ -289,10 +290,6 @@ void HistoryStore::Close() {
 
 bool HistoryStore::IsOpen() const {
     return m_connection != nullptr;
-}
-
-std::string HistoryStore::ShownLocation() const {
-    return m_connection ? m_connection->location.shown : std::string();
 }
 
 int HistoryStore::SchemaVersion() const {

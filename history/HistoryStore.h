@@ -51,8 +51,8 @@ struct StoredTest {
     RunEnding ending = RunEnding::Stopped;
     std::string instrument; // model and serial number, as the journal names it
     TestConditions conditions;
-    TestFigures figures;   // as computed when the test was stored
-    bool baseline = false; // marked by the engineer as the asset's baseline
+    TestFigures figures;         // as computed when the test was stored
+    bool baselineMarked = false; // marked by the engineer; CompareTests tells the one in use
 };
 
 class HistoryStore {
@@ -74,9 +74,12 @@ public:
     bool OpenAtVersion(const std::string& location, int version);
     void Close();
     bool IsOpen() const;
-    // The location as it may be shown: a URI without any password.
-    std::string ShownLocation() const;
+    // The location of the last Open(), whether it opened or not, as it may be shown: a URI
+    // without any password. Every message about the history names it.
+    std::string ShownLocation() const { return m_shown; }
     const StoreError& Error() const { return m_error; }
+    // Whether the last call failed (Error() says why), rather than found nothing.
+    bool Failed() const { return m_error.problem != StoreProblem::None; }
     // Schema version of the open database (kSchemaVersion once opened).
     int SchemaVersion() const;
 
@@ -112,5 +115,6 @@ private:
     bool Fail(StoreProblem problem, std::string detail);
 
     std::unique_ptr<Connection> m_connection;
+    std::string m_shown;
     StoreError m_error;
 };

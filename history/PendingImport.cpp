@@ -4,7 +4,11 @@
 
 ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
                            const std::optional<TestRecord>& record, double otherReferenceC) {
-    if (store.IsOpen() && store.HasRun(RunKeyOf(journalPath)))
+    // A store that cannot say whether it holds the run is no reason to ask for an asset.
+    const bool stored = store.HasRun(RunKeyOf(journalPath));
+    if (store.Failed())
+        return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};
+    if (stored)
         return {ImportOutcome::AlreadyStored, std::nullopt, {}};
     std::optional<TestRecord> chosen = record;
     if (!chosen) {

@@ -2,7 +2,6 @@
 
 #include "engine/RunRecorder.h"
 #include "engine/SessionState.h"
-#include "history/JournalFiles.h"
 #include "history/PendingImport.h"
 
 #include <cstdlib>
@@ -64,6 +63,7 @@ void RunArchiver::SetInstrument(const SessionState& session) {
 
 void RunArchiver::RunBegan() {
     m_inRun = true;
+    m_testFileFailed = false;
     m_lastEnding.reset();
     m_lastStoredId.reset();
     WriteStartTestFile();
@@ -74,7 +74,14 @@ void RunArchiver::WriteStartTestFile() {
     if (m_record.asset.id.empty() || m_runs.Runs().empty() || journal.empty())
         return;
     const Run& run = m_runs.Runs().back();
-    WriteTestFile(journal, {m_record, run.interval, run.startWallMs, std::nullopt});
+    WriteRunTestFile(journal, {m_record, run.interval, run.startWallMs, std::nullopt});
+}
+
+void RunArchiver::WriteRunTestFile(const std::string& journal, const TestFile& file) {
+    if (WriteTestFile(journal, file) || m_testFileFailed)
+        return;
+    m_testFileFailed = true;
+    emit TestFileFailed(QString::fromStdString(TestFilePath(journal)));
 }
 
 void RunArchiver::RunEnded(RunEnding ending) {
@@ -104,7 +111,7 @@ void RunArchiver::StoreFinished() {
     // The test file says how the run ended, so that an import later stores it the same way.
     const std::string journal = m_runs.JournalPath();
     if (!journal.empty())
-        WriteTestFile(journal, {m_record, run.interval, run.startWallMs, m_lastEnding});
+        WriteRunTestFile(journal, {m_record, run.interval, run.startWallMs, m_lastEnding});
     if (!m_store.IsOpen() && !m_store.Open(m_location)) {
         Failed();
         return;

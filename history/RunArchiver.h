@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
+#include "history/JournalFiles.h"
 #include "history/TestRecord.h"
 #include "history/TestRun.h"
 
@@ -67,10 +68,16 @@ signals:
     void Stored();
     // A store failed; raised once until a store succeeds again. The store's Error() says why.
     void StoreFailed();
+    // The run's test file (its record beside the journal, at `path`) cannot be written: should
+    // the run not reach the history, its journal is imported later without its asset. Raised
+    // once per run, when it happens.
+    void TestFileFailed(const QString& path);
 
 private:
     // The record beside the journal of the run going on, when it names an asset.
     void WriteStartTestFile();
+    // The test file beside the run's journal; says so when it cannot be written.
+    void WriteRunTestFile(const std::string& journal, const TestFile& file);
     void StoreFinished();
     // A store failed: says so once, and tries again every half minute.
     void Failed();
@@ -82,6 +89,7 @@ private:
     HistoryStore m_store;
     TestRecord m_record;
     bool m_inRun = false;
+    bool m_testFileFailed = false; // said for the run going on, or the last one
     std::optional<RunEnding> m_lastEnding;
     std::optional<std::int64_t> m_lastStoredId;
     bool m_failureReported = false;

@@ -74,6 +74,30 @@
         <source>Connection Lost, Waiting To Reconnect!</source>
         <translation>Connection Lost, Waiting To Reconnect!</translation>
     </message>
+    <message>
+        <source>A test is running on the instrument.</source>
+        <translation>A test is running on the instrument.</translation>
+    </message>
+    <message>
+        <source>The test records have not been saved.</source>
+        <translation>The test records have not been saved.</translation>
+    </message>
+    <message>
+        <source>Stop the test and close</source>
+        <translation>Stop the test and close</translation>
+    </message>
+    <message>
+        <source>Close, leave it testing</source>
+        <translation>Close, leave it testing</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>The instrument did not confirm the stop: it may still be testing. The program stays open.</source>
+        <translation>The instrument did not confirm the stop: it may still be testing. The program stays open.</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
@@ -240,10 +264,6 @@
         <translation>baseline</translation>
     </message>
     <message>
-        <source>The baseline cannot be marked: %1</source>
-        <translation>The baseline cannot be marked: %1</translation>
-    </message>
-    <message>
         <source>PDF documents(*.pdf)|*.pdf||</source>
         <translation>PDF documents(*.pdf)|*.pdf||</translation>
     </message>
@@ -254,6 +274,20 @@
     <message>
         <source>Settings...</source>
         <translation>Settings...</translation>
+    </message>
+    <message>
+        <source>The baseline cannot be marked in the history (%1): %2</source>
+        <translation>The baseline cannot be marked in the history (%1): %2</translation>
+    </message>
+    <message>
+        <source>The history (%1) no longer holds what the report is about; nothing was written.</source>
+        <translation>The history (%1) no longer holds what the report is about; nothing was written.</translation>
+    </message>
+    <message>
+        <source>The history (%1) cannot be read: %2
+Nothing was written.</source>
+        <translation>The history (%1) cannot be read: %2
+Nothing was written.</translation>
     </message>
 </context>
 <context>

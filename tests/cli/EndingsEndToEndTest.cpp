@@ -90,7 +90,6 @@ TEST_P(EndingsEndToEnd, StopTheTestFirstAndKeepEveryRecord) {
     simulatorOptions.insert(simulatorOptions.end(), ending.simulatorOptions.begin(),
                             ending.simulatorOptions.end());
     SimulatorProcess instrument(simulatorOptions);
-    const std::string device = fs::canonical(instrument.Link()).string();
     // Measure time 0: the instrument would test until someone stopped it.
     std::vector<std::string> arguments = {"run", "--port", instrument.Link(), "--set",
                                           "measure-time=0"};
@@ -108,7 +107,9 @@ TEST_P(EndingsEndToEnd, StopTheTestFirstAndKeepEveryRecord) {
     const std::ptrdiff_t start = IndexOf(received, ":START");
     ASSERT_GE(start, 0) << cli.Err();
     EXPECT_GT(IndexOf(received, ":STOP"), start) << cli.Err();
-    EXPECT_FALSE(HasLockFile(device));
+    // The device the link leads to now: a line that went and came back is another terminal,
+    // and the number of the one before may be another test's by now.
+    EXPECT_FALSE(HasLockFile(fs::canonical(instrument.Link()).string()));
     ExpectEveryRecordInTheJournal(received, folder);
     EXPECT_EQ(Testing(instrument.Link(), folder), "no");
 }
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"PipeClosedAfterTheThirdRecord",
                {},
                {},
-               {.pipe = true},
+               {.path = {}, .pipe = true},
                [](CliProcess& cli, const std::string&) {
                    for (int line = 0; line < 4; ++line)
                        ASSERT_FALSE(cli.ReadOutputLine().empty()) << cli.Err();
@@ -132,8 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"Terminate", {}, {"--out", kRecordFile}, {}, SignalAfterRecords(SIGTERM), 143},
         // JSON lines have no header: the first record is the first write that fails.
         Ending{"OutFileOnAFullDisk", {}, {"--out", "/dev/full", "--format", "jsonl"}, {}, {}, 6},
-        Ending{
-            "StandardOutputOnAFullDisk", {}, {"--format", "jsonl"}, {.path = "/dev/full"}, {}, 6},
+        Ending{"StandardOutputOnAFullDisk",
+               {},
+               {"--format", "jsonl"},
+               {.path = "/dev/full", .pipe = false},
+               {},
+               6},
         // The line goes after the third result and is back a second later, the test going on.
         Ending{"PortGoneMidRun",
                {"--hangup-after-results", "3", "--back-after", "1"},

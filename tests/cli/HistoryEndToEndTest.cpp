@@ -109,9 +109,11 @@ TEST(CliHistory, ARunForAnAssetIsStoredAndSendsWhatARunWithoutDoes) {
         EXPECT_EQ(baseline.Out(),
                   "test " + std::to_string(id) + " is now the baseline of M-101 'pump'\n");
         for (const QJsonValue test : TestsOf(database, "M-101 'pump'", stored.path().string()))
-            EXPECT_EQ(test.toObject().value("baseline").toBool(),
-                      test.toObject().value("id").toInt() == id)
-                << "test " << test.toObject().value("id").toInt() << " after marking " << id;
+            for (const char* field : {"baseline_marked", "baseline_in_use"})
+                EXPECT_EQ(test.toObject().value(field).toBool(),
+                          test.toObject().value("id").toInt() == id)
+                    << field << " of test " << test.toObject().value("id").toInt()
+                    << " after marking " << id;
     }
     CliProcess noSuchTest({"baseline", "--test", "99", "--database", database},
                           stored.path().string());

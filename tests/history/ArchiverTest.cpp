@@ -92,6 +92,30 @@ TEST_F(ArchiverTest, ARecordGivenDuringTheRunGoesBesideItsJournalAtOnce) {
     EXPECT_FALSE(file->ending);
 }
 
+// A folder where the test file should go: the record cannot be written beside the journal. That
+// is said the moment the run begins, naming the file, once for the run; the run is stored all
+// the same.
+TEST_F(ArchiverTest, ATestFileThatCannotBeWrittenIsSaidAtOnceNamingIt) {
+    const std::unique_ptr<RunArchiver> archiver = Archiver((dir.path() / "h.sqlite").string());
+    ASSERT_TRUE(archiver->OpenStore());
+    archiver->SetRecord(Record("C-6"));
+    QSignalSpy failed(archiver.get(), &RunArchiver::TestFileFailed);
+    runs.Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
+    const std::string testFile = TestFilePath(runs.JournalPath());
+    fs::create_directories(fs::path(testFile) / "in-the-way");
+
+    archiver->RunBegan();
+    ASSERT_EQ(failed.count(), 1) << "said when the run begins, not when it ends";
+    EXPECT_EQ(failed.at(0).at(0).toString().toStdString(), testFile);
+
+    runs.ResultAsked(1);
+    runs.ResultTaken(1, "1.000E+09", true);
+    runs.End();
+    archiver->RunEnded(RunEnding::Stopped);
+    EXPECT_EQ(failed.count(), 1) << "once for the run";
+    EXPECT_TRUE(archiver->LastStoredId());
+}
+
 TEST_F(ArchiverTest, ARunWithoutAnAssetStaysInItsJournalUntilAttached) {
     const std::unique_ptr<RunArchiver> archiver = Archiver((dir.path() / "h.sqlite").string());
     ASSERT_TRUE(archiver->OpenStore());

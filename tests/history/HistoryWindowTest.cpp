@@ -1,6 +1,7 @@
 // The History window on a history of one motor tested every year: its asset list, the table of
 // tests, the trend and the overlaid curves, the baseline, and a history that cannot be opened.
 #include "app/HistoryWindow.h"
+#include "app/FigureText.h"
 #include "history/HistoryFixture.h"
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
@@ -119,6 +120,39 @@ TEST_F(HistoryWindowTest, TheSearchBoxNarrowsTheAssets) {
     EXPECT_TRUE(Window().Assets()->item(0)->text().startsWith(QStringLiteral("C12")));
     Window().SearchBox()->setText(QStringLiteral("nothing like it"));
     EXPECT_EQ(Window().Assets()->count(), 0);
+}
+
+// Text the engineer typed is shown as typed: never taken for the list's own placeholders.
+TEST_F(HistoryWindowTest, AnAssetIdAndDescriptionHoldingPlaceholdersAreShownAsTyped) {
+    struct Case {
+        const char* id;
+        const char* description;
+        int tests;
+    };
+    const Case cases[] = {{"%1 %2", "%2 %1 %3", 1}, {"P-%2%1", "50 %1 %%", 2}};
+    for (const Case& c : cases) {
+        TestRecord record = MotorRecord(30);
+        record.asset.id = c.id;
+        record.asset.description = c.description;
+        for (int n = 0; n < c.tests; ++n)
+            ASSERT_TRUE(store.StoreTest(record,
+                                        PowerLawRun(std::string(c.id) + std::to_string(n),
+                                                    kFirstTestMs + n * kYearMs, 8e8, 0.35),
+                                        20));
+    }
+    Window().Refresh();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString last = DateFigure(kFirstTestMs + (c.tests - 1) * kYearMs);
+        const QString expected =
+            QString::fromUtf8(c.id) + QStringLiteral(" — ") + QString::fromUtf8(c.description) +
+            (c.tests == 1 ? QStringLiteral("\n1 test, ") + last
+                          : QStringLiteral("\n%1 tests, last ").arg(c.tests) + last);
+        const QList<QListWidgetItem*> found =
+            Window().Assets()->findItems(QString::fromUtf8(c.id), Qt::MatchStartsWith);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0]->text().toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(HistoryWindowTest, WithoutAStoreItSaysWhyAndStaysEmpty) {

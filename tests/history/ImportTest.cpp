@@ -4,10 +4,12 @@
 #include "history/HistoryStore.h"
 #include "history/JournalFiles.h"
 #include "history/PendingImport.h"
+#include "support/StoreFailures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -75,6 +77,24 @@ TEST(ImportJournal, AStoreThatIsNotOpenFailsWithItsReason) {
     const ImportResult result = ImportJournal(closed, path, FullRecord("M"), 20);
     EXPECT_EQ(result.outcome, ImportOutcome::StoreFailed);
     EXPECT_FALSE(result.detail.empty());
+}
+
+// A history that cannot say whether it holds the run has failed: the journal is not taken for
+// one without an asset, which would have the engineer name one for nothing.
+TEST(ImportJournal, AStoreThatCannotBeReadFailsBeforeAnAssetIsAskedFor) {
+    TempDir temp;
+    const auto tests = std::find_if(
+        StoreFailures().begin(), StoreFailures().end(),
+        [](const StoreFailure& failure) { return std::string(failure.name) == "TestsUnreadable"; });
+    ASSERT_NE(tests, StoreFailures().end());
+    const FailingHistory history = tests->make(temp.path());
+    const std::string path = (temp.path() / "20240105-101500_ST5520_1.csv").string();
+    WriteJournal(path, SampleRun("k", 10));
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(history.location)) << store.Error().detail;
+    const ImportResult result = ImportJournal(store, path, std::nullopt, 20);
+    EXPECT_EQ(result.outcome, ImportOutcome::StoreFailed);
+    EXPECT_NE(result.detail.find("tests"), std::string::npos) << result.detail;
 }
 
 } // namespace

@@ -3,26 +3,10 @@
 #include "history/StoreLocation.h"
 
 #include <QSqlError>
-#include <memory>
 #include <stdexcept>
 
 std::string BackendName(const testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
-}
-
-PostgresServer& SharedPostgres() {
-    static std::unique_ptr<PostgresServer> server;
-    static std::string failure;
-    if (!server && failure.empty()) {
-        try {
-            server = std::make_unique<PostgresServer>(std::vector<std::string>{"fsync=off"});
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-    }
-    if (!server)
-        throw std::runtime_error("no PostgreSQL server for the tests: " + failure);
-    return *server;
 }
 
 std::string StoreOnBackend::NewLocation() {

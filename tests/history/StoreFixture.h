@@ -13,9 +13,6 @@ enum class Backend { Sqlite, Postgres };
 
 std::string BackendName(const testing::TestParamInfo<Backend>& info);
 
-// This program's server, started on first use and stopped at its exit.
-PostgresServer& SharedPostgres();
-
 class StoreOnBackend : public testing::TestWithParam<Backend> {
 protected:
     // A new empty database: a file in the temp dir, or a new database on the server.

@@ -94,7 +94,7 @@ TEST_P(StoreOnBackend, KeepsEveryFieldOfATestAndItsReadingsExactly) {
     EXPECT_EQ(test->durationSeconds, run.DurationSeconds());
     EXPECT_EQ(test->ending, RunEnding::LineLost);
     EXPECT_EQ(test->instrument, run.instrument);
-    EXPECT_FALSE(test->baseline);
+    EXPECT_FALSE(test->baselineMarked);
     EXPECT_EQ(Fields(test->conditions), Fields(record.conditions));
     const TestFigures figures = FiguresOfTest(run.Figures(), record, kOtherReferenceC);
     ASSERT_TRUE(figures.r10minCorrected && figures.pi); // the fixture has what the figures need
@@ -189,14 +189,14 @@ TEST_P(StoreOnBackend, OneBaselinePerAsset) {
     auto marks = [&] {
         std::vector<bool> marked;
         for (const StoredTest& test : store.Tests("A"))
-            marked.push_back(test.baseline);
+            marked.push_back(test.baselineMarked);
         return marked;
     };
     ASSERT_TRUE(store.MarkBaseline(ids[1]));
     EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
     ASSERT_TRUE(store.MarkBaseline(ids[2]));
     EXPECT_EQ(marks(), (std::vector<bool>{false, false, true}));
-    EXPECT_TRUE(store.Test(other)->baseline); // another asset's mark stays
+    EXPECT_TRUE(store.Test(other)->baselineMarked); // another asset's mark stays
     EXPECT_FALSE(store.MarkBaseline(ids[2] + 1000));
     EXPECT_EQ(marks(), (std::vector<bool>{false, false, true}));
 }
@@ -277,7 +277,7 @@ TEST_P(StoreOnBackend, ADatabaseOfTheFirstSchemaIsUpgradedWithItsData) {
     const std::vector<StoredTest> tests = store.Tests("OLD-1");
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_EQ(tests[0].figures.r1min, 2.5e9);
-    EXPECT_FALSE(tests[0].baseline);
+    EXPECT_FALSE(tests[0].baselineMarked);
     const std::vector<RunRecord> readings = store.Readings(tests[0].id);
     ASSERT_EQ(readings.size(), 1u);
     EXPECT_EQ(readings[0].text, "2.500E+09");

@@ -3,9 +3,11 @@
 #include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
 #include "app/KestoDlg.h"
+#include "history/JournalFiles.h"
 #include "history/RunArchiver.h"
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
+#include "support/StoreFailures.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,6 +132,70 @@ TEST(WindowHistory, AnotherDatabaseNamedInTheWindowIsUsedAtOnceAndRemembered) {
     EXPECT_EQ(Bytes(damagedPath), damaged);
     QSettings(QStringLiteral("Kesto"), QStringLiteral("Kesto")).remove(QStringLiteral("history"));
     std::filesystem::remove(damagedPath);
+}
+
+// The window over a history that cannot be opened: the message and the History window name it,
+// never with its password.
+class WindowOverAFailingHistory : public testing::TestWithParam<StoreFailure> {};
+
+TEST_P(WindowOverAFailingHistory, TheMessageAndTheHistoryWindowNameIt) {
+    TempDir dir;
+    const FailingHistory history = GetParam().make(dir.path());
+    ::setenv("KESTO_DATABASE", history.location.c_str(), 1);
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].find(history.shown), std::string::npos)
+            << services.messages[0];
+        EXPECT_EQ(services.messages[0].find(kSecret), std::string::npos) << services.messages[0];
+        dlg.OpenHistoryWindow();
+        ASSERT_TRUE(dlg.m_pHistoryWnd);
+        EXPECT_TRUE(AnyLabelHolds(*dlg.m_pHistoryWnd, QString::fromStdString(history.shown)));
+        EXPECT_FALSE(AnyLabelHolds(*dlg.m_pHistoryWnd, QLatin1String(kSecret)));
+    }
+    ::unsetenv("KESTO_DATABASE");
+}
+
+std::vector<StoreFailure> FailuresToOpen() {
+    std::vector<StoreFailure> failures;
+    for (const StoreFailure& failure : StoreFailures())
+        if (!failure.opens)
+            failures.push_back(failure);
+    return failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, WindowOverAFailingHistory, testing::ValuesIn(FailuresToOpen()),
+                         StoreFailureName);
+
+// A folder where the run's test file should go: the window says so when the run begins, naming
+// the file, before anything could be lost with it.
+TEST(WindowHistory, ATestRecordThatCannotBeWrittenIsSaidAtOnceNamingTheFile) {
+    TempDir dir;
+    ::setenv("KESTO_DATABASE", (dir.path() / "h.sqlite").c_str(), 1);
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dlg.m_pArchiver->StoreOpen());
+        TestRecord record;
+        record.asset.id = "C-9";
+        dlg.m_pArchiver->SetRecord(record);
+        dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
+        dlg.m_pRuns->Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
+        const std::string testFile = TestFilePath(dlg.m_pRuns->JournalPath());
+        std::filesystem::create_directories(std::filesystem::path(testFile) / "in-the-way");
+
+        dlg.ArchiveRunEvent(EngineEvent::RunRecording);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].find(testFile), std::string::npos) << services.messages[0];
+        dlg.m_pRuns->End();
+    }
+    ::unsetenv("KESTO_DATABASE");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -107,4 +108,19 @@ std::string PostgresServer::CreateDatabase(const std::string& name) {
 
 std::string PostgresServer::Uri(const std::string& database) const {
     return "postgresql://postgres@localhost/" + database + "?host=" + m_folder;
+}
+
+PostgresServer& SharedPostgres() {
+    static std::unique_ptr<PostgresServer> server;
+    static std::string failure;
+    if (!server && failure.empty()) {
+        try {
+            server = std::make_unique<PostgresServer>(std::vector<std::string>{"fsync=off"});
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    if (!server)
+        throw std::runtime_error("no PostgreSQL server for the tests: " + failure);
+    return *server;
 }

@@ -31,3 +31,7 @@ private:
     std::vector<std::string> m_settings;
     bool m_running = false;
 };
+
+// This program's server (fsync off: no test using it kills it mid-write), started on first use
+// and stopped at the program's exit. Throws std::runtime_error when it cannot be set up.
+PostgresServer& SharedPostgres();

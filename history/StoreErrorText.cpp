@@ -1,0 +1,24 @@
+#include "history/StoreErrorText.h"
+
+#include "engine/Format.h"
+
+std::string StoreErrorText(const StoreError& error, const std::string& location) {
+    switch (error.problem) {
+    case StoreProblem::Unreachable:
+        return Format("the history at %s cannot be reached: %s", location.c_str(),
+                      error.detail.c_str());
+    case StoreProblem::NotADatabase:
+        return Format("%s is not a history database (damaged?); it was left as it is",
+                      location.c_str());
+    case StoreProblem::TooNew:
+        return Format("the history at %s was made by a newer version of this program (schema "
+                      "%d); it was left as it is",
+                      location.c_str(), error.foundVersion);
+    case StoreProblem::Failed:
+        return Format("the history at %s refused the request: %s", location.c_str(),
+                      error.detail.c_str());
+    case StoreProblem::None:
+        break;
+    }
+    return {};
+}
