@@ -1,5 +1,6 @@
 // The program ended by a signal, as at logout or by kill: the line must be free afterwards.
 #include "serial/SAPICOM.h"
+#include "support/ReadLine.h"
 #include "support/SimulatorProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,14 +49,7 @@ public:
     }
 
     // The next line it prints; empty when none comes within the limit.
-    std::string NextLine(int limitMs = 20000) {
-        std::string line;
-        char c = 0;
-        pollfd wait{m_out, POLLIN, 0};
-        while (::poll(&wait, 1, limitMs) > 0 && ::read(m_out, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
+    std::string NextLine(int limitMs = 20000) { return ReadLine(m_out, limitMs); }
 
     // Sends the signal and waits for the end; the wait status.
     int End(int signal) {

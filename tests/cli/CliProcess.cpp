@@ -1,5 +1,7 @@
 #include "CliProcess.h"
 
+#include "support/ReadLine.h"
+
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -11,7 +13,6 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,12 +59,7 @@ CliProcess::~CliProcess() {
 }
 
 std::string CliProcess::ReadOutputLine(int limitMs) {
-    std::string line;
-    char c = 0;
-    pollfd wait{m_pipe, POLLIN, 0};
-    while (::poll(&wait, 1, limitMs) > 0 && ::read(m_pipe, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
+    return ReadLine(m_pipe, limitMs);
 }
 
 void CliProcess::CloseOutput() {
