@@ -28,6 +28,7 @@ int RealAskChoice(QWidget* owner, const std::string& text,
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, text, true);
     box->setStandardButtons(QMessageBox::NoButton);
     std::vector<QAbstractButton*> added;
+    added.reserve(buttons.size());
     for (const std::string& caption : buttons)
         added.push_back(box->addButton(ToQString(caption), QMessageBox::AcceptRole));
     box->setDefaultButton(qobject_cast<QPushButton*>(added.back()));
