@@ -1,5 +1,6 @@
 #include "app/KestoDlg.h"
 #include "support/FakeServices.h"
+#include "support/Screenshots.h"
 #include "ui/ControlIds.h"
 
 #include <QApplication>
@@ -15,11 +16,6 @@
 namespace {
 
 // Pictures of the windows go to the build folder, for a look by eye.
-QString ScreenshotDir() {
-    const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -22,18 +22,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-long CountOf(const std::vector<std::string>& lines, const std::string& wanted) {
-    return std::count(lines.begin(), lines.end(), wanted);
-}
-
-std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& wanted) {
-    const auto found = std::find(lines.begin(), lines.end(), wanted);
-    return found == lines.end() ? -1 : found - lines.begin();
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(CliEndToEnd, IdentifyPrintsTheReadBackSettingsAsTextAndJson) {
     TempDir dir;
@@ -98,16 +87,19 @@ TEST(CliEndToEnd, RestoreRefusesAFileThatIsNoBackupBeforeOpeningAnything) {
     EXPECT_TRUE(ReceivedLines(log).empty());
 }
 
-TEST(CliEndToEnd, SeventySecondRunWritesEveryRecordAsTheSimulatorAnsweredIt) {
+// Sixteen seconds: enough for R at 15 s among the figures. R at 1 min and the DAR, which the
+// program's own clock must reach, are checked end to end by the history's run (62 s), and
+// from the model on a stepped clock by the twelve-minute run.
+TEST(CliEndToEnd, ARunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     TempDir dir;
     const std::string log = (dir.path() / "received.log").string();
     const std::string out = (dir.path() / "records.jsonl").string();
     SimulatorProcess instrument({"--log", log});
     CliProcess cli({"run", "--port", instrument.Link(), "--set", "measure-time=0", "--set",
-                    "voltage=250", "--interval", "1", "--duration", "70s", "--out", out, "--format",
+                    "voltage=250", "--interval", "1", "--duration", "16s", "--out", out, "--format",
                     "jsonl", "--json"},
                    dir.path().string());
-    ASSERT_EQ(cli.Wait(110000), 0) << cli.Err();
+    ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
 
     const std::vector<std::string> received = ReceivedLines(log);
     const std::ptrdiff_t start = IndexOf(received, ":START");
@@ -116,8 +108,8 @@ TEST(CliEndToEnd, SeventySecondRunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     EXPECT_LT(IndexOf(received, ":MTIMER 0.00"), start);
     EXPECT_GT(IndexOf(received, ":STOP"), start);
     const long polls = CountOf(received, ":RRESULT?");
-    EXPECT_GE(polls, 69);
-    EXPECT_LE(polls, 71);
+    EXPECT_GE(polls, 15);
+    EXPECT_LE(polls, 17);
 
     // One JSON line per result asked, numbered as the window numbers its records, and the
     // journal's CSV holds the same records.
@@ -134,8 +126,8 @@ TEST(CliEndToEnd, SeventySecondRunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     }
     const QJsonObject figures =
         QJsonDocument::fromJson(QByteArray::fromStdString(cli.Out())).object();
-    EXPECT_TRUE(figures.value("r60_ohms").isDouble()) << cli.Out();
-    EXPECT_TRUE(figures.value("dar").isDouble()) << cli.Out();
+    EXPECT_TRUE(figures.value("r15_ohms").isDouble()) << cli.Out();
+    EXPECT_TRUE(figures.value("r60_ohms").isNull()) << cli.Out();
 }
 
 TEST(CliEndToEnd, InterruptedRunStopsTheInstrumentAndGivesTheLineBack) {

@@ -149,3 +149,12 @@ std::string JournalOf(const std::string& folder) {
             return ReadText(entry.path().string());
     return {};
 }
+
+long CountOf(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::count(lines.begin(), lines.end(), wanted);
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& wanted) {
+    const auto found = std::find(lines.begin(), lines.end(), wanted);
+    return found == lines.end() ? -1 : found - lines.begin();
+}

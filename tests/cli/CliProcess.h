@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,5 +50,8 @@ std::string ReadText(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
 // The lines the simulator received (its --log), in order, without their time stamps.
 std::vector<std::string> ReceivedLines(const std::string& log);
+// How often `wanted` stands among the lines, and where first (-1 when nowhere).
+long CountOf(const std::vector<std::string>& lines, const std::string& wanted);
+std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& wanted);
 // Polls `done` every 50 ms until it holds or `limitMs` passes; whether it held.
 bool WaitFor(const std::function<bool()>& done, int limitMs);

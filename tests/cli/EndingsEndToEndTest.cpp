@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& wanted) {
-    const auto found = std::find(lines.begin(), lines.end(), wanted);
-    return found == lines.end() ? -1 : found - lines.begin();
-}
-
-long CountOf(const std::vector<std::string>& lines, const std::string& wanted) {
-    return std::count(lines.begin(), lines.end(), wanted);
-}
-
 // Whether the instrument says it is testing, as `identify` reports it: "yes", "no", or what
 // went wrong.
 std::string Testing(const std::string& port, const std::string& folder) {

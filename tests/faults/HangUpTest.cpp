@@ -1,3 +1,4 @@
+#include "LineLostMessage.h"
 #include "engine/Format.h"
 #include "faults/RunFixture.h"
 #include "support/SocketActivations.h"
@@ -11,8 +12,6 @@
 #include <filesystem>
 
 namespace {
-
-const std::string kLineLost = "Connection Lost, Test Records Kept!";
 
 // The state a lost line leaves: closed, the ticks stopped, the run over, and the controls to
 // open a line again at hand.

@@ -1,5 +1,6 @@
 // A line lost in the middle of a run, end to end: the simulator or a socat link as real
 // processes, the controller on its real timers and event loop.
+#include "LineLostMessage.h"
 #include "app/KestoDlg.h"
 #include "engine/SendKinds.h"
 #include "support/FakeServices.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const std::string kLineLost = "Connection Lost, Test Records Kept!";
 const std::string kWaiting = "Connection Lost, Waiting To Reconnect!";
 constexpr int kLimitMs = 30000; // generous: the machine may be busy
 

@@ -1,4 +1,5 @@
 // A lost line watched for and opened again as OPEN does, ticks delivered directly.
+#include "LineLostMessage.h"
 #include "app/KestoDlg.h"
 #include "support/FakeServices.h"
 #include "support/PseudoTerminal.h"
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kLineLost = "Connection Lost, Test Records Kept!";
 const std::string kWaiting = "Connection Lost, Waiting To Reconnect!";
 
 std::string Drain(PseudoTerminal& far) {

@@ -1,5 +1,6 @@
 // A run's journal and its test file read back: rows exactly as they were taken, a row cut short
 // left out, anything else refused; the test file whole.
+#include "RunRecordFields.h"
 #include "SampleTests.h"
 
 #include "history/JournalFiles.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-auto Fields(const RunRecord& r) {
-    return std::tie(r.number, r.seconds, r.wallMs, r.ohms, r.text, r.volts, r.gap);
-}
 auto Fields(const TestRecord& r) {
     const Asset& a = r.asset;
     const TestConditions& c = r.conditions;

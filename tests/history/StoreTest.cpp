@@ -1,5 +1,6 @@
 // The history store on SQLite and on PostgreSQL alike: what goes in comes out exactly, once per
 // run; search, baseline marks and calibration dates; the schema's migrations and its refusals.
+#include "RunRecordFields.h"
 #include "SampleTests.h"
 #include "StoreFixture.h"
 
@@ -34,9 +35,6 @@ auto Fields(const TestFigures& f) {
                     f.correction.typed, f.r1minCorrected, f.r10minCorrected, f.acceptance.verdict,
                     f.acceptance.minimumOhms, f.acceptance.minimumPi, f.acceptance.piWaived,
                     f.acceptance.resistanceMet, f.acceptance.piMet);
-}
-auto Fields(const RunRecord& r) {
-    return std::tie(r.number, r.seconds, r.wallMs, r.ohms, r.text, r.volts, r.gap);
 }
 
 std::set<std::string> Ids(const std::vector<AssetSummary>& found) {

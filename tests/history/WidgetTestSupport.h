@@ -1,16 +1,11 @@
 #pragma once
+#include "support/Screenshots.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-// Where the tests of the history's windows and reports leave what is meant for a look by eye.
-inline QString ScreenshotDir() {
-    const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 inline void SaveScreenshot(QWidget& widget, const char* name) {
     EXPECT_TRUE(widget.grab().save(ScreenshotDir() + u'/' + QLatin1String(name))) << name;

@@ -5,17 +5,17 @@
 
 namespace {
 
-struct Case {
+struct TokenCase {
     std::string line; // as received, ending with the CR that closed it
     const char* token;
     int kept;
     std::uint8_t type;
 };
 
-class ReplyTokenTest : public ::testing::TestWithParam<Case> {};
+class ReplyTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(ReplyTokenTest, FiltersRemovesHeaderAndTypes) {
-    const Case& c = GetParam();
+    const TokenCase& c = GetParam();
     const ReplyToken token = ReadReplyToken(c.line.data(), static_cast<int>(c.line.size()));
     EXPECT_STREQ(token.text, c.token);
     EXPECT_EQ(token.keptCount, c.kept);
@@ -25,21 +25,24 @@ TEST_P(ReplyTokenTest, FiltersRemovesHeaderAndTypes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplyTokenTest,
     ::testing::Values(
-        Case{"0\r", "0", 2, kTokenInteger}, Case{"1\r", "1", 2, kTokenInteger},
-        Case{"-12\r", "-12", 4, kTokenInteger}, Case{"500.2\r", "500.2", 6, kTokenDecimal},
-        Case{"2.500E+09\r", "2.500E+09", 10, kTokenExponent},
-        Case{"2.5e+09\r", "2.5E+09", 8, kTokenExponent}, Case{"auto\r", "AUTO", 5, kTokenText},
-        Case{"TELKOR,M1,S2,V3\r", "TELKOR,M1,S2,V3", 16, kTokenText},
-        Case{"\r", "", 1, kTokenEmpty}, Case{"\x01\x7f\xff\r", "", 1, kTokenEmpty},
-        Case{std::string("5\0\x80"
-                         "0\r",
-                         5),
-             "50", 3, kTokenInteger},
-        Case{":VOLT 500\r", "500", 10, kTokenInteger}, Case{":STAT 0\r", "0", 8, kTokenInteger},
-        Case{"*IDN TELKOR,A,B,C\r", "TELKOR,A,B,C", 18, kTokenText},
-        Case{":NOBLANK\r", ":NOBLANK", 9, kTokenInteger}, Case{":HEAD \r", "", 7, kTokenEmpty},
-        Case{"1.2.3\r", "1.2.3", 6, kTokenDecimal}, Case{"+\r", "+", 2, kTokenInteger},
-        Case{"OVER\r", "OVER", 5, kTokenText}));
+        TokenCase{"0\r", "0", 2, kTokenInteger}, TokenCase{"1\r", "1", 2, kTokenInteger},
+        TokenCase{"-12\r", "-12", 4, kTokenInteger},
+        TokenCase{"500.2\r", "500.2", 6, kTokenDecimal},
+        TokenCase{"2.500E+09\r", "2.500E+09", 10, kTokenExponent},
+        TokenCase{"2.5e+09\r", "2.5E+09", 8, kTokenExponent},
+        TokenCase{"auto\r", "AUTO", 5, kTokenText},
+        TokenCase{"TELKOR,M1,S2,V3\r", "TELKOR,M1,S2,V3", 16, kTokenText},
+        TokenCase{"\r", "", 1, kTokenEmpty}, TokenCase{"\x01\x7f\xff\r", "", 1, kTokenEmpty},
+        TokenCase{std::string("5\0\x80"
+                              "0\r",
+                              5),
+                  "50", 3, kTokenInteger},
+        TokenCase{":VOLT 500\r", "500", 10, kTokenInteger},
+        TokenCase{":STAT 0\r", "0", 8, kTokenInteger},
+        TokenCase{"*IDN TELKOR,A,B,C\r", "TELKOR,A,B,C", 18, kTokenText},
+        TokenCase{":NOBLANK\r", ":NOBLANK", 9, kTokenInteger},
+        TokenCase{":HEAD \r", "", 7, kTokenEmpty}, TokenCase{"1.2.3\r", "1.2.3", 6, kTokenDecimal},
+        TokenCase{"+\r", "+", 2, kTokenInteger}, TokenCase{"OVER\r", "OVER", 5, kTokenText}));
 
 TEST(ReplyTokenLimits, LongTokenKeepsItsBeginningAndCountStopsAtAByte) {
     const std::string line = std::string(300, '7') + "\r";

@@ -54,8 +54,9 @@ TEST(ResistanceAt, Cases) {
         SCOPED_TRACE(c.why);
         const std::optional<double> value = ResistanceAt(readings, c.seconds, c.interval);
         ASSERT_EQ(value.has_value(), c.expected.has_value());
-        if (c.expected)
+        if (c.expected) {
             EXPECT_NEAR(*value / *c.expected, 1.0, 1e-12);
+        }
     }
 }
 

@@ -40,10 +40,10 @@ private:
 };
 
 // 2021-07-03 07:05:07.250 UTC, summer time in Berlin.
-constexpr std::int64_t kSummerMs = 1625295907250;
+constexpr std::int64_t kBerlinSummerMs = 1625295907250;
 
 TEST_F(ZoneTest, LocalTimeCarriesItsOffset) {
-    EXPECT_EQ(IsoLocalTime(kSummerMs), "2021-07-03T09:05:07.250+02:00");
+    EXPECT_EQ(IsoLocalTime(kBerlinSummerMs), "2021-07-03T09:05:07.250+02:00");
     // Winter: one hour less.
     EXPECT_EQ(IsoLocalTime(1609459200000), "2021-01-01T01:00:00.000+01:00");
     setenv("TZ", "America/St_Johns", 1);
@@ -56,10 +56,11 @@ TEST_F(ZoneTest, RowsAsTable) {
         RunRecord record;
         const char* row;
     };
-    RunRecord reading{3, 2.5, kSummerMs, 2.5e9, "2.500E+09", 499.5, RecordGap::None};
-    RunRecord over{4, 3.5, kSummerMs + 1000, std::nullopt, "OVER", 500.0, RecordGap::Unreadable};
-    RunRecord lost{5, 4.5, kSummerMs + 2000, std::nullopt, "", std::nullopt, RecordGap::Lost};
-    RunRecord comma{6, 600.125, kSummerMs, 1.234e9, "1.234E+09,5 X\"", 1000, RecordGap::None};
+    RunRecord reading{3, 2.5, kBerlinSummerMs, 2.5e9, "2.500E+09", 499.5, RecordGap::None};
+    RunRecord over{4,      3.5,   kBerlinSummerMs + 1000, std::nullopt,
+                   "OVER", 500.0, RecordGap::Unreadable};
+    RunRecord lost{5, 4.5, kBerlinSummerMs + 2000, std::nullopt, "", std::nullopt, RecordGap::Lost};
+    RunRecord comma{6, 600.125, kBerlinSummerMs, 1.234e9, "1.234E+09,5 X\"", 1000, RecordGap::None};
     const Case cases[] = {
         {reading, "3,2021-07-03T09:05:07.250+02:00,2.500,2500000000,2.500E+09,499.5,,7\n"},
         {over, "4,2021-07-03T09:05:08.250+02:00,3.500,,OVER,500.0,unreadable,7\n"},
@@ -73,20 +74,20 @@ TEST_F(ZoneTest, RowsAsTable) {
 }
 
 TEST_F(ZoneTest, JournalFileNamesCannotLeaveTheFolder) {
-    EXPECT_EQ(RunJournal::FileName(kSummerMs, "ST5520_000123", 0),
+    EXPECT_EQ(RunJournal::FileName(kBerlinSummerMs, "ST5520_000123", 0),
               "20210703-090507_ST5520_000123.csv");
-    EXPECT_EQ(RunJournal::FileName(kSummerMs, "ST5520_000123", 1),
+    EXPECT_EQ(RunJournal::FileName(kBerlinSummerMs, "ST5520_000123", 1),
               "20210703-090507_ST5520_000123-2.csv");
-    EXPECT_EQ(RunJournal::FileName(kSummerMs, "../../etc/x y", 0),
+    EXPECT_EQ(RunJournal::FileName(kBerlinSummerMs, "../../etc/x y", 0),
               "20210703-090507_.._.._etc_x_y.csv");
-    EXPECT_EQ(RunJournal::FileName(kSummerMs, "", 0), "20210703-090507_unknown.csv");
+    EXPECT_EQ(RunJournal::FileName(kBerlinSummerMs, "", 0), "20210703-090507_unknown.csv");
 }
 
 TEST_F(ZoneTest, JournalMakesItsFolderAndAppendsEachRowAtOnce) {
     TempDir dir;
     const std::string folder = (dir.path() / "data" / "runs").string();
     RunJournal journal;
-    ASSERT_TRUE(journal.Begin(folder, kSummerMs, "M1_S2", CsvHeader()));
+    ASSERT_TRUE(journal.Begin(folder, kBerlinSummerMs, "M1_S2", CsvHeader()));
     EXPECT_EQ(journal.Path(), folder + "/20210703-090507_M1_S2.csv");
     EXPECT_EQ(ReadBytes(journal.Path()), CsvHeader());
     ASSERT_TRUE(journal.Append("row one\n"));
@@ -99,7 +100,7 @@ TEST_F(ZoneTest, JournalMakesItsFolderAndAppendsEachRowAtOnce) {
 
     // A second run started in the same second gets a file of its own.
     RunJournal second;
-    ASSERT_TRUE(second.Begin(folder, kSummerMs, "M1_S2", CsvHeader()));
+    ASSERT_TRUE(second.Begin(folder, kBerlinSummerMs, "M1_S2", CsvHeader()));
     EXPECT_NE(second.Path(), first);
     EXPECT_EQ(ReadBytes(first), CsvHeader() + "row one\n");
 }
@@ -109,12 +110,13 @@ TEST_F(ZoneTest, JournalThatCannotBeMadeSaysSo) {
     std::ofstream(dir.path() / "file") << "x";
     RunJournal journal;
     // The folder would have to be made inside a plain file.
-    EXPECT_FALSE(journal.Begin((dir.path() / "file" / "runs").string(), kSummerMs, "M", "h\n"));
+    EXPECT_FALSE(
+        journal.Begin((dir.path() / "file" / "runs").string(), kBerlinSummerMs, "M", "h\n"));
     EXPECT_FALSE(journal.IsOpen());
     if (::geteuid() != 0) {
         std::filesystem::create_directory(dir.path() / "locked");
         ::chmod((dir.path() / "locked").c_str(), 0500);
-        EXPECT_FALSE(journal.Begin((dir.path() / "locked").string(), kSummerMs, "M", "h\n"));
+        EXPECT_FALSE(journal.Begin((dir.path() / "locked").string(), kBerlinSummerMs, "M", "h\n"));
     }
 }
 
@@ -123,7 +125,7 @@ TEST_F(ZoneTest, JournalThatCannotBeMadeSaysSo) {
 TEST_F(ZoneTest, JournalOnAFullDiskStopsAtTheFirstFailedRow) {
     TempDir dir;
     RunJournal journal;
-    ASSERT_TRUE(journal.Begin(dir.path().string(), kSummerMs, "M", "header\n"));
+    ASSERT_TRUE(journal.Begin(dir.path().string(), kBerlinSummerMs, "M", "header\n"));
     ASSERT_TRUE(journal.Append("row 1\n"));
     // The file may grow by 4 more bytes: the limit stands in for a full disk.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);

@@ -2,11 +2,12 @@
 // overlays, its exports, and how often it draws.
 #include "app/TrendWindow.h"
 #include "app/KestoDlg.h"
-#include "engine/RunCsv.h"
 #include "app/TrendSettings.h"
+#include "engine/RunCsv.h"
 #include "files/FileTestSupport.h"
 #include "sim/Insulation.h"
 #include "support/FakeServices.h"
+#include "support/Screenshots.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -30,12 +31,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString ScreenshotDir() {
-    const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class TrendWindowTest : public ::testing::Test {
 protected:

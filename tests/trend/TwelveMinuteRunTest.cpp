@@ -10,6 +10,7 @@
 #include "sim/Insulation.h"
 #include "support/FakeServices.h"
 #include "support/PdfReading.h"
+#include "support/Screenshots.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 
@@ -151,12 +152,6 @@ private:
     CKestoDlg m_dlg;
     int m_probe = -1;
 };
-
-QString ScreenshotDir() {
-    const QString dir = QStringLiteral(KESTO_TEST_OUTPUT_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 TEST(TwelveMinuteRun, FiguresFollowTheModelAndNeitherTheWindowNorTheHistoryChangesAByte) {
     Outcome plain;
