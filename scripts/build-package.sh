@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Debian package build-package/kesto_VERSION_ARCH.deb from a build of its own, with
-# Debian's hardening flags. Installs nothing but the tools it needs (see packages.sh).
+# Makes the Debian package BUILD/kesto_VERSION_ARCH.deb with CPack from a build folder: the one
+# given (./test.sh gives the tree it has just tested, built with Debian's hardening flags), or
+# build-package, configured with those flags and built here. Installs nothing but the tools it
+# needs (see packages.sh).
+#   scripts/build-package.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+source scripts/hardening.sh
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DKESTO_BUILD_TESTS=OFF -DKESTO_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build build-package -j2
-rm -f build-package/kesto_*.deb
-(cd build-package && cpack -G DEB >/dev/null)
-ls build-package/kesto_*.deb
+build=${1:-build-package}
+if [ ! -f "$build/CPackConfig.cmake" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DKESTO_BUILD_TESTS=OFF -DKESTO_BUILD_BENCH=OFF "${HARDENING_CMAKE_ARGS[@]}" >/dev/null
+fi
+# Nothing to do when the tree is built already.
+cmake --build "$build" -j2
+rm -f "$build"/kesto_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+ls "$build"/kesto_*.deb

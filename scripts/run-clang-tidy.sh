@@ -13,8 +13,14 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 2
 fi
 log=$build/clang-tidy.log
+# The build's commands less its precompiled headers: they are GCC's, which clang cannot read, and
+# without them each source must include what it uses.
+commands=$build/clang-tidy
+mkdir -p "$commands"
+sed -E -e 's/ -Winvalid-pch//g' -e 's/ -include [^ "]*cmake_pch\.hxx//g' \
+    "$build/compile_commands.json" >"$commands/compile_commands.json"
 status=0
-run-clang-tidy -p "$build" -j 2 -quiet \
+run-clang-tidy -p "$commands" -j 2 -quiet \
     "$PWD/(app|engine|history|cli|serial|framework|ui|sim)/[^/]*\.cpp\$" >"$log" 2>&1 || status=$?
 # The findings, without the counts of warnings clang-tidy was told to leave alone.
 grep -v -E '^([0-9]+ warnings?.* generated\.|Suppressed [0-9]+ warnings|Use -header-filter)' \
