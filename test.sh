@@ -10,19 +10,23 @@ source scripts/packages.sh
 
 started=$SECONDS
 timings=()
+tidy_pid=""
 # step NAME COMMAND...: runs the command and keeps its seconds under the name.
 step() {
     local name=$1 begun=$SECONDS
     shift
     echo "== $name"
     "$@"
-    timings+=("$(printf '  %-34s %5d s' "$name" $((SECONDS - begun)))")
+    timings+=("$(printf '  %-44s %5d s' "$name" $((SECONDS - begun)))")
 }
+# Runs a command without its standard output (cmake's configure report).
+quiet() { "$@" >/dev/null; }
 report() {
     local status=$?
+    [ -n "$tidy_pid" ] && kill -- -"$tidy_pid" 2>/dev/null
     echo "== seconds per step"
     printf '%s\n' "${timings[@]}"
-    printf '  %-34s %5d s\n' "$([ "$status" -eq 0 ] && echo "all passed in" || echo "failed after")" \
+    printf '  %-44s %5d s\n' "$([ "$status" -eq 0 ] && echo "all passed in" || echo "failed after")" \
         $((SECONDS - started))
 }
 trap report EXIT
@@ -31,12 +35,22 @@ step "install what is missing" scripts/ensure-packages.sh \
     "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 source scripts/hardening.sh
 
-# Most tests wait on real time (a simulator answering, a run's seconds), not on the processor:
-# more of them run at once than there are cores. Those that measure pacing run alone.
-step "release: configure" cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release \
+step "release: configure" quiet cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKESTO_BUILD_TESTS=ON -DKESTO_BUILD_BENCH=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-    "${HARDENING_CMAKE_ARGS[@]}" -Wno-dev >/dev/null
+    "${HARDENING_CMAKE_ARGS[@]}"
 step "release: build" cmake --build build-test -j2
+
+# clang-tidy needs the sources the build generates, then only the processor. The tests mostly
+# wait on real time (a simulator answering, a run's seconds): it runs beside them, at the lowest
+# priority, so that it takes the processor time they leave; its result is awaited at the end.
+tidy_log=build-test/clang-tidy-run.log
+tidy_seconds=build-test/clang-tidy-run.seconds
+setsid bash -c 'begun=$SECONDS; nice -n 19 scripts/run-clang-tidy.sh build-test; status=$?
+         echo $((SECONDS - begun)) >"$1"; exit $status' - "$tidy_seconds" >"$tidy_log" 2>&1 &
+tidy_pid=$!
+
+# More tests run at once than there are cores, for the same reason; those that measure pacing
+# run alone.
 step "release: tests" ctest --test-dir build-test -j6 --output-on-failure --timeout 120
 
 step "package: from the tested tree, checked" \
@@ -48,12 +62,23 @@ step "package: from the tested tree, checked" \
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# -O0 with line tables only: the quickest to build, and reports still name the file and line.
-step "sanitizers: configure" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O0 -g1" -DKESTO_BUILD_TESTS=ON -DKESTO_BUILD_BENCH=OFF \
-    -DKESTO_SANITIZE=ON >/dev/null
+# -O1 with line tables only: quick to build, and reports still name the file and line. (-O0
+# builds a quarter faster, but its heap use under the sanitizer breaks the memory bounds the
+# flood tests hold the program to.)
+step "sanitizers: configure" quiet cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DKESTO_BUILD_TESTS=ON -DKESTO_BUILD_BENCH=OFF \
+    -DKESTO_SANITIZE=ON
 step "sanitizers: build" cmake --build build-asan -j2
-step "sanitizers: tests" ctest --test-dir build-asan -j4 --output-on-failure --timeout 300
+step "sanitizers: tests" ctest --test-dir build-asan -j6 --output-on-failure --timeout 300
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-step "clang-tidy over the program's own sources" scripts/run-clang-tidy.sh build-test
+# What it took on its own is in the log; this step is only the wait for what was left.
+finish_tidy() {
+    local status=0
+    wait "$tidy_pid" || status=$?
+    tidy_pid=""
+    cat "$tidy_log"
+    echo "clang-tidy ran $(cat "$tidy_seconds" 2>/dev/null || echo '?') s beside the other steps"
+    return "$status"
+}
+step "clang-tidy: the rest of its run" finish_tidy

@@ -165,9 +165,12 @@ std::optional<int> AfterLineLost(CliSession& session, std::int64_t seconds, bool
         Fail("the line on " + port + " did not come back" + mayBeTesting);
         return kExitLineLost;
     }
-    if (outcome == CliSession::Outcome::Interrupted && !state.m_pCom->IsOpen())
-        return SignalExit(session.Signal()); // the line is not back: nothing can be sent
-    std::string why;
+    if (outcome == CliSession::Outcome::Interrupted && !state.m_pCom->IsOpen()) {
+        Fail("the line on " + port + " is not back" + mayBeTesting);
+        return SignalExit(session.Signal());
+    }
+    std::string why = outcome == CliSession::Outcome::Interrupted ? "the program is ending"
+                                                                  : "it does not answer";
     if (outcome == CliSession::Outcome::Done && takeUp) {
         outcome = session.AwaitReadBack();
         if (outcome == CliSession::Outcome::Done)
@@ -194,8 +197,8 @@ std::optional<int> AfterLineLost(CliSession& session, std::int64_t seconds, bool
     // test was started on, and the instrument on it is stopped all the same.
     const StopReport& report = session.StopForGood();
     const std::optional<int> exit = Stopped(session, outcome, port);
-    Fail("the line on " + port + " is back, but " + (why.empty() ? "the dialogue failed" : why) +
-         ": the test is stopped; " + StopText(report, port));
+    Fail("the line on " + port + " is back, but " + why +
+         ", so the stop command went out: " + StopText(report, port));
     return exit && *exit != kExitDone ? *exit : kExitLineLost;
 }
 

@@ -87,7 +87,7 @@ TEST(CliEndToEnd, RestoreRefusesAFileThatIsNoBackupBeforeOpeningAnything) {
     EXPECT_TRUE(ReceivedLines(log).empty());
 }
 
-// Sixteen seconds: enough for R at 15 s among the figures. R at 1 min and the DAR, which the
+// Twenty seconds: R at 15 s among the figures, with readings to spare on a slow machine. R at 1 min and the DAR, which the
 // program's own clock must reach, are checked end to end by the history's run (62 s), and
 // from the model on a stepped clock by the twelve-minute run.
 TEST(CliEndToEnd, ARunWritesEveryRecordAsTheSimulatorAnsweredIt) {
@@ -96,7 +96,7 @@ TEST(CliEndToEnd, ARunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     const std::string out = (dir.path() / "records.jsonl").string();
     SimulatorProcess instrument({"--log", log});
     CliProcess cli({"run", "--port", instrument.Link(), "--set", "measure-time=0", "--set",
-                    "voltage=250", "--interval", "1", "--duration", "16s", "--out", out, "--format",
+                    "voltage=250", "--interval", "1", "--duration", "20s", "--out", out, "--format",
                     "jsonl", "--json"},
                    dir.path().string());
     ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
@@ -108,8 +108,8 @@ TEST(CliEndToEnd, ARunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     EXPECT_LT(IndexOf(received, ":MTIMER 0.00"), start);
     EXPECT_GT(IndexOf(received, ":STOP"), start);
     const long polls = CountOf(received, ":RRESULT?");
-    EXPECT_GE(polls, 15);
-    EXPECT_LE(polls, 17);
+    EXPECT_GE(polls, 19);
+    EXPECT_LE(polls, 21);
 
     // One JSON line per result asked, numbered as the window numbers its records, and the
     // journal's CSV holds the same records.

@@ -186,7 +186,7 @@ TEST(CliReconnectEndToEnd, ALineBackButSilentStillGetsTheStopCommand) {
     // Its answers come too late for the stop to be confirmed.
     EXPECT_EQ(cli.Wait(60000), 10) << cli.Err();
     EXPECT_GE(CountOf(ReceivedLines(log), ":STOP"), 1) << cli.Err();
-    EXPECT_NE(cli.Err().find("the test is stopped"), std::string::npos) << cli.Err();
+    EXPECT_NE(cli.Err().find("so the stop command went out"), std::string::npos) << cli.Err();
 }
 
 } // namespace
