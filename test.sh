@@ -10,7 +10,6 @@ source scripts/packages.sh
 
 started=$SECONDS
 timings=()
-tidy_pid=""
 # step NAME COMMAND...: runs the command and keeps its seconds under the name.
 step() {
     local name=$1 begun=$SECONDS
@@ -23,7 +22,6 @@ step() {
 quiet() { "$@" >/dev/null; }
 report() {
     local status=$?
-    [ -n "$tidy_pid" ] && kill -- -"$tidy_pid" 2>/dev/null
     echo "== seconds per step"
     printf '%s\n' "${timings[@]}"
     printf '  %-44s %5d s\n' "$([ "$status" -eq 0 ] && echo "all passed in" || echo "failed after")" \
@@ -40,18 +38,9 @@ step "release: configure" quiet cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_
     "${HARDENING_CMAKE_ARGS[@]}"
 step "release: build" cmake --build build-test -j2
 
-# clang-tidy needs the sources the build generates, then only the processor. The tests mostly
-# wait on real time (a simulator answering, a run's seconds): it runs beside them, at the lowest
-# priority, so that it takes the processor time they leave; its result is awaited at the end.
-tidy_log=build-test/clang-tidy-run.log
-tidy_seconds=build-test/clang-tidy-run.seconds
-setsid bash -c 'begun=$SECONDS; nice -n 19 scripts/run-clang-tidy.sh build-test; status=$?
-         echo $((SECONDS - begun)) >"$1"; exit $status' - "$tidy_seconds" >"$tidy_log" 2>&1 &
-tidy_pid=$!
-
-# More tests run at once than there are cores, for the same reason; those that measure pacing
-# run alone.
-step "release: tests" ctest --test-dir build-test -j6 --output-on-failure --timeout 120
+# Most tests wait on real time (a simulator answering, a run's seconds), not on the processor:
+# more of them run at once than there are cores. Those that measure pacing run alone.
+step "release: tests" ctest --test-dir build-test -j4 --output-on-failure --timeout 120
 
 step "package: from the tested tree, checked" \
     bash -c 'scripts/build-package.sh build-test && scripts/check-package.sh build-test/kesto_*.deb'
@@ -69,16 +58,7 @@ step "sanitizers: configure" quiet cmake -S . -B build-asan -G Ninja -DCMAKE_BUI
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DKESTO_BUILD_TESTS=ON -DKESTO_BUILD_BENCH=OFF \
     -DKESTO_SANITIZE=ON
 step "sanitizers: build" cmake --build build-asan -j2
-step "sanitizers: tests" ctest --test-dir build-asan -j6 --output-on-failure --timeout 300
+step "sanitizers: tests" ctest --test-dir build-asan -j4 --output-on-failure --timeout 300
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-# What it took on its own is in the log; this step is only the wait for what was left.
-finish_tidy() {
-    local status=0
-    wait "$tidy_pid" || status=$?
-    tidy_pid=""
-    cat "$tidy_log"
-    echo "clang-tidy ran $(cat "$tidy_seconds" 2>/dev/null || echo '?') s beside the other steps"
-    return "$status"
-}
-step "clang-tidy: the rest of its run" finish_tidy
+step "clang-tidy over the program's own sources" scripts/run-clang-tidy.sh build-test
