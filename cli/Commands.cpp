@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "kesto-cli: %s\n", message.c_str());
+}
+
 int RunPortsCommand(const Options& options) {
     const std::vector<ListedPort> ports = ListSerialPortDetails();
     const std::string text = options.json ? PortsJson(ports) : PortsText(ports);

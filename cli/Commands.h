@@ -1,8 +1,13 @@
 #pragma once
 #include "cli/Options.h"
 
+#include <string>
+
 // The commands of kesto-cli, one function each, given parsed options; each returns the exit
 // status (cli/ExitCodes.h). Output goes to standard output, messages to standard error.
+
+// Says on standard error why a command fails or what went wrong: "kesto-cli: MESSAGE".
+void Fail(const std::string& message);
 
 // ports [--json]
 int RunPortsCommand(const Options& options);

@@ -21,10 +21,6 @@
 
 namespace {
 
-void Fail(const std::string& message) {
-    std::fprintf(stderr, "kesto-cli: %s\n", message.c_str());
-}
-
 std::string DatabaseOf(const Options& options, const HistorySettings& settings) {
     return options.database ? *options.database : settings.DatabaseInUse();
 }

@@ -1,13 +1,8 @@
 #include "cli/InstrumentSession.h"
 
+#include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 
-#include <csignal>
-#include <cstdio>
-
-void Fail(const std::string& message) {
-    std::fprintf(stderr, "kesto-cli: %s\n", message.c_str());
-}
 
 int SignalExit(int signal) {
     return 128 + signal;

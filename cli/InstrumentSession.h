@@ -11,9 +11,6 @@
 // What the commands on the instrument share: a session opened and read back, and what each
 // way of a wait ending means for the exit status.
 
-// Says on standard error why the command fails or what went wrong: "kesto-cli: MESSAGE".
-void Fail(const std::string& message);
-
 // A session opened on the options' port and read back, or the exit status that says why not.
 struct Connected {
     std::unique_ptr<CliSession> session;
