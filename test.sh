@@ -39,8 +39,9 @@ step "release: configure" quiet cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_
 step "release: build" cmake --build build-test -j2
 
 # Most tests wait on real time (a simulator answering, a run's seconds), not on the processor:
-# more of them run at once than there are cores. Those that measure pacing run alone.
-step "release: tests" ctest --test-dir build-test -j4 --output-on-failure --timeout 120
+# more of them run at once than there are cores (six use about half of two). Those that measure
+# pacing run alone.
+step "release: tests" ctest --test-dir build-test -j6 --output-on-failure --timeout 120
 
 step "package: from the tested tree, checked" \
     bash -c 'scripts/build-package.sh build-test && scripts/check-package.sh build-test/kesto_*.deb'

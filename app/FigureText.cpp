@@ -5,30 +5,28 @@
 #include <QDateTime>
 #include <cmath>
 
-namespace {
-
-const QString kNoValue = QStringLiteral("—");
-
-} // namespace
+QString NoFigure() {
+    return QStringLiteral("—");
+}
 
 QString OhmsFigure(const std::optional<double>& ohms) {
-    return ohms ? QString::fromStdString(OhmsText(*ohms)) : kNoValue;
+    return ohms ? QString::fromStdString(OhmsText(*ohms)) : NoFigure();
 }
 
 QString RatioFigure(const std::optional<double>& ratio) {
-    return ratio ? QString::number(*ratio, 'f', 2) : kNoValue;
+    return ratio ? QString::number(*ratio, 'f', 2) : NoFigure();
 }
 
 QString PercentFigure(const std::optional<double>& percent) {
     if (!percent)
-        return kNoValue;
+        return NoFigure();
     const QString number = QString::number(std::abs(*percent), 'f', 1);
     return (*percent < 0 ? QStringLiteral("−") : QStringLiteral("+")) + number +
            QStringLiteral(" %");
 }
 
 QString UnitFigure(const std::optional<double>& value, const QString& unit) {
-    return value ? QString::number(*value, 'g', 6) + u' ' + unit : kNoValue;
+    return value ? QString::number(*value, 'g', 6) + u' ' + unit : NoFigure();
 }
 
 QString DateTimeFigure(std::int64_t wallMs) {

@@ -5,6 +5,7 @@
 
 // Figures of a test as the History window and the reports write them; "—" for a figure that is
 // not known.
+QString NoFigure();
 QString OhmsFigure(const std::optional<double>& ohms);
 QString RatioFigure(const std::optional<double>& ratio);
 // "+12.3 %", "−40.0 %"

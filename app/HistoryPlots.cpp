@@ -17,7 +17,7 @@ const QColor kResistanceColour(0, 90, 200);
 const QColor kPiColour(0, 140, 70);
 constexpr double kDaySeconds = 86400;
 
-QString Tr(const char* text) {
+QString PlotText(const char* text) {
     return QCoreApplication::translate("HistoryPlots", text);
 }
 
@@ -70,8 +70,8 @@ void MinimumLine(QCustomPlot& plot, QCPAxis* valueAxis, double value, const QCol
 void ShowCurves(QCustomPlot& plot, const std::vector<TestCurve>& curves) {
     // Curves rise to the right: the lower right corner stays free.
     Clear(plot, Qt::AlignBottom | Qt::AlignRight);
-    UseOhmsAxis(plot.yAxis, Tr("Resistance"));
-    plot.xAxis->setLabel(Tr("Time since START (min)"));
+    UseOhmsAxis(plot.yAxis, PlotText("Resistance"));
+    plot.xAxis->setLabel(PlotText("Time since START (min)"));
     double lowest = std::numeric_limits<double>::infinity();
     double highest = 0;
     double longest = 1;
@@ -102,20 +102,20 @@ void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTe
     Clear(plot, Qt::AlignTop | Qt::AlignRight);
     const double reference =
         tests.empty() ? kMachineReferenceC : tests.back().figures.correction.referenceC;
-    UseOhmsAxis(plot.yAxis, Tr("R at 1 min, corrected to %1 °C").arg(reference));
+    UseOhmsAxis(plot.yAxis, PlotText("R at 1 min, corrected to %1 °C").arg(reference));
     auto dates = QSharedPointer<QCPAxisTickerDateTime>::create();
     dates->setDateTimeFormat(QStringLiteral("yyyy-MM-dd"));
     plot.xAxis->setTicker(dates);
-    plot.xAxis->setLabel(Tr("Test date"));
+    plot.xAxis->setLabel(PlotText("Test date"));
     plot.yAxis2->setVisible(true);
-    plot.yAxis2->setLabel(Tr("PI"));
+    plot.yAxis2->setLabel(PlotText("PI"));
 
     QCPGraph* resistance = plot.addGraph(plot.xAxis, plot.yAxis);
-    resistance->setName(Tr("R at 1 min, corrected"));
+    resistance->setName(PlotText("R at 1 min, corrected"));
     resistance->setPen(QPen(kResistanceColour, 2));
     resistance->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
     QCPGraph* pi = plot.addGraph(plot.xAxis, plot.yAxis2);
-    pi->setName(Tr("PI"));
+    pi->setName(PlotText("PI"));
     pi->setPen(QPen(kPiColour, 1.5));
     pi->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 7));
 
@@ -138,15 +138,16 @@ void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTe
     if (asset.kind == AssetKind::RotatingMachine) {
         if (asset.winding)
             if (const auto minimum = MinimumResistance(*asset.winding, asset.ratedKv)) {
-                MinimumLine(plot, plot.yAxis, *minimum, QColor(200, 0, 0),
-                            Tr("Minimum R %1").arg(QString::fromStdString(OhmsText(*minimum))));
+                MinimumLine(
+                    plot, plot.yAxis, *minimum, QColor(200, 0, 0),
+                    PlotText("Minimum R %1").arg(QString::fromStdString(OhmsText(*minimum))));
                 lowest = std::min(lowest, *minimum);
                 highest = std::max(highest, *minimum);
             }
         if (asset.insulationClass) {
             const double minimum = MinimumPolarisationIndex(*asset.insulationClass);
             MinimumLine(plot, plot.yAxis2, minimum, QColor(200, 110, 0),
-                        Tr("Minimum PI %1").arg(minimum, 0, 'f', 1));
+                        PlotText("Minimum PI %1").arg(minimum, 0, 'f', 1));
             mostPi = std::max(mostPi, minimum);
         }
     }

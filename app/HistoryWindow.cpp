@@ -27,10 +27,6 @@ namespace {
 
 const QString kFlag = QStringLiteral("⚑");
 
-QString FromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 HistoryWindow::HistoryWindow(HistoryStore* store, double baselineShare, const QString& unavailable,
@@ -51,7 +47,7 @@ void HistoryWindow::ShowStoreState(double baselineShare, const QString& unavaila
             .arg(kFlag)
             .arg(m_baselineShare * 100));
     if (StoreOpen()) {
-        m_status->setText(tr("History: %1").arg(FromStd(m_store->ShownLocation())));
+        m_status->setText(tr("History: %1").arg(framework::ToQString(m_store->ShownLocation())));
         m_status->setStyleSheet(QString());
     } else {
         m_status->setText(tr("The history is not available: %1").arg(unavailable));
@@ -178,10 +174,10 @@ void HistoryWindow::Refresh() {
     if (StoreOpen()) {
         for (const AssetSummary& summary :
              m_store->FindAssets(m_search->text().trimmed().toStdString())) {
-            const QString id = FromStd(summary.asset.id);
+            const QString id = framework::ToQString(summary.asset.id);
             QString text = id;
             if (!summary.asset.description.empty())
-                text += QStringLiteral(" — ") + FromStd(summary.asset.description);
+                text += QStringLiteral(" — ") + framework::ToQString(summary.asset.description);
             // All in one arg(): an ID or description holding "%1" is shown as typed, never
             // filled in by a later one.
             const QString last = DateFigure(summary.lastTestWallMs);
@@ -206,7 +202,7 @@ void HistoryWindow::ShowAsset(const std::string& assetId) {
     m_tests = m_asset ? m_store->Tests(assetId) : std::vector<StoredTest>{};
     m_comparisons = CompareTests(m_tests, m_baselineShare);
     for (int row = 0; row < m_assets->count(); ++row)
-        if (m_assets->item(row)->data(Qt::UserRole).toString() == FromStd(assetId)) {
+        if (m_assets->item(row)->data(Qt::UserRole).toString() == framework::ToQString(assetId)) {
             const QSignalBlocker quiet(m_assets);
             m_assets->setCurrentRow(row);
         }
@@ -295,9 +291,9 @@ bool HistoryWindow::MarkBaseline(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_tests.size() || !StoreOpen())
         return false;
     if (!m_store->MarkBaseline(m_tests[static_cast<std::size_t>(row)].id)) {
-        framework::MessageBox(
-            this, tr("The baseline cannot be marked in the history (%1): %2")
-                      .arg(FromStd(m_store->ShownLocation()), FromStd(m_store->Error().detail)));
+        framework::MessageBox(this, tr("The baseline cannot be marked in the history (%1): %2")
+                                        .arg(framework::ToQString(m_store->ShownLocation()),
+                                             framework::ToQString(m_store->Error().detail)));
         return false;
     }
     ShowAsset(m_asset->id);
@@ -342,7 +338,7 @@ void HistoryWindow::AskReportPath(const QString& name,
 }
 
 void HistoryWindow::ShowReportOutcome(ReportOutcome outcome, const QString& path) {
-    const QString where = m_store ? FromStd(m_store->ShownLocation()) : QString();
+    const QString where = m_store ? framework::ToQString(m_store->ShownLocation()) : QString();
     switch (outcome) {
     case ReportOutcome::Written:
         return;
@@ -355,9 +351,10 @@ void HistoryWindow::ShowReportOutcome(ReportOutcome outcome, const QString& path
                                         .arg(where));
         return;
     case ReportOutcome::StoreFailed:
-        framework::MessageBox(
-            this, tr("The history (%1) cannot be read: %2\nNothing was written.")
-                      .arg(where, FromStd(m_store ? m_store->Error().detail : std::string())));
+        framework::MessageBox(this,
+                              tr("The history (%1) cannot be read: %2\nNothing was written.")
+                                  .arg(where, framework::ToQString(m_store ? m_store->Error().detail
+                                                                           : std::string())));
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
+#include "app/KestoDlgText.h"
 #include "app/TestRecordForm.h"
 #include "app/TrendWindow.h"
 #include "framework/Services.h"
@@ -17,10 +18,6 @@ namespace {
 
 // The History button sits just below the Trend button (y 218, 36 high), in dialog units.
 constexpr int kHistoryButtonY = 258;
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("CKestoDlg", text);
-}
 
 // A stack of record cards, the picture of a history.
 void DrawHistoryIcon(QPainter& painter) {
@@ -42,19 +39,23 @@ QString ProblemText(const HistoryStore& store) {
     const QString detail = QString::fromStdString(error.detail);
     switch (error.problem) {
     case StoreProblem::Unreachable:
-        return Tr("The history (%1) cannot be reached: %2\nRuns are kept in their journals and "
-                  "stored as soon as it is back.")
+        return KestoDlgText(
+                   "The history (%1) cannot be reached: %2\nRuns are kept in their journals and "
+                   "stored as soon as it is back.")
             .arg(where, detail);
     case StoreProblem::NotADatabase:
-        return Tr("%1 is not a history database; it may be damaged. It was left as it is, and "
-                  "the program works on without a history.")
+        return KestoDlgText(
+                   "%1 is not a history database; it may be damaged. It was left as it is, and "
+                   "the program works on without a history.")
             .arg(where);
     case StoreProblem::TooNew:
-        return Tr("The history (%1) was made by a newer version of this program. It was left as "
-                  "it is, and the program works on without a history.")
+        return KestoDlgText(
+                   "The history (%1) was made by a newer version of this program. It was left as "
+                   "it is, and the program works on without a history.")
             .arg(where);
     case StoreProblem::Failed:
-        return Tr("The history (%1) refused the test: %2\nThe run is kept in its journal.")
+        return KestoDlgText(
+                   "The history (%1) refused the test: %2\nThe run is kept in its journal.")
             .arg(where, detail);
     case StoreProblem::None:
         break;
@@ -104,18 +105,21 @@ void CKestoDlg::CreateHistoryControls() {
         m_pArchiver.get(), &RunArchiver::TestFileFailed, this,
         [this](const QString& path) {
             framework::MessageBox(
-                this, Tr("The test record cannot be written beside the run's journal (%1). The "
-                         "run goes on; should it not reach the history, its journal is kept "
-                         "without the asset, to be attached on import.")
-                          .arg(path));
+                this,
+                KestoDlgText("The test record cannot be written beside the run's journal (%1). The "
+                             "run goes on; should it not reach the history, its journal is kept "
+                             "without the asset, to be attached on import.")
+                    .arg(path));
         },
         Qt::QueuedConnection);
     // A store that was away and is back says so in the History window as well.
     connect(m_pArchiver.get(), &RunArchiver::Stored, this, [this] { ShowHistoryStore(); });
 
-    m_btnHistory = AddWindowButton(
-        kHistoryButtonY, DrawHistoryIcon, Tr("History window: the tests of each asset (Ctrl+H)"),
-        Tr("History window"), QKeySequence(Qt::CTRL | Qt::Key_H), &CKestoDlg::OpenHistoryWindow);
+    m_btnHistory =
+        AddWindowButton(kHistoryButtonY, DrawHistoryIcon,
+                        KestoDlgText("History window: the tests of each asset (Ctrl+H)"),
+                        KestoDlgText("History window"), QKeySequence(Qt::CTRL | Qt::Key_H),
+                        &CKestoDlg::OpenHistoryWindow);
 }
 
 void CKestoDlg::OpenHistoryWindow() {
@@ -187,13 +191,12 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
         break;
     case ImportOutcome::AlreadyStored:
         framework::MessageBox(this,
-                              Tr("This run is already in the history (%1).")
+                              KestoDlgText("This run is already in the history (%1).")
                                   .arg(QString::fromStdString(archiver.Store().ShownLocation())));
         break;
     case ImportOutcome::Unreadable:
-        framework::MessageBox(
-            this,
-            Tr("This file cannot be imported: %1").arg(QString::fromStdString(result.detail)));
+        framework::MessageBox(this, KestoDlgText("This file cannot be imported: %1")
+                                        .arg(QString::fromStdString(result.detail)));
         break;
     case ImportOutcome::StoreFailed:
         framework::MessageBox(this, ProblemText(archiver.Store()));

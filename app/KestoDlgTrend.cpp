@@ -1,5 +1,6 @@
 #include "app/KestoDlg.h"
 
+#include "app/KestoDlgText.h"
 #include "app/TrendWindow.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
@@ -19,10 +20,6 @@ constexpr int kWindowButtonX = 459;
 constexpr int kWindowButtonWidth = 20;
 constexpr int kWindowButtonHeight = 36;
 constexpr int kTrendButtonY = 218;
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("CKestoDlg", text);
-}
 
 // A rising curve on axes, the picture of a trend.
 void DrawTrendIcon(QPainter& painter) {
@@ -63,17 +60,19 @@ QToolButton* CKestoDlg::AddWindowButton(int y, void (*drawIcon)(QPainter&), cons
 
 void CKestoDlg::CreateTrendControls() {
     m_btnTrend = AddWindowButton(kTrendButtonY, DrawTrendIcon,
-                                 Tr("Trend window: R(t), DAR and PI (Ctrl+T)"), Tr("Trend window"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_T), &CKestoDlg::OpenTrendWindow);
+                                 KestoDlgText("Trend window: R(t), DAR and PI (Ctrl+T)"),
+                                 KestoDlgText("Trend window"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                 &CKestoDlg::OpenTrendWindow);
     // Reported after the tick that met the failure has finished: a message box runs the event
     // loop, and a tick must never run inside another.
     connect(
         m_pRuns.get(), &RunRecorder::JournalFailed, this,
         [this](const QString& path) {
             framework::MessageBox(
-                this, Tr("The run journal cannot be written (%1). The run goes on, and its "
-                         "records are still listed in the Test panel.")
-                          .arg(path));
+                this,
+                KestoDlgText("The run journal cannot be written (%1). The run goes on, and its "
+                             "records are still listed in the Test panel.")
+                    .arg(path));
         },
         Qt::QueuedConnection);
 }

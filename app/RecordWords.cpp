@@ -6,33 +6,34 @@
 
 namespace {
 
-QString Tr(const char* text) {
+QString RecordWordText(const char* text) {
     return QCoreApplication::translate("RecordWords", text);
 }
 
 } // namespace
 
 QString NotGivenText() {
-    return Tr("not given");
+    return RecordWordText("not given");
 }
 
 QString KindText(AssetKind kind) {
     switch (kind) {
     case AssetKind::RotatingMachine:
-        return Tr("Rotating machine winding");
+        return RecordWordText("Rotating machine winding");
     case AssetKind::Cable:
-        return Tr("Cable");
+        return RecordWordText("Cable");
     case AssetKind::Transformer:
-        return Tr("Transformer");
+        return RecordWordText("Transformer");
     case AssetKind::Other:
-        return Tr("Other");
+        return RecordWordText("Other");
     }
     return {};
 }
 
 QString InsulationClassText(std::optional<InsulationClass> insulationClass) {
-    return insulationClass ? Tr("Class %1").arg(QString::fromLatin1(KeyOf(*insulationClass)))
-                           : NotGivenText();
+    return insulationClass
+               ? RecordWordText("Class %1").arg(QString::fromLatin1(KeyOf(*insulationClass)))
+               : NotGivenText();
 }
 
 QString WindingText(std::optional<WindingType> winding) {
@@ -40,11 +41,11 @@ QString WindingText(std::optional<WindingType> winding) {
         return NotGivenText();
     switch (*winding) {
     case WindingType::Pre1970OrField:
-        return Tr("Made before about 1970, and all field windings");
+        return RecordWordText("Made before about 1970, and all field windings");
     case WindingType::FormWoundAc:
-        return Tr("Form-wound AC, made after about 1970");
+        return RecordWordText("Form-wound AC, made after about 1970");
     case WindingType::RandomOrLowVoltage:
-        return Tr("Random-wound, and form-wound below 1 kV");
+        return RecordWordText("Random-wound, and form-wound below 1 kV");
     }
     return {};
 }
@@ -52,13 +53,13 @@ QString WindingText(std::optional<WindingType> winding) {
 QString PurposeText(TestPurpose purpose) {
     switch (purpose) {
     case TestPurpose::Commissioning:
-        return Tr("Commissioning");
+        return RecordWordText("Commissioning");
     case TestPurpose::Routine:
-        return Tr("Routine");
+        return RecordWordText("Routine");
     case TestPurpose::AfterRepair:
-        return Tr("After repair");
+        return RecordWordText("After repair");
     case TestPurpose::Troubleshooting:
-        return Tr("Troubleshooting");
+        return RecordWordText("Troubleshooting");
     }
     return {};
 }
@@ -66,11 +67,11 @@ QString PurposeText(TestPurpose purpose) {
 QString VerdictText(Verdict verdict) {
     switch (verdict) {
     case Verdict::Pass:
-        return Tr("pass");
+        return RecordWordText("pass");
     case Verdict::Fail:
-        return Tr("fail");
+        return RecordWordText("fail");
     case Verdict::NotAssessed:
-        return Tr("not assessed");
+        return RecordWordText("not assessed");
     }
     return {};
 }
@@ -78,13 +79,13 @@ QString VerdictText(Verdict verdict) {
 QString EndingText(RunEnding ending) {
     switch (ending) {
     case RunEnding::Stopped:
-        return Tr("ended normally");
+        return RecordWordText("ended normally");
     case RunEnding::LineLost:
-        return Tr("line lost");
+        return RecordWordText("line lost");
     case RunEnding::Interrupted:
-        return Tr("interrupted");
+        return RecordWordText("interrupted");
     case RunEnding::StopUnconfirmed:
-        return Tr("stop not confirmed");
+        return RecordWordText("stop not confirmed");
     }
     return {};
 }

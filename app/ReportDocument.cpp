@@ -23,7 +23,7 @@ constexpr double kFooterHeight = 24;
 // The plot is drawn at this width in its own pixels, then scaled to the text's width.
 constexpr int kPlotDrawWidth = 900;
 
-QString Tr(const char* text) {
+QString DocumentText(const char* text) {
     return QCoreApplication::translate("ReportDocument", text);
 }
 
@@ -117,13 +117,14 @@ bool ReportDocument::Write(const std::string& path) const {
         painter.setPen(Qt::black);
         const QRectF header(0, 0, width, kHeaderHeight - 8);
         painter.drawText(header, Qt::AlignLeft | Qt::AlignTop, m_title);
-        painter.drawText(header, Qt::AlignRight | Qt::AlignTop, Tr("Report %1").arg(m_reportId));
+        painter.drawText(header, Qt::AlignRight | Qt::AlignTop,
+                         DocumentText("Report %1").arg(m_reportId));
         painter.drawLine(QPointF(0, kHeaderHeight - 8), QPointF(width, kHeaderHeight - 8));
         const QRectF footer(0, bodyBottom + 6, width, kFooterHeight - 6);
         painter.drawLine(QPointF(0, bodyBottom + 4), QPointF(width, bodyBottom + 4));
         painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, ProgramText());
         painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom,
-                         Tr("Page %1 of %2").arg(pageNumber).arg(pages));
+                         DocumentText("Page %1 of %2").arg(pageNumber).arg(pages));
         for (const Placed& item : placed) {
             if (item.page != pageNumber)
                 continue;

@@ -2,6 +2,7 @@
 
 #include "app/RecordWords.h"
 #include "framework/Services.h"
+#include "framework/TextCodec.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -38,10 +39,6 @@ QString NumberText(const std::optional<double>& number) {
     return number ? QString::number(*number, 'g', 10) : QString();
 }
 
-QString FromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 TestRecordForm::TestRecordForm(const TestRecord& record, AssetIds assetIds, LastRecord lastRecord,
@@ -67,7 +64,7 @@ void TestRecordForm::Build() {
     QStringList known;
     if (m_assetIds)
         for (const std::string& id : m_assetIds())
-            known << FromStd(id);
+            known << framework::ToQString(id);
     auto* completer = new QCompleter(known, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
@@ -190,24 +187,25 @@ void TestRecordForm::Build() {
 void TestRecordForm::Fill(const TestRecord& record) {
     const Asset& asset = record.asset;
     const TestConditions& conditions = record.conditions;
-    m_assetId->setText(FromStd(asset.id));
-    m_description->setText(FromStd(asset.description));
-    m_location->setText(FromStd(asset.location));
+    m_assetId->setText(framework::ToQString(asset.id));
+    m_description->setText(framework::ToQString(asset.description));
+    m_location->setText(framework::ToQString(asset.location));
     SelectChoice(m_kind, std::optional(asset.kind));
     m_ratedKv->setText(NumberText(asset.ratedKv));
     SelectChoice(m_class, asset.insulationClass);
     SelectChoice(m_winding, asset.winding);
     SelectChoice(m_purpose, std::optional(conditions.purpose));
-    m_operator->setText(FromStd(conditions.operatorName));
+    m_operator->setText(framework::ToQString(conditions.operatorName));
     m_ambient->setText(NumberText(conditions.ambientC));
     m_insulation->setText(NumberText(conditions.insulationC));
     m_humidity->setText(NumberText(conditions.humidityPercent));
     m_factor->setText(NumberText(conditions.typedFactor));
-    m_notes->setPlainText(FromStd(conditions.notes));
+    m_notes->setPlainText(framework::ToQString(conditions.notes));
     // The instrument's own words stay those it gave now, whatever an older record says.
-    m_instrument->setText(FromStd(m_given.conditions.instrument));
+    m_instrument->setText(framework::ToQString(m_given.conditions.instrument));
     m_testVolts->setText(NumberText(m_given.conditions.testVolts));
-    const QDate due = QDate::fromString(FromStd(conditions.calibrationDue), Qt::ISODate);
+    const QDate due =
+        QDate::fromString(framework::ToQString(conditions.calibrationDue), Qt::ISODate);
     m_calibrationDue->setDate(due.isValid() ? due : kNoDate);
 }
 
@@ -291,7 +289,7 @@ void TestRecordForm::OfferLastRecord() {
     const std::optional<TestRecord> last = m_lastRecord(id);
     if (!last || !framework::AskYesNo(this, tr("The history knows asset %1. Fill the form from "
                                                "its last test?")
-                                                .arg(FromStd(id))))
+                                                .arg(framework::ToQString(id))))
         return;
     Fill(*last);
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kTestsPerBlock = 24;
 constexpr double kPlotHeightShare = 0.55;
 
-QString Tr(const char* text) {
+QString ReportText(const char* text) {
     return QCoreApplication::translate("TestReport", text);
 }
 
@@ -48,30 +48,31 @@ QString NewReportId() {
 }
 
 QString AssetTable(const Asset& asset) {
-    return Table(Tr("Asset"),
-                 {{Tr("Asset ID"), Escaped(asset.id)},
-                  {Tr("Description"), Given(asset.description)},
-                  {Tr("Location"), Given(asset.location)},
-                  {Tr("Kind"), KindText(asset.kind)},
-                  {Tr("Rated voltage"), UnitFigure(asset.ratedKv, QStringLiteral("kV"))},
-                  {Tr("Insulation class"), InsulationClassText(asset.insulationClass)},
-                  {Tr("Winding type"), WindingText(asset.winding)}});
+    return Table(ReportText("Asset"),
+                 {{ReportText("Asset ID"), Escaped(asset.id)},
+                  {ReportText("Description"), Given(asset.description)},
+                  {ReportText("Location"), Given(asset.location)},
+                  {ReportText("Kind"), KindText(asset.kind)},
+                  {ReportText("Rated voltage"), UnitFigure(asset.ratedKv, QStringLiteral("kV"))},
+                  {ReportText("Insulation class"), InsulationClassText(asset.insulationClass)},
+                  {ReportText("Winding type"), WindingText(asset.winding)}});
 }
 
 QString TestTable(const StoredTest& test) {
     const TestConditions& c = test.conditions;
     return Table(
-        Tr("Test"),
-        {{Tr("Date"), DateTimeFigure(test.startWallMs)},
-         {Tr("Purpose"), PurposeText(c.purpose)},
-         {Tr("Test voltage"), UnitFigure(c.testVolts, QStringLiteral("V"))},
-         {Tr("Duration"),
-          Tr("%1 min (%2)").arg(test.durationSeconds / 60, 0, 'f', 1).arg(EndingText(test.ending))},
-         {Tr("Ambient temperature"), UnitFigure(c.ambientC, QStringLiteral("°C"))},
-         {Tr("Insulation temperature"), UnitFigure(c.insulationC, QStringLiteral("°C"))},
-         {Tr("Relative humidity"), UnitFigure(c.humidityPercent, QStringLiteral("%"))},
-         {Tr("Operator"), Given(c.operatorName)},
-         {Tr("Notes"), Given(c.notes)}});
+        ReportText("Test"),
+        {{ReportText("Date"), DateTimeFigure(test.startWallMs)},
+         {ReportText("Purpose"), PurposeText(c.purpose)},
+         {ReportText("Test voltage"), UnitFigure(c.testVolts, QStringLiteral("V"))},
+         {ReportText("Duration"), ReportText("%1 min (%2)")
+                                      .arg(test.durationSeconds / 60, 0, 'f', 1)
+                                      .arg(EndingText(test.ending))},
+         {ReportText("Ambient temperature"), UnitFigure(c.ambientC, QStringLiteral("°C"))},
+         {ReportText("Insulation temperature"), UnitFigure(c.insulationC, QStringLiteral("°C"))},
+         {ReportText("Relative humidity"), UnitFigure(c.humidityPercent, QStringLiteral("%"))},
+         {ReportText("Operator"), Given(c.operatorName)},
+         {ReportText("Notes"), Given(c.notes)}});
 }
 
 QString InstrumentTable(const StoredTest& test, const std::string& calibrationDue) {
@@ -79,8 +80,8 @@ QString InstrumentTable(const StoredTest& test, const std::string& calibrationDu
         test.conditions.instrument.empty() ? test.instrument : test.conditions.instrument;
     const std::string& due =
         test.conditions.calibrationDue.empty() ? calibrationDue : test.conditions.calibrationDue;
-    return Table(Tr("Instrument"),
-                 {{Tr("Identity"), Given(identity)}, {Tr("Calibration due"), Given(due)}});
+    return Table(ReportText("Instrument"), {{ReportText("Identity"), Given(identity)},
+                                            {ReportText("Calibration due"), Given(due)}});
 }
 
 QString Graded(const std::optional<double>& ratio, Grade (*grade)(double)) {
@@ -90,82 +91,90 @@ QString Graded(const std::optional<double>& ratio, Grade (*grade)(double)) {
 
 QString CorrectionText(const Correction& correction) {
     if (!correction.factor)
-        return Tr("No correction: neither the insulation temperature nor a factor was given.");
+        return ReportText(
+            "No correction: neither the insulation temperature nor a factor was given.");
     if (correction.typed)
-        return Tr("Corrected to %1 °C with the factor %2 the operator gave.")
+        return ReportText("Corrected to %1 °C with the factor %2 the operator gave.")
             .arg(correction.referenceC)
             .arg(*correction.factor, 0, 'g', 4);
-    return Tr("Corrected to %1 °C with K<sub>T</sub> = 0.5<sup>(%1 − T)/10</sup> = %2, T being "
-              "the insulation temperature: the approximation IEEE 43-2013 gives, halving the "
-              "resistance for every 10 °C rise.")
+    return ReportText(
+               "Corrected to %1 °C with K<sub>T</sub> = 0.5<sup>(%1 − T)/10</sup> = %2, T being "
+               "the insulation temperature: the approximation IEEE 43-2013 gives, halving the "
+               "resistance for every 10 °C rise.")
         .arg(correction.referenceC)
         .arg(*correction.factor, 0, 'g', 4);
 }
 
 QString FiguresTable(const TestFigures& figures) {
-    const QString at = Tr("at %1 °C").arg(figures.correction.referenceC);
-    return Table(Tr("Figures"),
-                 {{Tr("R at 1 min"), OhmsFigure(figures.r1min)},
-                  {Tr("R at 1 min, %1").arg(at), OhmsFigure(figures.r1minCorrected)},
-                  {Tr("R at 10 min"), OhmsFigure(figures.r10min)},
-                  {Tr("R at 10 min, %1").arg(at), OhmsFigure(figures.r10minCorrected)},
-                  {Tr("DAR (R60/R30)"), Graded(figures.dar, GradeAbsorptionRatio)},
-                  {Tr("PI (R600/R60)"), Graded(figures.pi, GradePolarisationIndex)}}) +
+    const QString at = ReportText("at %1 °C").arg(figures.correction.referenceC);
+    return Table(ReportText("Figures"),
+                 {{ReportText("R at 1 min"), OhmsFigure(figures.r1min)},
+                  {ReportText("R at 1 min, %1").arg(at), OhmsFigure(figures.r1minCorrected)},
+                  {ReportText("R at 10 min"), OhmsFigure(figures.r10min)},
+                  {ReportText("R at 10 min, %1").arg(at), OhmsFigure(figures.r10minCorrected)},
+                  {ReportText("DAR (R60/R30)"), Graded(figures.dar, GradeAbsorptionRatio)},
+                  {ReportText("PI (R600/R60)"), Graded(figures.pi, GradePolarisationIndex)}}) +
            QStringLiteral("<p>%1</p>").arg(CorrectionText(figures.correction));
 }
 
 QString MetText(const std::optional<bool>& met) {
-    return met ? (*met ? Tr("met") : Tr("not met")) : Tr("not assessed");
+    return met ? (*met ? ReportText("met") : ReportText("not met")) : ReportText("not assessed");
 }
 
 QString AcceptanceBlock(const Asset& asset, const Acceptance& acceptance) {
     if (asset.kind != AssetKind::RotatingMachine)
-        return Table(Tr("Acceptance"), {{Tr("Verdict"), VerdictText(acceptance.verdict)}}) +
+        return Table(ReportText("Acceptance"),
+                     {{ReportText("Verdict"), VerdictText(acceptance.verdict)}}) +
                QStringLiteral("<p>%1</p>")
-                   .arg(Tr("IEEE 43-2013 gives acceptance criteria for rotating machine windings "
-                           "only: for this kind of asset there is no pass or fail from the "
-                           "standard, only the comparison with earlier tests."));
+                   .arg(ReportText(
+                       "IEEE 43-2013 gives acceptance criteria for rotating machine windings "
+                       "only: for this kind of asset there is no pass or fail from the "
+                       "standard, only the comparison with earlier tests."));
     const QString minimumOhms =
         acceptance.minimumOhms
-            ? Tr("R at 1 min at 40 °C ≥ %1 (winding type: %2)")
+            ? ReportText("R at 1 min at 40 °C ≥ %1 (winding type: %2)")
                   .arg(OhmsFigure(acceptance.minimumOhms), WindingText(asset.winding))
-            : Tr("no minimum: the winding type (or rated voltage) is "
-                 "not given");
+            : ReportText("no minimum: the winding type (or rated voltage) is "
+                         "not given");
     const QString minimumPi = acceptance.minimumPi
-                                  ? Tr("PI ≥ %1 (%2)")
+                                  ? ReportText("PI ≥ %1 (%2)")
                                         .arg(*acceptance.minimumPi, 0, 'f', 1)
                                         .arg(InsulationClassText(asset.insulationClass))
-                                  : Tr("no minimum: the insulation class is not given");
-    const QString piResult =
-        acceptance.piWaived ? Tr("waived: R at 1 min exceeds 5,000 MΩ") : MetText(acceptance.piMet);
+                                  : ReportText("no minimum: the insulation class is not given");
+    const QString piResult = acceptance.piWaived ? ReportText("waived: R at 1 min exceeds 5,000 MΩ")
+                                                 : MetText(acceptance.piMet);
     return Table(
-        Tr("Acceptance by IEEE 43-2013"),
-        {{Tr("Insulation resistance"),
+        ReportText("Acceptance by IEEE 43-2013"),
+        {{ReportText("Insulation resistance"),
           QStringLiteral("%1: <b>%2</b>").arg(minimumOhms, MetText(acceptance.resistanceMet))},
-         {Tr("Polarisation index"), QStringLiteral("%1: <b>%2</b>").arg(minimumPi, piResult)},
-         {Tr("Verdict"),
+         {ReportText("Polarisation index"),
+          QStringLiteral("%1: <b>%2</b>").arg(minimumPi, piResult)},
+         {ReportText("Verdict"),
           QStringLiteral("<b>%1</b>").arg(VerdictText(acceptance.verdict).toUpper())}});
 }
 
 QString ChangeText(const std::optional<Change>& change) {
     if (!change)
-        return Tr("none to compare with");
-    return Tr("R at 1 min corrected %1, PI %2")
+        return ReportText("none to compare with");
+    return ReportText("R at 1 min corrected %1, PI %2")
         .arg(PercentFigure(change->r1minPercent), PercentFigure(change->piPercent));
 }
 
 QString ComparisonBlock(const Comparison& comparison, double share) {
-    Rows rows = {{Tr("Change from the baseline"), ChangeText(comparison.fromBaseline)},
-                 {Tr("Change from the previous test"), ChangeText(comparison.fromPrevious)}};
+    Rows rows = {
+        {ReportText("Change from the baseline"), ChangeText(comparison.fromBaseline)},
+        {ReportText("Change from the previous test"), ChangeText(comparison.fromPrevious)}};
     if (comparison.belowBaseline)
-        rows.push_back({Tr("Flag"), QStringLiteral("<b>%1</b>")
-                                        .arg(Tr("R at 1 min corrected is below %1 % of the "
-                                                "baseline's")
-                                                 .arg(share * 100))});
-    return Table(Tr("Comparison"), rows) +
+        rows.push_back(
+            {ReportText("Flag"), QStringLiteral("<b>%1</b>")
+                                     .arg(ReportText("R at 1 min corrected is below %1 % of the "
+                                                     "baseline's")
+                                              .arg(share * 100))});
+    return Table(ReportText("Comparison"), rows) +
            QStringLiteral("<p>%1</p>")
-               .arg(Tr("The flag's threshold (%1 % of the baseline) is this program's setting, "
-                       "not a figure of any standard.")
+               .arg(ReportText(
+                        "The flag's threshold (%1 % of the baseline) is this program's setting, "
+                        "not a figure of any standard.")
                         .arg(share * 100));
 }
 
@@ -174,15 +183,16 @@ QString SignatureBlock(const std::string& operatorName) {
     return QStringLiteral("<h2>%1</h2><table cellspacing=0 cellpadding=6 width=100%><tr>"
                           "<td width=40%>%2: %3</td><td width=25%>%4: ____________</td>"
                           "<td>%5: ______________________</td></tr></table><p><i>%6</i></p>")
-        .arg(Tr("Tested by"), Tr("Name"),
+        .arg(ReportText("Tested by"), ReportText("Name"),
              operatorName.empty() ? QStringLiteral("______________") : Escaped(operatorName),
-             Tr("Date"), Tr("Signature"), Tr("The results relate only to the item tested."));
+             ReportText("Date"), ReportText("Signature"),
+             ReportText("The results relate only to the item tested."));
 }
 
 QString Title(const QString& heading, const Asset& asset) {
     return QStringLiteral("<h1>%1</h1><p>%2</p>")
         .arg(heading.toHtmlEscaped(),
-             Tr("Asset %1, issued %2")
+             ReportText("Asset %1, issued %2")
                  .arg(Escaped(asset.id),
                       DateTimeFigure(QDateTime::currentDateTime().toMSecsSinceEpoch())));
 }
@@ -192,10 +202,15 @@ QString HistoryRows(const std::vector<StoredTest>& tests,
     QString html =
         QStringLiteral("<table cellspacing=0 border=1 width=100% style=\"font-size: 8pt\"><tr>");
     // Widths in percent, so that dates and figures stay on one line.
-    const std::pair<QString, int> columns[] = {
-        {Tr("Date"), 12},        {Tr("Purpose"), 12},    {Tr("Voltage"), 11},
-        {Tr("Temperature"), 13}, {Tr("R at 1 min"), 11}, {Tr("Corrected"), 12},
-        {Tr("PI"), 6},           {Tr("Verdict"), 9},     {Tr("From baseline"), 14}};
+    const std::pair<QString, int> columns[] = {{ReportText("Date"), 12},
+                                               {ReportText("Purpose"), 12},
+                                               {ReportText("Voltage"), 11},
+                                               {ReportText("Temperature"), 13},
+                                               {ReportText("R at 1 min"), 11},
+                                               {ReportText("Corrected"), 12},
+                                               {ReportText("PI"), 6},
+                                               {ReportText("Verdict"), 9},
+                                               {ReportText("From baseline"), 14}};
     for (const auto& [name, width] : columns)
         html += QStringLiteral("<th width=%1% style=\"font-size: 7.5pt\">%2</th>")
                     .arg(width)
@@ -206,7 +221,7 @@ QString HistoryRows(const std::vector<StoredTest>& tests,
         const Comparison& comparison = comparisons[i];
         QString change = comparison.fromBaseline
                              ? PercentFigure(comparison.fromBaseline->r1minPercent)
-                             : Tr("baseline");
+                             : ReportText("baseline");
         if (comparison.belowBaseline)
             change += QStringLiteral(" ⚑");
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"
@@ -229,14 +244,15 @@ QCustomPlot& PlotForPrint(QCustomPlot& plot) {
 } // namespace
 
 bool WriteTestReport(const TestReportData& data, const std::string& path) {
-    ReportDocument report(Tr("Insulation resistance test report"), NewReportId());
-    report.AddHtml(Title(Tr("Insulation resistance test report"), data.asset) +
+    ReportDocument report(ReportText("Insulation resistance test report"), NewReportId());
+    report.AddHtml(Title(ReportText("Insulation resistance test report"), data.asset) +
                    AssetTable(data.asset));
     report.AddHtml(TestTable(data.test) + InstrumentTable(data.test, data.calibrationDue));
     QCustomPlot plot;
-    ShowCurves(PlotForPrint(plot),
-               {{Tr("R(t), %1").arg(DateTimeFigure(data.test.startWallMs)), &data.readings}});
-    report.AddHtml(QStringLiteral("<h2>%1</h2>").arg(Tr("Resistance over time")));
+    ShowCurves(
+        PlotForPrint(plot),
+        {{ReportText("R(t), %1").arg(DateTimeFigure(data.test.startWallMs)), &data.readings}});
+    report.AddHtml(QStringLiteral("<h2>%1</h2>").arg(ReportText("Resistance over time")));
     report.AddPlot(plot, kPlotHeightShare);
     report.AddHtml(FiguresTable(data.test.figures));
     report.AddHtml(AcceptanceBlock(data.asset, data.test.figures.acceptance));
@@ -246,23 +262,25 @@ bool WriteTestReport(const TestReportData& data, const std::string& path) {
 }
 
 bool WriteAssetReport(const AssetReportData& data, const std::string& path) {
-    ReportDocument report(Tr("Insulation resistance history"), NewReportId());
-    report.AddHtml(Title(Tr("Insulation resistance history"), data.asset) + AssetTable(data.asset));
+    ReportDocument report(ReportText("Insulation resistance history"), NewReportId());
+    report.AddHtml(Title(ReportText("Insulation resistance history"), data.asset) +
+                   AssetTable(data.asset));
     QCustomPlot plot;
     ShowTrend(PlotForPrint(plot), data.asset, data.tests);
-    report.AddHtml(QStringLiteral("<h2>%1</h2>").arg(Tr("Trend")));
+    report.AddHtml(QStringLiteral("<h2>%1</h2>").arg(ReportText("Trend")));
     report.AddPlot(plot, kPlotHeightShare);
     // The heading goes with the first rows, never alone at the foot of a page.
-    const QString heading = QStringLiteral("<h2>%1</h2>").arg(Tr("Tests"));
+    const QString heading = QStringLiteral("<h2>%1</h2>").arg(ReportText("Tests"));
     for (std::size_t from = 0; from < data.tests.size(); from += kTestsPerBlock)
         report.AddHtml((from == 0 ? heading : QString()) +
                        HistoryRows(data.tests, data.comparisons, from,
                                    std::min(from + kTestsPerBlock, data.tests.size())));
     report.AddHtml(
         QStringLiteral("<p>%1</p>")
-            .arg(Tr("⚑: R at 1 min corrected below %1 % of the baseline's, a threshold that is "
-                    "this program's setting, not a figure of any standard. Corrections to the "
-                    "reference temperature use the approximation IEEE 43-2013 gives.")
+            .arg(ReportText(
+                     "⚑: R at 1 min corrected below %1 % of the baseline's, a threshold that is "
+                     "this program's setting, not a figure of any standard. Corrections to the "
+                     "reference temperature use the approximation IEEE 43-2013 gives.")
                      .arg(data.baselineShare * 100)));
     report.AddHtml(SignatureBlock({}));
     return report.Write(path);

@@ -1,10 +1,10 @@
 #include "app/TrendWindow.h"
 
+#include "app/FigureText.h"
 #include "app/GradeWords.h"
 #include "app/OhmsTicker.h"
 #include "app/TrendSettings.h"
 #include "engine/Clock.h"
-#include "engine/OhmsText.h"
 #include "engine/RunCsv.h"
 #include "engine/SafeFileWriter.h"
 #include "framework/Services.h"
@@ -42,16 +42,6 @@ const QColor kRunColours[] = {QColor(0, 90, 200),   QColor(200, 60, 20), QColor(
 
 QColor RunColour(int runId) {
     return kRunColours[static_cast<std::size_t>(runId - 1) % std::size(kRunColours)];
-}
-
-const QString kNoValue = QStringLiteral("—");
-
-QString RatioText(const std::optional<double>& ratio) {
-    return ratio ? QString::number(*ratio, 'f', 2) : kNoValue;
-}
-
-QString OhmsCell(const std::optional<double>& ohms) {
-    return ohms ? QString::fromStdString(OhmsText(*ohms)) : kNoValue;
 }
 
 } // namespace
@@ -100,7 +90,7 @@ void TrendWindow::BuildLayout() {
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (int row = 0; row < RowCount; ++row)
         for (int column = 0; column < 2; ++column)
-            m_table->setItem(row, column, new QTableWidgetItem(kNoValue));
+            m_table->setItem(row, column, new QTableWidgetItem(NoFigure()));
 
     m_note = new QLabel(
         tr("PI: below 1 dangerous, 1–2 questionable, 2–4 good, above 4 excellent. DAR: below 1 "
@@ -414,7 +404,7 @@ void TrendWindow::UpdateMarks() {
         line->point1->setCoords(0, *ohms);
         line->point2->setCoords(1, *ohms);
         label->position->setCoords(0, *ohms);
-        label->setText(name.arg(QString::fromStdString(OhmsText(*ohms))));
+        label->setText(name.arg(OhmsFigure(ohms)));
     };
     place(m_upper, m_upperLabel, tr("Upper %1"), run ? run->upperOhms : std::nullopt);
     place(m_lower, m_lowerLabel, tr("Lower %1"), run ? run->lowerOhms : std::nullopt);
@@ -441,14 +431,14 @@ void TrendWindow::UpdateTable() {
     };
     const auto graded = [&](Row row, const std::optional<double>& ratio, Grade (*grade)(double)) {
         if (ratio)
-            set(row, RatioText(ratio), GradeText(grade(*ratio)), GradeColour(grade(*ratio)));
+            set(row, RatioFigure(ratio), GradeText(grade(*ratio)), GradeColour(grade(*ratio)));
         else
-            set(row, kNoValue, kNoValue, QColor());
+            set(row, NoFigure(), NoFigure(), QColor());
     };
-    set(RowR15, OhmsCell(figures.r15), QString(), QColor());
-    set(RowR30, OhmsCell(figures.r30), QString(), QColor());
-    set(RowR60, OhmsCell(figures.r60), QString(), QColor());
-    set(RowR600, OhmsCell(figures.r600), QString(), QColor());
+    set(RowR15, OhmsFigure(figures.r15), QString(), QColor());
+    set(RowR30, OhmsFigure(figures.r30), QString(), QColor());
+    set(RowR60, OhmsFigure(figures.r60), QString(), QColor());
+    set(RowR600, OhmsFigure(figures.r600), QString(), QColor());
     graded(RowDar, figures.dar, GradeAbsorptionRatio);
     graded(RowDar15, figures.dar15, GradeAbsorptionRatio);
     graded(RowPi, figures.pi, GradePolarisationIndex);
@@ -463,7 +453,7 @@ void TrendWindow::UpdateTable() {
         set(RowIeee, tr("PI ≥ 2.0"), *figures.pi >= kIeeeMinimumPi ? tr("met") : tr("not met"),
             GradeColour(*figures.pi >= kIeeeMinimumPi ? Grade::Good : Grade::Dangerous));
     else
-        set(RowIeee, tr("PI ≥ 2.0"), kNoValue, QColor());
+        set(RowIeee, tr("PI ≥ 2.0"), NoFigure(), QColor());
 }
 
 void TrendWindow::SetRunShown(int index, bool shown) {

@@ -1,5 +1,7 @@
 #include "cli/JsonText.h"
 
+#include "engine/Utf8Text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -17,7 +19,7 @@ JsonFields& JsonFields::Add(std::string_view name, const QJsonValue& value) {
 }
 
 QJsonValue JsonString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QStringOfUtf8(text);
 }
 
 QJsonValue JsonNumber(const std::optional<double>& number) {

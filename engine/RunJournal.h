@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/FileDescriptor.h"
+#include "serial/FileDescriptor.h"
 
 #include <chrono>
 #include <cstdint>

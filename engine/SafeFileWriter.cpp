@@ -1,6 +1,6 @@
 #include "engine/SafeFileWriter.h"
 
-#include "engine/FileDescriptor.h"
+#include "serial/FileDescriptor.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "engine/TextFileReader.h"
 
-#include "engine/FileDescriptor.h"
+#include "serial/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "engine/Utf8Text.h"
 #include "history/SqliteFileCheck.h"
 #include "history/StoreLocation.h"
 #include "history/StoreSchema.h"
@@ -26,10 +27,6 @@ constexpr QLatin1String kSqliteBusy("5"); // SQLITE_BUSY, as the driver reports 
 QString NewConnectionName() {
     static std::atomic<int> count{0};
     return QStringLiteral("kesto-history-%1").arg(++count);
-}
-
-QVariant Text(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 // Prepares `sql`, binds `values` in order and runs it.
@@ -109,7 +106,7 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
                                        const TestRun& run, double otherReferenceC,
                                        QSqlError& error) {
     QSqlQuery query(db);
-    if (!Exec(query, "SELECT id FROM tests WHERE run_key = ?", {Text(run.runKey)}, error))
+    if (!Exec(query, "SELECT id FROM tests WHERE run_key = ?", {QStringOfUtf8(run.runKey)}, error))
         return std::nullopt;
     if (const std::optional<std::int64_t> stored = FirstInteger(query))
         return stored;
@@ -123,7 +120,8 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
                        " winding = excluded.winding")
             .arg(kAssetColumns);
     if (!Exec(query, assetUpsert, AssetValues(record.asset), error) ||
-        !Exec(query, "SELECT id FROM assets WHERE asset_id = ?", {Text(record.asset.id)}, error))
+        !Exec(query, "SELECT id FROM assets WHERE asset_id = ?", {QStringOfUtf8(record.asset.id)},
+              error))
         return std::nullopt;
     const std::optional<std::int64_t> assetId = FirstInteger(query);
 
@@ -148,7 +146,8 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
         !Exec(query,
               "INSERT INTO instruments (identity, calibration_due) VALUES (?, ?)"
               " ON CONFLICT (identity) DO UPDATE SET calibration_due = excluded.calibration_due",
-              {Text(conditions.instrument), Text(conditions.calibrationDue)}, error))
+              {QStringOfUtf8(conditions.instrument), QStringOfUtf8(conditions.calibrationDue)},
+              error))
         return std::nullopt;
     return testId;
 }
@@ -349,7 +348,8 @@ std::optional<std::int64_t> HistoryStore::StoreTest(const TestRecord& record, co
 bool HistoryStore::HasRun(const std::string& runKey) {
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<bool> {
                QSqlQuery query(db);
-               if (!Exec(query, "SELECT 1 FROM tests WHERE run_key = ?", {Text(runKey)}, error))
+               if (!Exec(query, "SELECT 1 FROM tests WHERE run_key = ?", {QStringOfUtf8(runKey)},
+                         error))
                    return std::nullopt;
                return query.next();
            })
@@ -361,8 +361,7 @@ std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int li
                                        " LEFT JOIN tests t ON t.asset = a.id"
                                        " GROUP BY a.id ORDER BY a.asset_id")
                             .arg(kAssetColumns);
-    const QString folded =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
+    const QString folded = QStringOfUtf8(text).toCaseFolded();
     return Attempt(
                [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<AssetSummary>> {
                    QSqlQuery query(db);
@@ -386,7 +385,7 @@ std::optional<Asset> HistoryStore::FindAsset(const std::string& assetId) {
         QStringLiteral("SELECT %1 FROM assets WHERE asset_id = ?").arg(kAssetColumns);
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::optional<Asset>> {
                QSqlQuery query(db);
-               if (!Exec(query, sql, {Text(assetId)}, error))
+               if (!Exec(query, sql, {QStringOfUtf8(assetId)}, error))
                    return std::nullopt;
                return query.next() ? std::optional<Asset>(AssetAt(query, 0)) : std::nullopt;
            })
@@ -411,7 +410,7 @@ std::vector<StoredTest> HistoryStore::Tests(const std::string& assetId) {
     return Attempt(
                [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<StoredTest>> {
                    QSqlQuery query(db);
-                   if (!Exec(query, sql, {Text(assetId)}, error))
+                   if (!Exec(query, sql, {QStringOfUtf8(assetId)}, error))
                        return std::nullopt;
                    std::vector<StoredTest> tests;
                    while (query.next())
@@ -482,7 +481,7 @@ std::string HistoryStore::CalibrationDue(const std::string& instrument) {
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::string> {
                QSqlQuery query(db);
                if (!Exec(query, "SELECT calibration_due FROM instruments WHERE identity = ?",
-                         {Text(instrument)}, error))
+                         {QStringOfUtf8(instrument)}, error))
                    return std::nullopt;
                return query.next() ? query.value(0).toString().toStdString() : std::string();
            })

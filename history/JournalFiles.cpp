@@ -1,6 +1,7 @@
 #include "history/JournalFiles.h"
 
 #include "engine/SafeFileWriter.h"
+#include "engine/Utf8Text.h"
 #include "history/RecordKeys.h"
 
 #include <QByteArray>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::string_view kJournalSuffix = ".csv";
 constexpr std::string_view kTestFileSuffix = ".test.json";
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Optional numbers are left out when absent, so that a reader never mistakes a 0 for a value.
 void PutNumber(QJsonObject& object, const char* key, const std::optional<double>& value) {
@@ -47,15 +41,15 @@ std::optional<Choice> ChoiceOf(const QJsonObject& object, const char* key,
 }
 
 QJsonObject AssetJson(const Asset& asset) {
-    QJsonObject object{{"id", Text(asset.id)},
-                       {"description", Text(asset.description)},
-                       {"location", Text(asset.location)},
-                       {"kind", Text(KeyOf(asset.kind))}};
+    QJsonObject object{{"id", QStringOfUtf8(asset.id)},
+                       {"description", QStringOfUtf8(asset.description)},
+                       {"location", QStringOfUtf8(asset.location)},
+                       {"kind", QStringOfUtf8(KeyOf(asset.kind))}};
     PutNumber(object, "ratedKv", asset.ratedKv);
     if (asset.insulationClass)
-        object.insert("insulationClass", Text(KeyOf(*asset.insulationClass)));
+        object.insert("insulationClass", QStringOfUtf8(KeyOf(*asset.insulationClass)));
     if (asset.winding)
-        object.insert("winding", Text(KeyOf(*asset.winding)));
+        object.insert("winding", QStringOfUtf8(KeyOf(*asset.winding)));
     return object;
 }
 
@@ -72,11 +66,11 @@ Asset AssetOf(const QJsonObject& object) {
 }
 
 QJsonObject ConditionsJson(const TestConditions& conditions) {
-    QJsonObject object{{"purpose", Text(KeyOf(conditions.purpose))},
-                       {"operator", Text(conditions.operatorName)},
-                       {"instrument", Text(conditions.instrument)},
-                       {"calibrationDue", Text(conditions.calibrationDue)},
-                       {"notes", Text(conditions.notes)}};
+    QJsonObject object{{"purpose", QStringOfUtf8(KeyOf(conditions.purpose))},
+                       {"operator", QStringOfUtf8(conditions.operatorName)},
+                       {"instrument", QStringOfUtf8(conditions.instrument)},
+                       {"calibrationDue", QStringOfUtf8(conditions.calibrationDue)},
+                       {"notes", QStringOfUtf8(conditions.notes)}};
     PutNumber(object, "ambientC", conditions.ambientC);
     PutNumber(object, "insulationC", conditions.insulationC);
     PutNumber(object, "humidityPercent", conditions.humidityPercent);
@@ -127,14 +121,14 @@ bool WriteTestFile(const std::string& journalPath, const TestFile& file) {
                        {"interval", file.interval},
                        {"startWallMs", static_cast<qint64>(file.startWallMs)}};
     if (file.ending)
-        object.insert("ending", Text(KeyOf(*file.ending)));
+        object.insert("ending", QStringOfUtf8(KeyOf(*file.ending)));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     return ReplaceFileContents(TestFilePath(journalPath),
                                std::string_view(bytes.constData(), bytes.size()));
 }
 
 std::optional<TestFile> ReadTestFile(const std::string& journalPath) {
-    QFile input(Text(TestFilePath(journalPath)));
+    QFile input(QStringOfUtf8(TestFilePath(journalPath)));
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(input.readAll());

@@ -1,15 +1,12 @@
 #include "history/TestRows.h"
 
+#include "engine/Utf8Text.h"
 #include "history/DerivedValueText.h"
 #include "history/RecordKeys.h"
 
 #include <cmath>
 
 namespace {
-
-QVariant Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A typed NULL, so that the driver knows the column's kind even without a value.
 QVariant Number(const std::optional<double>& value) {
@@ -19,7 +16,7 @@ QVariant Flag(const std::optional<bool>& value) {
     return value ? QVariant(*value ? 1 : 0) : QVariant(QMetaType::fromType<int>());
 }
 template <typename Choice> QVariant Key(const std::optional<Choice>& choice) {
-    return choice ? Text(KeyOf(*choice)) : QVariant(QMetaType::fromType<QString>());
+    return choice ? QStringOfUtf8(KeyOf(*choice)) : QVariant(QMetaType::fromType<QString>());
 }
 
 // Reads the columns of a row one after the other.
@@ -55,8 +52,12 @@ const char* const kAssetColumns =
     "asset_id, description, location, kind, rated_kv, insulation_class, winding";
 
 QVariantList AssetValues(const Asset& asset) {
-    return {Text(asset.id),          Text(asset.description), Text(asset.location),
-            Text(KeyOf(asset.kind)), Number(asset.ratedKv),   Key(asset.insulationClass),
+    return {QStringOfUtf8(asset.id),
+            QStringOfUtf8(asset.description),
+            QStringOfUtf8(asset.location),
+            QStringOfUtf8(KeyOf(asset.kind)),
+            Number(asset.ratedKv),
+            Key(asset.insulationClass),
             Key(asset.winding)};
 }
 
@@ -83,22 +84,22 @@ const char* const kTestColumns =
 QVariantList TestValues(const TestRecord& record, const TestRun& run, const TestFigures& figures) {
     const TestConditions& conditions = record.conditions;
     const Acceptance& acceptance = figures.acceptance;
-    return {Text(run.runKey),
+    return {QStringOfUtf8(run.runKey),
             QVariant(static_cast<qlonglong>(run.startWallMs)),
             run.interval,
             run.DurationSeconds(),
-            Text(KeyOf(run.ending)),
-            Text(run.instrument),
-            Text(KeyOf(conditions.purpose)),
-            Text(conditions.operatorName),
+            QStringOfUtf8(KeyOf(run.ending)),
+            QStringOfUtf8(run.instrument),
+            QStringOfUtf8(KeyOf(conditions.purpose)),
+            QStringOfUtf8(conditions.operatorName),
             Number(conditions.ambientC),
             Number(conditions.insulationC),
             Number(conditions.humidityPercent),
-            Text(conditions.instrument),
+            QStringOfUtf8(conditions.instrument),
             Number(conditions.testVolts),
-            Text(conditions.calibrationDue),
+            QStringOfUtf8(conditions.calibrationDue),
             Number(conditions.typedFactor),
-            Text(conditions.notes),
+            QStringOfUtf8(conditions.notes),
             Number(figures.r1min),
             Number(figures.r10min),
             Number(figures.dar),
@@ -108,7 +109,7 @@ QVariantList TestValues(const TestRecord& record, const TestRun& run, const Test
             Flag(figures.correction.typed),
             Number(figures.r1minCorrected),
             Number(figures.r10minCorrected),
-            Text(KeyOf(acceptance.verdict)),
+            QStringOfUtf8(KeyOf(acceptance.verdict)),
             Number(acceptance.minimumOhms),
             Number(acceptance.minimumPi),
             Flag(acceptance.piWaived),
@@ -179,7 +180,7 @@ void BindReading(QSqlQuery& query, int first, std::int64_t testId, int seq,
         reading.number,
         QVariant(static_cast<qlonglong>(std::llround(reading.seconds * 1000))),
         Number(reading.ohms),
-        derived ? QVariant(QMetaType::fromType<QString>()) : Text(reading.text),
+        derived ? QVariant(QMetaType::fromType<QString>()) : QStringOfUtf8(reading.text),
         reading.volts ? QVariant(static_cast<qlonglong>(std::llround(*reading.volts * 10)))
                       : QVariant(QMetaType::fromType<qlonglong>()),
         flags};

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy over the program's own sources (app, engine,
 # history, cli, serial, framework, ui, sim, and their headers), compiled as the build in the given folder
-# compiles them (its compile_commands.json). Any warning fails the run. Tests, benchmarks and
-# fuzz targets are left out to keep the run short on a two-core machine.
+# compiles them (its compile_commands.json): a few sources at a time, in the build's unity units,
+# so that the Qt headers are parsed and walked once per unit rather than once per source. Any
+# warning fails the run. Tests, benchmarks and fuzz targets are left out to keep the run short on
+# a two-core machine.
 #   scripts/run-clang-tidy.sh [build folder]     (default build-test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +22,12 @@ mkdir -p "$commands"
 sed -E -e 's/ -Winvalid-pch//g' -e 's/ -include [^ "]*cmake_pch\.hxx//g' \
     "$build/compile_commands.json" >"$commands/compile_commands.json"
 status=0
-run-clang-tidy -p "$commands" -j 2 -quiet \
-    "$PWD/(app|engine|history|cli|serial|framework|ui|sim)/[^/]*\.cpp\$" >"$log" 2>&1 || status=$?
+# The units of every target outside tests/. .clang-tidy's header filter takes in the sources they
+# include; the line filter leaves out what is said of the generated units themselves (that they
+# include .cpp files).
+run-clang-tidy -p "$commands" -j 2 -quiet -line-filter='[{"name":".cpp"},{"name":".h"}]' \
+    "^$PWD/$build/((app|cli|sim|ui)/)?CMakeFiles/[^/]+/Unity/unity_[0-9]+_cxx\.cxx\$" \
+    >"$log" 2>&1 || status=$?
 # The findings, without the counts of warnings clang-tidy was told to leave alone.
 grep -v -E '^([0-9]+ warnings?.* generated\.|Suppressed [0-9]+ warnings|Use -header-filter)' \
     "$log" || true

@@ -1,4 +1,5 @@
 #include "serial/SAPICOM.h"
+#include "serial/FileDescriptor.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -116,21 +117,6 @@ std::string devicePath(const std::string& portName) {
     return device;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // True once the far end has gone for good: a hung-up terminal (a pseudo-terminal whose master
 // closed, an adapter unplugged) reports a hang-up or an error from then on.
 bool lineHasGone(QSerialPort& port) {
@@ -179,7 +165,7 @@ bool SAPICOM::Open(const std::string& portName, std::uint32_t rate, std::uint8_t
     // drops DTR) between reading its settings and opening it.
     const FileDescriptor probe(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     termios2 found{};
-    if (probe.get() < 0 || ::ioctl(probe.get(), TCGETS2, &found) != 0)
+    if (probe.Get() < 0 || ::ioctl(probe.Get(), TCGETS2, &found) != 0)
         return false;
     // QSerialPort::open imposes the settings the object holds. Giving it the device's own makes
     // open change nothing but raw mode, so flow control, and any rate or frame refused below,

@@ -130,17 +130,17 @@ TEST(WindowAndCliPacing, TheSameRunSendsTheSameCommandsAtTheSamePace) {
     const std::string windowLog = (dir.path() / "window.log").string();
     const std::string cliLog = (dir.path() / "cli.log").string();
     {
-        SimulatorProcess instrument({"--log", windowLog});
-        RunInTheWindow(instrument, (dir.path() / "window-runs").string());
-        if (HasFatalFailure())
-            return;
-    }
-    {
-        SimulatorProcess instrument({"--log", cliLog});
-        CliProcess cli({"run", "--port", instrument.Link(), "--set", "voltage=250", "--set",
+        // The two runs go on at once, each on an instrument of its own: each pace is measured
+        // against its own log.
+        SimulatorProcess forTheWindow({"--log", windowLog});
+        SimulatorProcess forTheCli({"--log", cliLog});
+        CliProcess cli({"run", "--port", forTheCli.Link(), "--set", "voltage=250", "--set",
                         "measure-time=0", "--interval", "1", "--duration", "12s"},
                        dir.path().string());
+        RunInTheWindow(forTheWindow, (dir.path() / "window-runs").string());
         ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
+        if (HasFatalFailure())
+            return;
     }
     const std::vector<ReceivedLine> window = ReadLog(windowLog);
     const std::vector<ReceivedLine> cli = ReadLog(cliLog);

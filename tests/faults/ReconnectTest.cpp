@@ -84,7 +84,8 @@ TEST_F(ReconnectTest, LineBackUnderItsNameIsOpenedAndReadBackButNoRunStarts) {
     EXPECT_EQ(dlg.m_strInformation, "");
 
     dlg.OnTimer(CKestoDlg::kReceiveTimer);
-    EXPECT_EQ(Drain(again), "*IDN?\r\n");
+    // Waited for: a pseudo-terminal passes what was written on a moment later on a busy machine.
+    EXPECT_EQ(again.receive(7), "*IDN?\r\n");
     again.deliver("TELKOR,ST5520,000777,1.00\r\n");
     dlg.OnTimer(CKestoDlg::kReceiveTimer);
     EXPECT_EQ(dlg.m_strDeviceId, "ST5520_000777");
@@ -110,7 +111,8 @@ TEST_F(ReconnectTest, AdapterBackUnderAnotherNumberIsFoundByItsByIdName) {
     ASSERT_TRUE(dlg.m_pCom->IsOpen());
     EXPECT_EQ(dlg.m_strPort, byId.string());
     dlg.OnTimer(CKestoDlg::kReceiveTimer);
-    EXPECT_EQ(Drain(again), "*IDN?\r\n");
+    // Waited for: a pseudo-terminal passes what was written on a moment later on a busy machine.
+    EXPECT_EQ(again.receive(7), "*IDN?\r\n");
 }
 
 TEST_F(ReconnectTest, WithTheOptionOffNothingIsOpenedUntilOpen) {
@@ -127,7 +129,8 @@ TEST_F(ReconnectTest, WithTheOptionOffNothingIsOpenedUntilOpen) {
     dlg.OnButtonOpen();
     ASSERT_TRUE(dlg.m_pCom->IsOpen());
     dlg.OnTimer(CKestoDlg::kReceiveTimer);
-    EXPECT_EQ(Drain(again), "*IDN?\r\n");
+    // Waited for: a pseudo-terminal passes what was written on a moment later on a busy machine.
+    EXPECT_EQ(again.receive(7), "*IDN?\r\n");
 }
 
 TEST_F(ReconnectTest, TurningTheOptionOffWhileWaitingStopsWaitingAndOnStartsAgain) {

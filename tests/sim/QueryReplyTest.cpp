@@ -7,7 +7,7 @@
 namespace sim {
 namespace {
 
-constexpr Millis kNow{0};
+constexpr Millis kQueryNow{0};
 
 struct QueryCase {
     const char* longForm;  // as sent, prefix and '?' included
@@ -66,30 +66,30 @@ TEST(QueryReply, EveryQueryAnswersInLongAndShortFormWithoutHeader) {
     for (const QueryCase& q : kQueries) {
         for (const char* form : {q.longForm, q.shortForm}) {
             SCOPED_TRACE(form);
-            EXPECT_EQ(instrument.Handle(form, kNow), q.value);
+            EXPECT_EQ(instrument.Handle(form, kQueryNow), q.value);
         }
     }
-    EXPECT_EQ(instrument.Handle(":HEADER?", kNow), "OFF");
+    EXPECT_EQ(instrument.Handle(":HEADER?", kQueryNow), "OFF");
 }
 
 TEST(QueryReply, HeaderOnPutsTheShortFormAndABlankBeforeTheValue) {
     Instrument instrument{SimConfig{}};
-    EXPECT_EQ(instrument.Handle(":HEADER ON", kNow), std::nullopt);
+    EXPECT_EQ(instrument.Handle(":HEADER ON", kQueryNow), std::nullopt);
     for (const QueryCase& q : kQueries) {
         for (const char* form : {q.longForm, q.shortForm}) {
             SCOPED_TRACE(form);
-            EXPECT_EQ(instrument.Handle(form, kNow), std::string(q.header) + " " + q.value);
+            EXPECT_EQ(instrument.Handle(form, kQueryNow), std::string(q.header) + " " + q.value);
         }
     }
-    EXPECT_EQ(instrument.Handle(":HEAD?", kNow), ":HEAD ON");
-    instrument.Handle(":HEAD OFF", kNow);
-    EXPECT_EQ(instrument.Handle(":VOLT?", kNow), "500");
+    EXPECT_EQ(instrument.Handle(":HEAD?", kQueryNow), ":HEAD ON");
+    instrument.Handle(":HEAD OFF", kQueryNow);
+    EXPECT_EQ(instrument.Handle(":VOLT?", kQueryNow), "500");
 }
 
 TEST(QueryReply, LowerCaseQueriesAreAnswered) {
     Instrument instrument{SimConfig{}};
-    EXPECT_EQ(instrument.Handle(":volt?", kNow), "500");
-    EXPECT_EQ(instrument.Handle("*idn?", kNow), "TELKOR,ST5520,000123,1.00");
+    EXPECT_EQ(instrument.Handle(":volt?", kQueryNow), "500");
+    EXPECT_EQ(instrument.Handle("*idn?", kQueryNow), "TELKOR,ST5520,000123,1.00");
 }
 
 TEST(QueryReply, IdentityCarriesTheChosenModelAndSerial) {
@@ -97,7 +97,7 @@ TEST(QueryReply, IdentityCarriesTheChosenModelAndSerial) {
     config.identity.model = "ST5520A";
     config.identity.serial = "987654";
     Instrument instrument{config};
-    EXPECT_EQ(instrument.Handle("*IDN?", kNow), "TELKOR,ST5520A,987654,1.00");
+    EXPECT_EQ(instrument.Handle("*IDN?", kQueryNow), "TELKOR,ST5520A,987654,1.00");
 }
 
 TEST(QueryReply, LinesThatAreNoQueryOfTheInstrumentGetNoReply) {
@@ -109,7 +109,7 @@ TEST(QueryReply, LinesThatAreNoQueryOfTheInstrumentGetNoReply) {
     };
     for (const char* line : silent) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(instrument.Handle(line, kNow), std::nullopt);
+        EXPECT_EQ(instrument.Handle(line, kQueryNow), std::nullopt);
     }
 }
 

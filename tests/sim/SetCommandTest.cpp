@@ -5,7 +5,7 @@
 namespace sim {
 namespace {
 
-constexpr Millis kNow{0};
+constexpr Millis kSetNow{0};
 
 struct SetCase {
     const char* command;
@@ -58,8 +58,8 @@ TEST(SetCommand, AcceptedValuesAreKeptAndReadBack) {
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.command);
         Instrument instrument{SimConfig{}};
-        EXPECT_EQ(instrument.Handle(c.command, kNow), std::nullopt);
-        EXPECT_EQ(instrument.Handle(c.query, kNow), c.answer);
+        EXPECT_EQ(instrument.Handle(c.command, kSetNow), std::nullopt);
+        EXPECT_EQ(instrument.Handle(c.query, kSetNow), c.answer);
     }
 }
 
@@ -78,24 +78,24 @@ TEST(SetCommand, RefusedValuesLeaveTheSettingAsItWas) {
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.command);
         Instrument instrument{SimConfig{}};
-        EXPECT_EQ(instrument.Handle(c.command, kNow), std::nullopt);
-        EXPECT_EQ(instrument.Handle(c.query, kNow), c.answer);
+        EXPECT_EQ(instrument.Handle(c.command, kSetNow), std::nullopt);
+        EXPECT_EQ(instrument.Handle(c.query, kSetNow), c.answer);
     }
 }
 
 TEST(SetCommand, RefusalKeepsAChangedSettingToo) {
     Instrument instrument{SimConfig{}};
-    instrument.Handle(":RANGE CUR20UA", kNow);
-    instrument.Handle(":RANGE BOGUS", kNow);
-    EXPECT_EQ(instrument.Handle(":RANGE?", kNow), "CUR20UA");
+    instrument.Handle(":RANGE CUR20UA", kSetNow);
+    instrument.Handle(":RANGE BOGUS", kSetNow);
+    EXPECT_EQ(instrument.Handle(":RANGE?", kSetNow), "CUR20UA");
 }
 
 TEST(SetCommand, ResetBringsBackTheFactorySettings) {
     Instrument instrument{SimConfig{}};
-    instrument.Handle(":VOLTAGE 1000", kNow);
-    instrument.Handle(":HEADER ON", kNow);
-    instrument.Handle("*RST", kNow);
-    EXPECT_EQ(instrument.Handle(":VOLT?", kNow), "500");
+    instrument.Handle(":VOLTAGE 1000", kSetNow);
+    instrument.Handle(":HEADER ON", kSetNow);
+    instrument.Handle("*RST", kSetNow);
+    EXPECT_EQ(instrument.Handle(":VOLT?", kSetNow), "500");
 }
 
 TEST(SetCommand, EverySettingIsFoundByItsOwnKeywords) {
