@@ -59,7 +59,7 @@ step "sanitizers: configure" quiet cmake -S . -B build-asan -G Ninja -DCMAKE_BUI
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DKESTO_BUILD_TESTS=ON -DKESTO_BUILD_BENCH=OFF \
     -DKESTO_SANITIZE=ON
 step "sanitizers: build" cmake --build build-asan -j2
-step "sanitizers: tests" ctest --test-dir build-asan -j4 --output-on-failure --timeout 300
+step "sanitizers: tests" ctest --test-dir build-asan -j6 --output-on-failure --timeout 300
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "clang-tidy over the program's own sources" scripts/run-clang-tidy.sh build-test
