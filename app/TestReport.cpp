@@ -121,15 +121,40 @@ QString MetText(const std::optional<bool>& met) {
     return met ? (*met ? ReportText("met") : ReportText("not met")) : ReportText("not assessed");
 }
 
-QString AcceptanceBlock(const Asset& asset, const Acceptance& acceptance) {
-    if (asset.kind != AssetKind::RotatingMachine)
-        return Table(ReportText("Acceptance"),
-                     {{ReportText("Verdict"), VerdictText(acceptance.verdict)}}) +
-               QStringLiteral("<p>%1</p>")
-                   .arg(ReportText(
-                       "IEEE 43-2013 gives acceptance criteria for rotating machine windings "
-                       "only: for this kind of asset there is no pass or fail from the "
-                       "standard, only the comparison with earlier tests."));
+// Other kinds of asset, by NETA's table of minimum insulation resistance for the rated voltage.
+// The row is looked up again, so that a test stored before such tests were assessed shows the
+// minimum beside its verdict too.
+QString NetaAcceptanceBlock(const Asset& asset, const Acceptance& acceptance,
+                            const std::optional<double>& testVolts) {
+    QString minimum = ReportText("no minimum: the rated voltage is not given");
+    QString result = MetText(acceptance.resistanceMet);
+    if (asset.ratedKv) {
+        const double ratedVolts = *asset.ratedKv * 1000;
+        if (const std::optional<NetaMinimum> row = NetaMinimumFor(ratedVolts)) {
+            minimum = ReportText("R at 1 min at 20 °C ≥ %1, tested at %2 V or more (rated %3 V)")
+                          .arg(OhmsFigure(row->minimumOhms))
+                          .arg(row->testVolts, 0, 'f', 0)
+                          .arg(ratedVolts, 0, 'f', 0);
+            if (testVolts && *testVolts < row->testVolts)
+                result = ReportText("not assessed: tested at %1 V, below the table's %2 V")
+                             .arg(*testVolts, 0, 'f', 0)
+                             .arg(row->testVolts, 0, 'f', 0);
+        } else {
+            minimum = ReportText("not assessed: for a rating above 2,500 V the table asks a test "
+                                 "voltage above the 1,000 V this instrument gives");
+        }
+    }
+    return Table(ReportText("Acceptance by ANSI/NETA ATS and MTS, Table 100.1"),
+                 {{ReportText("Insulation resistance"),
+                   QStringLiteral("%1: <b>%2</b>").arg(minimum, result)},
+                  {ReportText("Verdict"),
+                   QStringLiteral("<b>%1</b>").arg(VerdictText(acceptance.verdict).toUpper())}});
+}
+
+QString AcceptanceBlock(const Asset& asset, const Acceptance& acceptance,
+                        const std::optional<double>& testVolts) {
+    if (CriterionFor(asset.kind) == Criterion::NetaTable100_1)
+        return NetaAcceptanceBlock(asset, acceptance, testVolts);
     const QString minimumOhms =
         acceptance.minimumOhms
             ? ReportText("R at 1 min at 40 °C ≥ %1 (winding type: %2)")
@@ -255,7 +280,8 @@ bool WriteTestReport(const TestReportData& data, const std::string& path) {
     report.AddHtml(QStringLiteral("<h2>%1</h2>").arg(ReportText("Resistance over time")));
     report.AddPlot(plot, kPlotHeightShare);
     report.AddHtml(FiguresTable(data.test.figures));
-    report.AddHtml(AcceptanceBlock(data.asset, data.test.figures.acceptance));
+    report.AddHtml(
+        AcceptanceBlock(data.asset, data.test.figures.acceptance, data.test.conditions.testVolts));
     report.AddHtml(ComparisonBlock(data.comparison, data.baselineShare));
     report.AddHtml(SignatureBlock(data.test.conditions.operatorName));
     return report.Write(path);

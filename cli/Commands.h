@@ -36,3 +36,6 @@ int RunHistoryCommand(const Options& options);
 int RunReportCommand(const Options& options);
 // baseline [--database URI] --test ID
 int RunBaselineCommand(const Options& options);
+
+// procedure list [--json] | procedure show NAME|FILE [--json] (ProcedureCommands.cpp)
+int RunProcedureCommand(const Options& options);

@@ -10,7 +10,7 @@ enum ExitCode : int {
     kExitFileRefused = 6,      // a file that cannot be read, is no backup, or cannot be written;
                                // a run whose records could not all be written
     kExitNoHistory = 7,        // the history cannot be opened, read or written; runs are kept
-    kExitNotFound = 8,         // no such asset or test in the history
+    kExitNotFound = 8,         // no such asset or test in the history, or no such procedure
     kExitStopUnconfirmed = 10, // the instrument did not confirm a stop: it may still be testing
     kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
     kExitInterrupted = 130,    // ended by SIGINT (Ctrl+C): 128 + the signal's number
@@ -34,7 +34,7 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
                        "records could not all be written (the run is stopped, its journal kept)"},
     {kExitNoHistory,
      "the history could not be opened, read or written (a run stays in its journal)"},
-    {kExitNotFound, "no such asset or test in the history"},
+    {kExitNotFound, "no such asset or test in the history, or no such procedure"},
     {kExitStopUnconfirmed,
      "a stop was sent but not confirmed: the instrument may still be testing"},
     {kExitHungUp, "ended by SIGHUP: the terminal or session closed (a run is stopped first)"},

@@ -112,6 +112,28 @@ const char* VerdictWord(Verdict verdict) {
     return "not assessed";
 }
 
+namespace {
+
+const char* CriterionName(Criterion criterion) {
+    return criterion == Criterion::Ieee43 ? "IEEE 43-2013" : "ANSI/NETA ATS and MTS, Table 100.1";
+}
+
+std::string NotAssessedNote(const Acceptance& acceptance) {
+    switch (acceptance.why) {
+    case NotAssessedWhy::RatedAboveTable:
+        return ": rated above 2,500 V, the table asks a test voltage above the instrument's 1,000 "
+               "V";
+    case NotAssessedWhy::TestedBelowTableVoltage:
+        return Format(": tested below the %.0f V the table asks for the rating",
+                      acceptance.tableTestVolts.value_or(0));
+    case NotAssessedWhy::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons) {
     std::vector<std::array<std::string, 11>> rows = {{"test", "date", "purpose", "volts", "ambient",
@@ -177,7 +199,8 @@ std::string StoredTestText(const StoredTest& test) {
     if (f.r1minCorrected)
         text += Format("R at 1 min %s  %s\n", CorrectionNote(f.correction).c_str(),
                        OhmsOrNone(f.r1minCorrected).c_str());
-    text += Format("Verdict (IEEE 43-2013)  %s\n", VerdictWord(f.acceptance.verdict));
+    text += Format("Verdict (%s)  %s%s\n", CriterionName(f.acceptance.criterion),
+                   VerdictWord(f.acceptance.verdict), NotAssessedNote(f.acceptance).c_str());
     return text;
 }
 
@@ -186,5 +209,6 @@ void AddStoredTestFields(JsonFields& fields, const StoredTest& test) {
         .Add("asset", JsonString(test.assetId))
         .Add("reference_c", test.figures.correction.referenceC)
         .Add("r60_corrected_ohms", JsonNumber(test.figures.r1minCorrected))
-        .Add("verdict", JsonString(KeyOf(test.figures.acceptance.verdict)));
+        .Add("verdict", JsonString(KeyOf(test.figures.acceptance.verdict)))
+        .Add("criterion", CriterionName(test.figures.acceptance.criterion));
 }

@@ -3,7 +3,6 @@
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 
-
 int SignalExit(int signal) {
     return 128 + signal;
 }

@@ -34,6 +34,7 @@ enum CommandBit : unsigned {
     kReportBit = 1u << 7,
     kBaselineBit = 1u << 8,
     kStopBit = 1u << 9,
+    kProcedureBit = 1u << 10,
 };
 constexpr unsigned kOnLine = kIdentifyBit | kStopBit | kBackupBit | kRestoreBit | kRunBit;
 // The commands that store a run under a test record.
@@ -104,9 +105,10 @@ constexpr CommandEntry kCommands[] = {
      "and the test record's options attach it to an asset.\n"},
     {Command::History, "history", kHistoryBit, "ASSET", Operands::One, "list an asset's tests",
      "Lists the tests of an asset, oldest first: date, purpose, test voltage, temperatures,\n"
-     "R at 1 min raw and corrected to the reference temperature, DAR, PI, the IEEE 43-2013\n"
-     "verdict for rotating machines, and the change of the corrected R at 1 min from the\n"
-     "baseline test; a test below half the baseline's (the history's setting) is flagged.\n"},
+     "R at 1 min raw and corrected to the reference temperature, DAR, PI, the verdict (IEEE\n"
+     "43-2013 for rotating machines, NETA's Table 100.1 for other kinds), and the change of\n"
+     "the corrected R at 1 min from the baseline test; a test below half the baseline's (the\n"
+     "history's setting) is flagged.\n"},
     {Command::Report, "report", kReportBit, nullptr, Operands::None,
      "write a PDF report of a test or an asset",
      "Writes a PDF report of one test (--test ID, as `history` lists it) or of an asset's\n"
@@ -116,6 +118,13 @@ constexpr CommandEntry kCommands[] = {
      "Marks a test (--test ID, as `history` lists it) as the baseline its asset's tests are\n"
      "compared with, as \"Mark as baseline\" in the History window does; a mark on another of\n"
      "the asset's tests is cleared. Without a mark, an asset's first test is its baseline.\n"},
+    {Command::Procedure, "procedure", kProcedureBit, "list | show NAME|FILE", Operands::Many,
+     "list the test procedures or show one",
+     "A test procedure is the runs that make one test of an asset: each at a measuring point\n"
+     "and a voltage, for a time, after a prompt for what to connect. `list` names those the\n"
+     "program brings and the user's own (TOML files in the procedures folder of the data\n"
+     "folder; one named as a built-in procedure is used in its place); `show` prints the steps\n"
+     "of one, by name or from a file, and refuses a wrong file with the line at fault.\n"},
 };
 
 // Takes an option's value into the test record; a message when it is wrong.
@@ -199,6 +208,7 @@ constexpr OptionEntry kOptions[] = {
      "a JSON object instead of key=value lines (testing: true or false)"},
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
     {"--json", nullptr, kHistoryBit, "the tests as one JSON array instead of aligned text"},
+    {"--json", nullptr, kProcedureBit, "JSON instead of aligned text"},
     {"--database", "URI", kUsingHistory,
      "the history: a SQLite file or postgresql://USER@HOST/NAME (default: see the manual)"},
     {"--test", "ID", kReportBit, "report this test"},

@@ -21,7 +21,8 @@ enum class Command {
     Import,
     History,
     Report,
-    Baseline
+    Baseline,
+    Procedure
 };
 
 // How `run` writes its records.

@@ -27,17 +27,7 @@ std::string PortsText(const std::vector<ListedPort>& ports) {
     for (const ListedPort& port : ports)
         rows.push_back({port.path, port.hardware ? "hardware" : "virtual", Known(port.description),
                         Known(port.manufacturer), Known(port.serialNumber), Known(port.byIdLink)});
-    std::array<std::size_t, kColumnCount> widths{};
-    for (const Row& row : rows)
-        for (std::size_t column = 0; column < kColumnCount; ++column)
-            widths[column] = std::max(widths[column], Columns(row[column]));
-    std::string text;
-    for (const Row& row : rows) {
-        for (std::size_t column = 0; column + 1 < kColumnCount; ++column)
-            text += Padded(row[column], widths[column]) + "  ";
-        text += row.back() + "\n";
-    }
-    return text;
+    return AlignedRows(rows);
 }
 
 std::string PortsJson(const std::vector<ListedPort>& ports) {

@@ -33,6 +33,8 @@ int Dispatch(const Options& options) {
         return RunReportCommand(options);
     case Command::Baseline:
         return RunBaselineCommand(options);
+    case Command::Procedure:
+        return RunProcedureCommand(options);
     case Command::None:
         break;
     }

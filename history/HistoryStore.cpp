@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "engine/Utf8Text.h"
+#include "history/RecordKeys.h"
 #include "history/SqliteFileCheck.h"
 #include "history/StoreLocation.h"
 #include "history/StoreSchema.h"
@@ -152,18 +153,24 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
     return testId;
 }
 
-// "SELECT <these> FROM tests t JOIN assets a ...": a StoredTest from column 0 on.
+// "SELECT <these> FROM tests t JOIN assets a ...": a StoredTest from column 0 on. The asset's
+// kind and rating tell the criterion of the stored verdict.
 QString StoredTestColumns() {
-    return QStringLiteral("t.id, a.asset_id, t.baseline, %1").arg(kTestColumns);
+    return QStringLiteral("t.id, a.asset_id, t.baseline, a.kind, a.rated_kv, %1").arg(kTestColumns);
 }
-constexpr int kTestColumnsFrom = 3;
+constexpr int kTestColumnsFrom = 5;
 
 StoredTest StoredTestAt(const QSqlQuery& query) {
     StoredTest test;
     test.id = query.value(0).toLongLong();
     test.assetId = query.value(1).toString().toStdString();
     test.baselineMarked = query.value(2).toInt() != 0;
+    Asset asset;
+    asset.kind = AssetKindFromKey(query.value(3).toString().toStdString()).value_or(asset.kind);
+    if (!query.value(4).isNull())
+        asset.ratedKv = query.value(4).toDouble();
     ReadTestColumns(query, kTestColumnsFrom, test);
+    ExplainStoredAcceptance(test.figures.acceptance, asset, test.conditions.testVolts);
     return test;
 }
 

@@ -19,6 +19,7 @@ TestFigures FiguresOfTest(const RunFigures& run, const TestRecord& record, doubl
     figures.correction = CorrectionFor(record, otherReferenceC);
     figures.r1minCorrected = Corrected(run.r60, figures.correction);
     figures.r10minCorrected = Corrected(run.r600, figures.correction);
-    figures.acceptance = AssessAcceptance(record.asset, figures.r1minCorrected, figures.pi);
+    figures.acceptance = AssessAcceptance(record.asset, figures.r1minCorrected, figures.pi,
+                                          record.conditions.testVolts);
     return figures;
 }

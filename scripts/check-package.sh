@@ -29,6 +29,9 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+for procedure in spot pi step-voltage motor-phases transformer; do
+    expected+=("/usr/share/kesto/procedures/$procedure.toml")
+done
 for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$listing" || fail "missing $path"
 done

@@ -33,6 +33,32 @@ bool IsIdentityField(std::string_view text) {
            });
 }
 
+// "500=2E9,1000=1.2E9": each voltage once, 1 to 1000 V, each resistance 1 kΩ to 1E15 Ω; empty
+// when anything is wrong.
+std::vector<VoltageResistance> ParseResistanceByVoltage(std::string_view text) {
+    constexpr double kLeastOhms = 1e3, kMostOhms = 1e15, kMostVolts = 1000;
+    std::vector<VoltageResistance> pairs;
+    for (bool more = !text.empty(); more;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view pair = text.substr(0, comma);
+        more = comma != std::string_view::npos;
+        text.remove_prefix(more ? comma + 1 : text.size());
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos)
+            return {};
+        const std::optional<double> volts = ParseNumber(pair.substr(0, equals));
+        const std::optional<double> ohms = ParseNumber(pair.substr(equals + 1));
+        const bool repeated = std::any_of(pairs.begin(), pairs.end(), [&](const auto& given) {
+            return volts && given.volts == *volts;
+        });
+        if (!volts || !ohms || *volts < 1 || *volts > kMostVolts || *ohms < kLeastOhms ||
+            *ohms > kMostOhms || repeated)
+            return {};
+        pairs.push_back({*volts, *ohms});
+    }
+    return pairs;
+}
+
 bool SetFlag(bool& flag) {
     flag = true;
     return true;
@@ -73,6 +99,11 @@ const std::vector<OptionEntry>& OptionEntries() {
              const std::optional<int> millis = ParseInteger(v);
              o.config.lineStep = Millis(millis.value_or(0));
              return millis && *millis >= 1 && *millis <= kMostDelayMillis;
+         }},
+        {"--resistance-by-voltage", true,
+         [](Options& o, std::string_view v) {
+             o.config.resistanceByVolts = ParseResistanceByVoltage(v);
+             return !o.config.resistanceByVolts.empty();
          }},
         {"--model", true,
          [](Options& o, std::string_view v) {
@@ -180,6 +211,10 @@ Line:
                      every line received (1 ... 60000), so a run is replayed as fast as the
                      other end sends and comes out the same each time; --log then stamps each
                      line with the seconds of that clock
+  --resistance-by-voltage V=OHMS[,V=OHMS]...
+                     the resistance the insulation climbs towards when tested at V volts, as
+                     insulation with cracks or contamination gives way at higher voltages, e.g.
+                     500=2E9,1000=1.2E9 (other voltages: 1E10, sound insulation)
   --model TEXT       model field of *IDN? (default ST5520)
   --serial TEXT      serial-number field of *IDN? (default 000123)
   --help             show this text

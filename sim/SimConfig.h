@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -29,6 +30,12 @@ struct Faults {
                                               // many result replies
 };
 
+// The resistance the insulation climbs towards when tested at a voltage.
+struct VoltageResistance {
+    double volts;
+    double ohms;
+};
+
 struct SimConfig {
     Identity identity;
     Faults faults;
@@ -37,6 +44,8 @@ struct SimConfig {
     // received, before the line is acted on: a run is replayed line by line, as fast as the
     // other end sends, and comes out the same every time.
     std::optional<Millis> lineStep;
+    // Insulation that gives way as the voltage rises; voltages not listed see sound insulation.
+    std::vector<VoltageResistance> resistanceByVolts;
 };
 
 inline constexpr Millis kSplitPause{150};

@@ -8,7 +8,8 @@
 
 namespace sim {
 
-TestRun::TestRun(double speed) : m_speed(speed) {}
+TestRun::TestRun(double speed, std::vector<VoltageResistance> resistanceByVolts)
+    : m_speed(speed), m_resistanceByVolts(std::move(resistanceByVolts)) {}
 
 bool TestRun::Start(const RunPlan& plan, Millis now) {
     if (PhaseAt(now) != RunPhase::Idle)
@@ -87,8 +88,13 @@ std::optional<double> TestRun::TestSecondsAt(Millis now) const {
 }
 
 std::optional<double> TestRun::ReadingAt(Millis now) const {
-    if (const std::optional<double> seconds = TestSecondsAt(now))
-        return InsulationOhms(*seconds);
+    if (const std::optional<double> seconds = TestSecondsAt(now)) {
+        const auto given = std::find_if(
+            m_resistanceByVolts.begin(), m_resistanceByVolts.end(),
+            [&](const VoltageResistance& entry) { return entry.volts == m_run->plan.volts; });
+        return InsulationOhmsTowards(
+            *seconds, given == m_resistanceByVolts.end() ? kSoundInsulationOhms : given->ohms);
+    }
     return m_previousReading;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include "sim/SimConfig.h"
 #include "sim/Time.h"
 
 #include <optional>
+#include <vector>
 
 namespace sim {
 
@@ -23,7 +25,7 @@ public:
     static constexpr double kRampSeconds = 1.0;
     static constexpr double kDischargeSeconds = 1.0;
 
-    explicit TestRun(double speed);
+    explicit TestRun(double speed, std::vector<VoltageResistance> resistanceByVolts = {});
 
     // Begins a run unless one is under way (the instrument ignores START then). True when begun.
     bool Start(const RunPlan& plan, Millis now);
@@ -55,6 +57,7 @@ private:
     double VoltsWhileTesting(const Run& run, double runSeconds) const;
 
     double m_speed;
+    std::vector<VoltageResistance> m_resistanceByVolts;
     std::optional<Run> m_run;
     std::optional<double> m_previousReading;
 };

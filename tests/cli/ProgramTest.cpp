@@ -209,7 +209,8 @@ TEST(ManualPage, HasEveryCommandOptionKeyAndExitCode) {
     ASSERT_FALSE(page.empty()) << KESTO_CLI_MANUAL;
     for (const Command command :
          {Command::Ports, Command::Identify, Command::Stop, Command::Backup, Command::Restore,
-          Command::Run, Command::Import, Command::History, Command::Report, Command::Baseline}) {
+          Command::Run, Command::Import, Command::History, Command::Report, Command::Baseline,
+          Command::Procedure}) {
         EXPECT_NE(page.find(".B " + std::string(CommandName(command))), std::string::npos)
             << CommandName(command);
         // Every option the command's help names.

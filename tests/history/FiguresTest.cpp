@@ -101,22 +101,80 @@ TEST(AssessAcceptance, AtEachBoundary) {
          "no corrected R1min"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AssessAcceptance(c.asset, c.r1min, c.pi).verdict, c.expected) << c.why;
+        EXPECT_EQ(AssessAcceptance(c.asset, c.r1min, c.pi, 1000).verdict, c.expected) << c.why;
 }
 
-TEST(AssessAcceptance, OtherKindsGetNoVerdictAndTheWaiverIsReported) {
-    for (AssetKind kind : {AssetKind::Cable, AssetKind::Transformer, AssetKind::Other}) {
-        Asset asset = Machine(WindingType::FormWoundAc, InsulationClass::F);
-        asset.kind = kind;
-        const Acceptance acceptance = AssessAcceptance(asset, 1 * kM, 0.5);
-        EXPECT_EQ(acceptance.verdict, Verdict::NotAssessed);
-        EXPECT_FALSE(acceptance.minimumOhms);
-    }
-    const Acceptance waived =
-        AssessAcceptance(Machine(WindingType::FormWoundAc, InsulationClass::F), 8000 * kM, 1.1);
+TEST(AssessAcceptance, TheWaiverIsReported) {
+    const Acceptance waived = AssessAcceptance(
+        Machine(WindingType::FormWoundAc, InsulationClass::F), 8000 * kM, 1.1, 1000);
+    EXPECT_EQ(waived.criterion, Criterion::Ieee43);
     EXPECT_TRUE(waived.piWaived);
     EXPECT_FALSE(waived.piMet);
     EXPECT_EQ(waived.resistanceMet, true);
+}
+
+Asset Apparatus(AssetKind kind, std::optional<double> ratedKv) {
+    Asset asset;
+    asset.kind = kind;
+    asset.ratedKv = ratedKv;
+    // Details of a machine's winding play no part for other kinds.
+    asset.winding = WindingType::RandomOrLowVoltage;
+    asset.insulationClass = InsulationClass::A;
+    return asset;
+}
+
+struct NetaCase {
+    const char* name;
+    AssetKind kind;
+    std::optional<double> ratedKv;
+    std::optional<double> r1minAt20;
+    std::optional<double> testVolts;
+    Verdict verdict;
+    NotAssessedWhy why;
+};
+
+class NetaAcceptance : public testing::TestWithParam<NetaCase> {};
+
+TEST_P(NetaAcceptance, ByRatedVoltageTestVoltageAndMinimum) {
+    const NetaCase& c = GetParam();
+    const Acceptance acceptance =
+        AssessAcceptance(Apparatus(c.kind, c.ratedKv), c.r1minAt20, 1.0, c.testVolts);
+    EXPECT_EQ(acceptance.criterion, Criterion::NetaTable100_1);
+    EXPECT_EQ(acceptance.verdict, c.verdict);
+    EXPECT_EQ(acceptance.why, c.why);
+    EXPECT_FALSE(acceptance.minimumPi) << "NETA's table has no PI minimum";
+}
+
+using K = AssetKind;
+using V = Verdict;
+using W = NotAssessedWhy;
+INSTANTIATE_TEST_SUITE_P(
+    Table100_1, NetaAcceptance,
+    testing::Values(
+        NetaCase{"Rated250AtMinimum", K::Cable, 0.25, 25 * kM, 500, V::Pass, W::None},
+        NetaCase{"Rated250BelowMinimum", K::Cable, 0.25, 24.9 * kM, 500, V::Fail, W::None},
+        NetaCase{"Rated250TestedAt250", K::Cable, 0.25, 1000 * kM, 250, V::NotAssessed,
+                 W::TestedBelowTableVoltage},
+        NetaCase{"Rated251AsksAThousandVolts", K::Transformer, 0.251, 1000 * kM, 500,
+                 V::NotAssessed, W::TestedBelowTableVoltage},
+        NetaCase{"Rated600AtMinimum", K::Transformer, 0.6, 100 * kM, 1000, V::Pass, W::None},
+        NetaCase{"Rated600BelowMinimum", K::Transformer, 0.6, 99.9 * kM, 1000, V::Fail, W::None},
+        NetaCase{"Rated1000AtMinimum", K::Other, 1.0, 100 * kM, 1000, V::Pass, W::None},
+        NetaCase{"Rated1001Asks500Megohms", K::Other, 1.001, 499 * kM, 1000, V::Fail, W::None},
+        NetaCase{"Rated2500AtMinimum", K::Cable, 2.5, 500 * kM, 1000, V::Pass, W::None},
+        NetaCase{"RatedAbove2500", K::Cable, 2.501, 10000 * kM, 1000, V::NotAssessed,
+                 W::RatedAboveTable},
+        NetaCase{"RatingUnknown", K::Cable, std::nullopt, 1000 * kM, 1000, V::NotAssessed, W::None},
+        NetaCase{"TestVoltageUnknown", K::Cable, 0.4, 1000 * kM, std::nullopt, V::NotAssessed,
+                 W::None},
+        NetaCase{"NoReading", K::Cable, 0.4, std::nullopt, 1000, V::NotAssessed, W::None}),
+    [](const testing::TestParamInfo<NetaCase>& info) { return std::string(info.param.name); });
+
+TEST(NetaMinimumFor, GivesTheTestVoltageTheTableAsks) {
+    EXPECT_DOUBLE_EQ(NetaMinimumFor(250)->testVolts, 500);
+    EXPECT_DOUBLE_EQ(NetaMinimumFor(251)->testVolts, 1000);
+    EXPECT_DOUBLE_EQ(NetaMinimumFor(2500)->minimumOhms, 500 * kM);
+    EXPECT_FALSE(NetaMinimumFor(2501));
 }
 
 TEST(Compare, FlagsAFallBelowTheShareOfTheBaseline) {

@@ -34,7 +34,8 @@ auto Fields(const TestFigures& f) {
     return std::tie(f.r1min, f.r10min, f.dar, f.pi, f.correction.factor, f.correction.referenceC,
                     f.correction.typed, f.r1minCorrected, f.r10minCorrected, f.acceptance.verdict,
                     f.acceptance.minimumOhms, f.acceptance.minimumPi, f.acceptance.piWaived,
-                    f.acceptance.resistanceMet, f.acceptance.piMet);
+                    f.acceptance.resistanceMet, f.acceptance.piMet, f.acceptance.criterion,
+                    f.acceptance.why, f.acceptance.tableTestVolts);
 }
 
 std::set<std::string> Ids(const std::vector<AssetSummary>& found) {
@@ -110,6 +111,37 @@ TEST_P(StoreOnBackend, KeepsEveryFieldOfATestAndItsReadingsExactly) {
     const std::optional<TestRecord> last = store.LastRecord(record.asset.id);
     ASSERT_TRUE(last);
     EXPECT_EQ(Fields(last->conditions), Fields(record.conditions));
+}
+
+TEST_P(StoreOnBackend, AStoredTestOfAnyKindReadsBackItsCriterionAndWhyItWasNotAssessed) {
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(NewLocation())) << store.Error().detail;
+    struct Case {
+        AssetKind kind;
+        std::optional<double> ratedKv;
+        double testVolts;
+        NotAssessedWhy why;
+    };
+    int runs = 0;
+    for (const Case& c :
+         {Case{AssetKind::RotatingMachine, 0.4, 500, NotAssessedWhy::None},
+          Case{AssetKind::Cable, 0.4, 1000, NotAssessedWhy::None},
+          Case{AssetKind::Cable, 0.4, 500, NotAssessedWhy::TestedBelowTableVoltage},
+          Case{AssetKind::Transformer, 11, 1000, NotAssessedWhy::RatedAboveTable}}) {
+        TestRecord record = FullRecord("A-" + std::to_string(++runs));
+        record.asset.kind = c.kind;
+        record.asset.ratedKv = c.ratedKv;
+        record.conditions.testVolts = c.testVolts;
+        const TestRun run = SampleRun("run-" + std::to_string(runs), 600);
+        const std::optional<std::int64_t> id = store.StoreTest(record, run, kOtherReferenceC);
+        ASSERT_TRUE(id) << store.Error().detail;
+        const TestFigures figures = FiguresOfTest(run.Figures(), record, kOtherReferenceC);
+        EXPECT_EQ(figures.acceptance.why, c.why);
+        EXPECT_EQ(figures.acceptance.criterion, CriterionFor(c.kind));
+        const std::optional<StoredTest> test = store.Test(*id);
+        ASSERT_TRUE(test);
+        EXPECT_EQ(Fields(test->figures), Fields(figures)) << runs;
+    }
 }
 
 TEST_P(StoreOnBackend, StoresARunOnceUnderItsKey) {

@@ -70,19 +70,47 @@ TEST(TestReport, NamesTheAssetTheCorrectedResistanceThePiAndTheVerdict) {
     PdfPagesAsPng(pdf, ScreenshotDir(), QStringLiteral("test_report"));
 }
 
-TEST(TestReport, OtherKindsGetNoVerdictFromTheStandard) {
+struct OtherKindCase {
+    const char* name;
+    std::optional<double> ratedKv;
+    double testVolts;
+    const char* says;
+    const char* verdict;
+};
+
+class OtherKindReport : public testing::TestWithParam<OtherKindCase> {};
+
+TEST_P(OtherKindReport, JudgesByNetasTableAndSaysWhyWhenItCannot) {
+    const OtherKindCase& c = GetParam();
     TempDir dir;
     const std::string pdf = (dir.path() / "cable.pdf").string();
     Series series = YearlyTests(1, 1);
     series.records[0].asset.kind = AssetKind::Cable;
-    TestReportData data = ReportOfTest(series, 0);
+    series.records[0].asset.ratedKv = c.ratedKv;
+    series.records[0].conditions.testVolts = c.testVolts;
+    const TestReportData data = ReportOfTest(series, 0);
     ASSERT_TRUE(WriteTestReport(data, pdf));
     const QString text = PdfText(pdf).simplified();
-    EXPECT_TRUE(text.contains(QStringLiteral("no pass or fail from the standard")))
-        << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("PASS")));
-    EXPECT_FALSE(text.contains(QStringLiteral("FAIL")));
+    for (const char* expected :
+         {"Acceptance by ANSI/NETA ATS and MTS, Table 100.1", c.says, c.verdict})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Acceptance by IEEE"))) << text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cable, OtherKindReport,
+    testing::Values(
+        OtherKindCase{"TestedAtTheTablesVoltage", 0.4, 1000,
+                      "R at 1 min at 20 °C ≥ 100 MΩ, tested at 1000 V or more (rated 400 V)",
+                      "PASS"},
+        OtherKindCase{"TestedBelowIt", 0.4, 500,
+                      "not assessed: tested at 500 V, below the table's 1000 V", "NOT ASSESSED"},
+        OtherKindCase{"RatedAboveTheTable", 11, 1000, "for a rating above 2,500 V the table asks",
+                      "NOT ASSESSED"},
+        OtherKindCase{"RatingUnknown", std::nullopt, 1000, "the rated voltage is not given",
+                      "NOT ASSESSED"}),
+    [](const testing::TestParamInfo<OtherKindCase>& info) { return std::string(info.param.name); });
 
 TEST(AssetReport, ListsEveryTestOverPagesThatAreAllNumbered) {
     TempDir dir;

@@ -35,6 +35,25 @@ protected:
     Instrument instrument{config};
 };
 
+// Insulation that gives way at higher voltages: each test climbs towards the resistance given
+// for its voltage; a voltage not given sees sound insulation.
+TEST(ResistanceByVoltage, EachTestClimbsTowardsTheResistanceOfItsVoltage) {
+    SimConfig config;
+    config.resistanceByVolts = {{500, 2e9}, {1000, 2e8}};
+    Instrument instrument{config};
+    const auto rAtOneMinute = [&](const char* voltage, double start) {
+        for (const char* command : {voltage, ":MTIMER 61", ":DTIMER 0", ":START"})
+            instrument.Handle(command, AtSeconds(start));
+        return ParseNumber(instrument.Handle(":RRESULT?", AtSeconds(start + 61)).value()).value();
+    };
+    const double at500 = rAtOneMinute(":VOLTAGE 500", 0);
+    const double at1000 = rAtOneMinute(":VOLTAGE 1000", 100);
+    const double at250 = rAtOneMinute(":VOLTAGE 250", 200);
+    EXPECT_NEAR(at1000 / at500, 0.1, 0.001);
+    EXPECT_NEAR(at250 / at500, 5, 0.01);
+    EXPECT_LT(at500, 2e9);
+}
+
 TEST_F(TestRunTimeline, DelayTestDischargeStop) {
     Send(":DTIMER 2", 0);
     Send(":MTIMER 5", 0);
