@@ -90,7 +90,8 @@ const std::vector<Instrument::Action>& Instrument::Actions() {
     return actions;
 }
 
-Instrument::Instrument(const SimConfig& config) : m_config(config), m_run(config.speed, config.resistanceByVolts) {}
+Instrument::Instrument(const SimConfig& config)
+    : m_config(config), m_run(config.speed, config.resistanceByVolts) {}
 
 std::optional<std::string> Instrument::Handle(std::string_view line, Millis now) {
     const std::optional<CommandLine> command = ParseCommandLine(line);
