@@ -67,6 +67,24 @@ QJsonObject AssetJson(const Asset& asset) {
     return object;
 }
 
+const char* CriterionName(Criterion criterion) {
+    return criterion == Criterion::Ieee43 ? "IEEE 43-2013" : "ANSI/NETA ATS and MTS, Table 100.1";
+}
+
+std::string NotAssessedNote(const Acceptance& acceptance) {
+    switch (acceptance.why) {
+    case NotAssessedWhy::RatedAboveTable:
+        return ": rated above 2,500 V, the table asks a test voltage above the instrument's 1,000 "
+               "V";
+    case NotAssessedWhy::TestedBelowTableVoltage:
+        return Format(": tested below the %.0f V the table asks for the rating",
+                      acceptance.tableTestVolts.value_or(0));
+    case NotAssessedWhy::None:
+        break;
+    }
+    return {};
+}
+
 QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     const TestFigures& f = test.figures;
     QJsonObject object;
@@ -88,6 +106,7 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["dar"] = JsonNumber(f.dar);
     object["pi"] = JsonNumber(f.pi);
     object["verdict"] = JsonString(KeyOf(f.acceptance.verdict));
+    object["criterion"] = CriterionName(f.acceptance.criterion);
     object["baseline_in_use"] = comparison.baselineInUse;
     object["baseline_marked"] = test.baselineMarked;
     object["duration_s"] = test.durationSeconds;
@@ -111,28 +130,6 @@ const char* VerdictWord(Verdict verdict) {
     }
     return "not assessed";
 }
-
-namespace {
-
-const char* CriterionName(Criterion criterion) {
-    return criterion == Criterion::Ieee43 ? "IEEE 43-2013" : "ANSI/NETA ATS and MTS, Table 100.1";
-}
-
-std::string NotAssessedNote(const Acceptance& acceptance) {
-    switch (acceptance.why) {
-    case NotAssessedWhy::RatedAboveTable:
-        return ": rated above 2,500 V, the table asks a test voltage above the instrument's 1,000 "
-               "V";
-    case NotAssessedWhy::TestedBelowTableVoltage:
-        return Format(": tested below the %.0f V the table asks for the rating",
-                      acceptance.tableTestVolts.value_or(0));
-    case NotAssessedWhy::None:
-        break;
-    }
-    return {};
-}
-
-} // namespace
 
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons) {

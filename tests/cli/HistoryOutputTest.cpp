@@ -94,4 +94,36 @@ INSTANTIATE_TEST_SUITE_P(Marks, HistoryBaseline,
                              return std::string(info.param.name);
                          });
 
+// The verdict names the criterion it was judged by, and says why a test was not assessed.
+TEST(StoredTestOutput, NamesTheCriterionAndWhyATestWasNotAssessed) {
+    StoredTest test;
+    test.id = 3;
+    test.assetId = "C-1";
+    Acceptance& acceptance = test.figures.acceptance;
+    acceptance.criterion = Criterion::NetaTable100_1;
+    acceptance.why = NotAssessedWhy::TestedBelowTableVoltage;
+    acceptance.tableTestVolts = 1000;
+    EXPECT_NE(StoredTestText(test).find("Verdict (ANSI/NETA ATS and MTS, Table 100.1)  not "
+                                        "assessed: tested below the 1000 V the table asks"),
+              std::string::npos)
+        << StoredTestText(test);
+    Asset asset;
+    asset.id = "C-1";
+    asset.kind = AssetKind::Cable;
+    const QJsonArray json =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(HistoryJson(asset, {test}, CompareTests({test}, 0.5))))
+            .object()
+            .value("tests")
+            .toArray();
+    ASSERT_EQ(json.size(), 1);
+    EXPECT_EQ(json[0].toObject().value("criterion").toString(),
+              "ANSI/NETA ATS and MTS, Table 100.1");
+
+    acceptance = Acceptance{};
+    acceptance.verdict = Verdict::Pass;
+    EXPECT_NE(StoredTestText(test).find("Verdict (IEEE 43-2013)  pass\n"), std::string::npos)
+        << StoredTestText(test);
+}
+
 } // namespace

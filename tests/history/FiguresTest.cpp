@@ -133,6 +133,10 @@ struct NetaCase {
     NotAssessedWhy why;
 };
 
+void PrintTo(const NetaCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class NetaAcceptance : public testing::TestWithParam<NetaCase> {};
 
 TEST_P(NetaAcceptance, ByRatedVoltageTestVoltageAndMinimum) {

@@ -78,6 +78,10 @@ struct OtherKindCase {
     const char* verdict;
 };
 
+void PrintTo(const OtherKindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OtherKindReport : public testing::TestWithParam<OtherKindCase> {};
 
 TEST_P(OtherKindReport, JudgesByNetasTableAndSaysWhyWhenItCannot) {

@@ -59,6 +59,10 @@ struct Refused {
     const char* says;
 };
 
+void PrintTo(const Refused& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RefusedFile : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedFile, NamesTheLineAndTheKey) {

@@ -23,6 +23,10 @@ struct EndingCase {
     StepEnding ending;
 };
 
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StepEndings : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(StepEndings, FollowTheRun) {
