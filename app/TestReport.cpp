@@ -122,28 +122,23 @@ QString MetText(const std::optional<bool>& met) {
 }
 
 // Other kinds of asset, by NETA's table of minimum insulation resistance for the rated voltage.
-// The row is looked up again, so that a test stored before such tests were assessed shows the
-// minimum beside its verdict too.
 QString NetaAcceptanceBlock(const Asset& asset, const Acceptance& acceptance,
                             const std::optional<double>& testVolts) {
     QString minimum = ReportText("no minimum: the rated voltage is not given");
+    if (acceptance.why == NotAssessedWhy::RatedAboveTable)
+        minimum = ReportText("not assessed: for a rating above 2,500 V the table asks a test "
+                             "voltage above the 1,000 V this instrument gives");
+    else if (acceptance.minimumOhms && acceptance.tableTestVolts && asset.ratedKv)
+        minimum = ReportText("R at 1 min at 20 °C ≥ %1, tested at %2 V or more (rated %3 V)")
+                      .arg(OhmsFigure(acceptance.minimumOhms))
+                      .arg(*acceptance.tableTestVolts, 0, 'f', 0)
+                      .arg(*asset.ratedKv * 1000, 0, 'f', 0);
     QString result = MetText(acceptance.resistanceMet);
-    if (asset.ratedKv) {
-        const double ratedVolts = *asset.ratedKv * 1000;
-        if (const std::optional<NetaMinimum> row = NetaMinimumFor(ratedVolts)) {
-            minimum = ReportText("R at 1 min at 20 °C ≥ %1, tested at %2 V or more (rated %3 V)")
-                          .arg(OhmsFigure(row->minimumOhms))
-                          .arg(row->testVolts, 0, 'f', 0)
-                          .arg(ratedVolts, 0, 'f', 0);
-            if (testVolts && *testVolts < row->testVolts)
-                result = ReportText("not assessed: tested at %1 V, below the table's %2 V")
-                             .arg(*testVolts, 0, 'f', 0)
-                             .arg(row->testVolts, 0, 'f', 0);
-        } else {
-            minimum = ReportText("not assessed: for a rating above 2,500 V the table asks a test "
-                                 "voltage above the 1,000 V this instrument gives");
-        }
-    }
+    if (acceptance.why == NotAssessedWhy::TestedBelowTableVoltage && testVolts &&
+        acceptance.tableTestVolts)
+        result = ReportText("not assessed: tested at %1 V, below the table's %2 V")
+                     .arg(*testVolts, 0, 'f', 0)
+                     .arg(*acceptance.tableTestVolts, 0, 'f', 0);
     return Table(ReportText("Acceptance by ANSI/NETA ATS and MTS, Table 100.1"),
                  {{ReportText("Insulation resistance"),
                    QStringLiteral("%1: <b>%2</b>").arg(minimum, result)},

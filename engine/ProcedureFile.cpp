@@ -149,8 +149,7 @@ std::variant<Procedure, ProcedureFileError> ReadProcedure(const toml::table& fil
     for (const toml::node& node : *list) {
         auto step = ReadStep(*node.as_table());
         if (auto* error = std::get_if<ProcedureFileError>(&step)) {
-            error->message = "step " + std::to_string(procedure.steps.size() + 1) + ", " +
-                             error->key + ": " + error->message;
+            error->step = static_cast<int>(procedure.steps.size()) + 1;
             return *error;
         }
         procedure.steps.push_back(std::get<ProcedureStep>(step));
@@ -164,9 +163,10 @@ std::string ErrorText(const std::string& source, const ProcedureFileError& error
     std::string text = source;
     if (error.line > 0)
         text.append(1, ':').append(std::to_string(error.line));
-    const bool inStep = error.message.rfind("step ", 0) == 0;
     text += ": ";
-    if (!error.key.empty() && !inStep)
+    if (error.step > 0)
+        text += "step " + std::to_string(error.step) + ", ";
+    if (!error.key.empty())
         text += error.key + ": ";
     return text + error.message;
 }
@@ -199,13 +199,11 @@ std::variant<Procedure, ProcedureFileError> ReadProcedureFile(const std::string&
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return ProcedureFileError{0, {}, "is not a file"};
+    if (std::filesystem::file_size(path, error) > kLargestFile)
+        return ProcedureFileError{0, {}, "larger than 1 MiB: not a procedure file"};
     std::ifstream file(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
     if (!file)
         return ProcedureFileError{0, {}, "cannot be read"};
-    std::string text(kLargestFile + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > kLargestFile)
-        return ProcedureFileError{0, {}, "larger than 1 MiB: not a procedure file"};
     return ParseProcedure(text);
 }

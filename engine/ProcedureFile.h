@@ -22,6 +22,7 @@ struct ProcedureFileError {
     int line = 0;    // 1-based; 0 when the error has no place in the file
     std::string key; // the key at fault; empty for a syntax error
     std::string message;
+    int step = 0; // the step the key belongs to, from 1; 0 for a key of the procedure
 };
 
 // "file.toml:12: step 2, duration: ..." as the command line and the window show it.

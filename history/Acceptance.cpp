@@ -109,6 +109,9 @@ void ExplainStoredAcceptance(Acceptance& stored, const Asset& asset,
         return;
     const Acceptance terms = NetaTerms(asset, testVolts);
     stored.tableTestVolts = terms.tableTestVolts;
+    // A test stored before other kinds were assessed has no minimum of its own.
+    if (!stored.minimumOhms)
+        stored.minimumOhms = terms.minimumOhms;
     if (stored.verdict == Verdict::NotAssessed)
         stored.why = terms.why;
 }

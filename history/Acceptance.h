@@ -8,7 +8,7 @@
 //   against the minimum for the winding type, and the polarisation index against the minimum for
 //   the insulation class, waived when that resistance exceeds 5,000 MΩ.
 // - Every other kind, by the minimum insulation resistance of NETA's acceptance and maintenance
-//   testing specifications (ANSI/NETA ATS and MTS, Table 100.1): by the rated voltage, a test
+//   testing standards (ANSI/NETA ATS and MTS, Table 100.1): by the rated voltage, a test
 //   voltage and the minimum 1 min resistance corrected to 20 °C. Ratings above 2,500 V ask a test
 //   voltage this instrument cannot give, so they are not assessed; neither is a test made below
 //   the table's voltage.
@@ -65,6 +65,6 @@ Acceptance AssessAcceptance(const Asset& asset, std::optional<double> r1minCorre
                             std::optional<double> pi, std::optional<double> testVolts);
 
 // What a stored verdict leaves out, from the asset and the test voltage: the criterion of the
-// asset's kind and, for a test not assessed, why.
+// asset's kind, NETA's minimum and test voltage, and, for a test not assessed, why.
 void ExplainStoredAcceptance(Acceptance& stored, const Asset& asset,
                              std::optional<double> testVolts);
