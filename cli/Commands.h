@@ -39,3 +39,5 @@ int RunBaselineCommand(const Options& options);
 
 // procedure list [--json] | procedure show NAME|FILE [--json] (ProcedureCommands.cpp)
 int RunProcedureCommand(const Options& options);
+// procedure run NAME|FILE --port P [...] (ProcedureRun.cpp)
+int RunProcedure(const Options& options, const std::string& nameOrPath);

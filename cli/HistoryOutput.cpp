@@ -67,24 +67,6 @@ QJsonObject AssetJson(const Asset& asset) {
     return object;
 }
 
-const char* CriterionName(Criterion criterion) {
-    return criterion == Criterion::Ieee43 ? "IEEE 43-2013" : "ANSI/NETA ATS and MTS, Table 100.1";
-}
-
-std::string NotAssessedNote(const Acceptance& acceptance) {
-    switch (acceptance.why) {
-    case NotAssessedWhy::RatedAboveTable:
-        return ": rated above 2,500 V, the table asks a test voltage above the instrument's 1,000 "
-               "V";
-    case NotAssessedWhy::TestedBelowTableVoltage:
-        return Format(": tested below the %.0f V the table asks for the rating",
-                      acceptance.tableTestVolts.value_or(0));
-    case NotAssessedWhy::None:
-        break;
-    }
-    return {};
-}
-
 QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     const TestFigures& f = test.figures;
     QJsonObject object;
@@ -118,6 +100,24 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
 }
 
 } // namespace
+
+const char* CriterionName(Criterion criterion) {
+    return criterion == Criterion::Ieee43 ? "IEEE 43-2013" : "ANSI/NETA ATS and MTS, Table 100.1";
+}
+
+std::string NotAssessedNote(const Acceptance& acceptance) {
+    switch (acceptance.why) {
+    case NotAssessedWhy::RatedAboveTable:
+        return ": rated above 2,500 V, the table asks a test voltage above the instrument's 1,000 "
+               "V";
+    case NotAssessedWhy::TestedBelowTableVoltage:
+        return Format(": tested below the %.0f V the table asks for the rating",
+                      acceptance.tableTestVolts.value_or(0));
+    case NotAssessedWhy::None:
+        break;
+    }
+    return {};
+}
 
 const char* VerdictWord(Verdict verdict) {
     switch (verdict) {

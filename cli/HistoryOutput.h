@@ -12,6 +12,10 @@
 
 // "pass", "fail", "not assessed".
 const char* VerdictWord(Verdict verdict);
+// "IEEE 43-2013", or NETA's table.
+const char* CriterionName(Criterion criterion);
+// Why a test was not assessed besides a missing figure (": rated above ..."), or empty.
+std::string NotAssessedNote(const Acceptance& acceptance);
 
 // One aligned row per test under a header, oldest first; `comparisons` runs parallel to `tests`.
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,

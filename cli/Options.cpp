@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "engine/ProcedureFile.h"
+
 #include "cli/ExitCodes.h"
 #include "engine/Format.h"
 #include "history/RecordKeys.h"
@@ -38,7 +40,7 @@ enum CommandBit : unsigned {
 };
 constexpr unsigned kOnLine = kIdentifyBit | kStopBit | kBackupBit | kRestoreBit | kRunBit;
 // The commands that store a run under a test record.
-constexpr unsigned kRecording = kRunBit | kImportBit;
+constexpr unsigned kRecording = kRunBit | kImportBit | kProcedureBit;
 constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit;
 
 // How many operands a command takes.
@@ -118,13 +120,22 @@ constexpr CommandEntry kCommands[] = {
      "Marks a test (--test ID, as `history` lists it) as the baseline its asset's tests are\n"
      "compared with, as \"Mark as baseline\" in the History window does; a mark on another of\n"
      "the asset's tests is cleared. Without a mark, an asset's first test is its baseline.\n"},
-    {Command::Procedure, "procedure", kProcedureBit, "list | show NAME|FILE", Operands::Many,
-     "list the test procedures or show one",
+    {Command::Procedure, "procedure", kProcedureBit, "list | show NAME|FILE | run NAME|FILE",
+     Operands::Many, "list, show or run the test procedures",
      "A test procedure is the runs that make one test of an asset: each at a measuring point\n"
      "and a voltage, for a time, after a prompt for what to connect. `list` names those the\n"
      "program brings and the user's own (TOML files in the procedures folder of the data\n"
      "folder; one named as a built-in procedure is used in its place); `show` prints the steps\n"
-     "of one, by name or from a file, and refuses a wrong file with the line at fault.\n"},
+     "of one, by name or from a file, and refuses a wrong file with the line at fault.\n"
+     "`run` runs one on the instrument on --port: each step sets its voltage and measure time\n"
+     "and runs as `run` does; a prompt is asked on the terminal (Enter goes on, q aborts) only\n"
+     "once the instrument reports the stop state, or confirmed by --confirm-with's command. A\n"
+     "step that ends early or breaks down (a reading below a tenth of the one before) ends\n"
+     "the procedure; a reading below the lower limit never leads to a higher voltage. The\n"
+     "voltage and measure time are sent back as found at the end. With --asset each step is\n"
+     "stored as a measurement of one test. Exit 9 when the verdict is fail or a flag is\n"
+     "raised: a step-voltage drop of more than 25 %, phases more than 2 times apart, a step\n"
+     "ended early (the history's settings hold the two limits).\n"},
 };
 
 // Takes an option's value into the test record; a message when it is wrong.
@@ -193,8 +204,9 @@ std::string TakeDate(const char* name, const std::string& value, std::string& fi
 
 // A name may take a row per group of commands, where its meaning differs between them.
 constexpr OptionEntry kOptions[] = {
-    {"--port", "P", kOnLine, "the serial port, as `ports` lists it"},
-    {"--rate", "R", kOnLine, "the line rate the instrument is set to, in bit/s (default 9600)"},
+    {"--port", "P", kOnLine | kProcedureBit, "the serial port, as `ports` lists it"},
+    {"--rate", "R", kOnLine | kProcedureBit,
+     "the line rate the instrument is set to, in bit/s (default 9600)"},
     {"--restore", "FILE", kRunBit, "send the settings of a backup file before the run"},
     {"--set", "KEY=VALUE", kRunBit, "send one setting before the run; may be repeated"},
     {"--interval", "S", kRunBit, "seconds between result polls, 1 to 9999 (default 1)"},
@@ -209,6 +221,12 @@ constexpr OptionEntry kOptions[] = {
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
     {"--json", nullptr, kHistoryBit, "the tests as one JSON array instead of aligned text"},
     {"--json", nullptr, kProcedureBit, "JSON instead of aligned text"},
+    {"--out", "DIR", kProcedureBit, "run: write each step's records to DIR as CSV"},
+    {"--voltage", "POINT=V", kProcedureBit,
+     "run: the test voltage of the steps at POINT that the procedure asks for; may be repeated"},
+    {"--confirm-with", "CMD", kProcedureBit,
+     "run: instead of asking on the terminal, run CMD before each step with a prompt (the point "
+     "in KESTO_POINT, the prompt in KESTO_PROMPT); the step starts only if it exits 0"},
     {"--database", "URI", kUsingHistory,
      "the history: a SQLite file or postgresql://USER@HOST/NAME (default: see the manual)"},
     {"--test", "ID", kReportBit, "report this test"},
@@ -392,7 +410,7 @@ private:
             } else {
                 return Format("%s needs a value: %s %s", name.c_str(), name.c_str(), option->value);
             }
-            if (name != "--set" && !m_seen.insert(name).second)
+            if (name != "--set" && name != "--voltage" && !m_seen.insert(name).second)
                 return Format("%s is given twice", name.c_str());
             if (std::string error = Take(*option, value, options); !error.empty())
                 return error;
@@ -439,6 +457,10 @@ private:
             return TakeDuration(option.name, value, kMostReconnectHours, options.reconnectSeconds);
         } else if (name == "--out") {
             options.out = value;
+        } else if (name == "--confirm-with") {
+            options.confirmWith = value;
+        } else if (name == "--voltage") {
+            return TakePointVoltage(value, options.pointVolts);
         } else if (name == "--database") {
             options.database = value;
         } else if (name == "--test") {
@@ -456,6 +478,20 @@ private:
             else
                 return Format("--format takes csv or jsonl, not '%s'", value.c_str());
         }
+        return {};
+    }
+
+    // POINT=V: one of the instrument's test voltages for a measuring point.
+    static std::string TakePointVoltage(const std::string& value,
+                                        std::map<std::string, int>& pointVolts) {
+        const std::size_t equals = value.rfind('=');
+        const std::optional<std::int64_t> volts =
+            equals == std::string::npos ? std::nullopt : WholeNumber(value.substr(equals + 1));
+        if (equals == 0 || !volts || !IsTestVoltage(static_cast<int>(*volts)))
+            return Format("--voltage takes POINT=V with V one of %s, not '%s'",
+                          TestVoltagesText().c_str(), value.c_str());
+        if (!pointVolts.emplace(value.substr(0, equals), static_cast<int>(*volts)).second)
+            return Format("--voltage %s is given twice", value.substr(0, equals).c_str());
         return {};
     }
 
@@ -485,8 +521,9 @@ private:
         options.operands = operands;
         if (entry.operands == Operands::One)
             options.file = operands.front();
-        if ((entry.bit & kOnLine) && options.port.empty())
-            return Format("%s needs --port P", entry.name);
+        const bool procedureRun = (entry.bit & kProcedureBit) && operands.front() == "run";
+        if (((entry.bit & kOnLine) || procedureRun) && options.port.empty())
+            return Format("%s needs --port P", procedureRun ? "procedure run" : entry.name);
         if ((entry.bit & kReportBit) &&
             (options.testId.has_value() == !options.reportAsset.empty()))
             return "report needs either --test ID or --asset ASSET";
@@ -527,7 +564,9 @@ std::string UsageLines(const CommandEntry& entry) {
         }
         if (!required)
             word += ']';
-        if (std::string_view(option.name) == "--set") // the one option given more than once
+        // The options given more than once.
+        if (std::string_view(option.name) == "--set" ||
+            std::string_view(option.name) == "--voltage")
             word += "...";
         words.push_back(word);
     }

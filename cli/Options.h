@@ -3,6 +3,7 @@
 #include "history/TestRecord.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ struct Options {
     std::optional<std::string> database; // --database; else KESTO_DATABASE or the setting
     std::optional<std::int64_t> testId;  // report and baseline --test
     std::string reportAsset;             // report --asset
+    // procedure run --voltage POINT=V: the voltages of the steps that ask for theirs.
+    std::map<std::string, int> pointVolts;
+    std::string confirmWith; // procedure run --confirm-with CMD
 };
 
 // The options, or a usage error: one line without the program's name.

@@ -49,6 +49,8 @@ int RunProcedureCommand(const Options& options) {
         return ListProcedures(options);
     if (operands[0] == "show" && operands.size() == 2)
         return ShowProcedure(options, operands[1]);
-    Fail("procedure takes `list` or `show NAME|FILE`");
+    if (operands[0] == "run" && operands.size() == 2)
+        return RunProcedure(options, operands[1]);
+    Fail("procedure takes `list`, `show NAME|FILE` or `run NAME|FILE`");
     return kExitUsage;
 }

@@ -43,13 +43,21 @@ void ProgressLine::Show(double elapsedSeconds, const RunRecord* last, int record
 }
 
 void ProgressLine::Warn(std::string_view message) {
+    Line("kesto-cli: warning: " + std::string(message));
+}
+
+void ProgressLine::Note(std::string_view message) {
+    if (m_terminal)
+        Line(message);
+}
+
+void ProgressLine::Line(std::string_view message) {
     std::string text;
     if (!m_line.empty()) { // blanks over the progress line, then back to its start
         text += '\r';
         text.append(m_shownColumns, ' ');
         text += '\r';
     }
-    text += "kesto-cli: warning: ";
     text += message;
     text += "\n";
     if (!m_line.empty())

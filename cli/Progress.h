@@ -21,11 +21,14 @@ public:
     void Show(double elapsedSeconds, const RunRecord* last, int records);
     // A warning on a line of its own; the progress line comes back under it.
     void Warn(std::string_view message);
+    // News of the work on a line of its own, only on a terminal (as the progress line).
+    void Note(std::string_view message);
     // Leaves the shown line as it stands and moves below it.
     void End();
 
 private:
     void Put(const std::string& text);
+    void Line(std::string_view text);
 
     std::FILE* m_out;
     bool m_terminal;

@@ -9,17 +9,16 @@
 #include "cli/JsonText.h"
 #include "cli/Progress.h"
 #include "cli/RecordOutput.h"
+#include "cli/RunTaking.h"
 #include "engine/Format.h"
 #include "engine/SendKinds.h"
 #include "engine/SettingCommands.h"
-#include "engine/StoredSettings.h"
 #include "history/RunArchiver.h"
 
 #include <QFile>
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,22 +36,10 @@ constexpr std::int64_t kStopGraceSeconds = 5;
 // The options' --set values, each sent on a tick of its own as an operator picks them, and
 // kept in the members as the window's boxes keep them.
 std::optional<int> ApplySettings(CliSession& session, const Options& options) {
-    SessionState& state = session.State();
-    std::deque<SettingAssignment> pending(options.settings.begin(), options.settings.end());
-    session.OnEachTick([&] {
-        if (pending.empty())
-            return;
-        SettingAssignment next = pending.front();
-        pending.pop_front();
-        for (const StoredSetting& setting : kStoredSettings)
-            if (next.command.starts_with(setting.keyword))
-                state.*setting.member = next.value;
-        session.Engine().SendCommand(next.command, SendKind::Operator);
-    });
-    const std::optional<int> exit =
-        Stopped(session, session.Await([&] { return pending.empty(); }), options.port);
-    session.OnEachTick({});
-    return exit;
+    for (const SettingAssignment& setting : options.settings)
+        session.Engine().QueueSetting(setting.command, setting.value);
+    return Stopped(session, session.Await([&] { return !session.Engine().SettingsQueued(); }),
+                   options.port);
 }
 
 // Where the records go: the file named, or standard output; named as messages name it.
@@ -96,110 +83,6 @@ OutputFailure OutputFailureOf(const RecordDestination& destination) {
     return {"cannot write the records to " + destination.name + ": " +
                 destination.file->errorString().toStdString(),
             kExitFileRefused};
-}
-
-// With --asset, the history the run goes to; the run is taken even when it cannot be opened,
-// since its journal keeps it for an import later.
-std::unique_ptr<RunArchiver> OpenArchiver(CliSession& session, const Options& options,
-                                          ProgressLine& progress) {
-    if (options.record.asset.id.empty())
-        return nullptr;
-    const HistorySettings settings = HistorySettings::Load();
-    SessionState& state = session.State();
-    auto archiver = std::make_unique<RunArchiver>(
-        *state.m_pRuns, settings, options.database.value_or(settings.DatabaseInUse()));
-    if (!archiver->OpenStore())
-        progress.Warn(StoreErrorText(archiver->Store().Error(), archiver->Store().ShownLocation()) +
-                      "; the run goes on, kept in its journal");
-    // Said the moment it happens: should the run not be stored, its journal lacks its asset.
-    QObject::connect(archiver.get(), &RunArchiver::TestFileFailed, archiver.get(),
-                     [&progress](const QString& path) {
-                         progress.Warn("the test record cannot be written to " +
-                                       path.toStdString() +
-                                       "; should the run not be stored, its journal is imported "
-                                       "without the asset");
-                     });
-    archiver->SetRecord(options.record);
-    archiver->SetInstrument(state);
-    RunArchiver* taking = archiver.get();
-    session.SetOnEvent([taking](EngineEvent event) {
-        if (event == EngineEvent::RunRecording)
-            taking->RunBegan();
-    });
-    return archiver;
-}
-
-// Stores the finished run; the stored test, or nothing after saying why.
-std::optional<StoredTest> StoreRun(RunArchiver& archiver, RunEnding ending) {
-    archiver.RunEnded(ending);
-    HistoryStore& store = archiver.Store();
-    if (const std::optional<std::int64_t> id = archiver.LastStoredId())
-        if (std::optional<StoredTest> test = store.Test(*id))
-            return test;
-    Fail(StoreErrorText(store.Error(), store.ShownLocation()) +
-         "; the run is kept in its journal, and `kesto-cli import` or the next start stores it");
-    return std::nullopt;
-}
-
-// After the line of a run was lost: waits up to `seconds` for it to come back. With `takeUp`,
-// a test still going on then is taken up again (nothing returned: the run goes on). Every other
-// way, once the line is back the test is stopped for good. The exit status otherwise.
-std::optional<int> AfterLineLost(CliSession& session, std::int64_t seconds, bool takeUp,
-                                 const std::string& port, ProgressLine& progress) {
-    SessionState& state = session.State();
-    const std::string mayBeTesting = ": the instrument may still be testing; stop it there, or "
-                                     "with `kesto-cli stop --port " +
-                                     port + "` once the line is back";
-    if (!session.WatchingForLine()) {
-        Fail(port +
-             " cannot be watched for (a pseudo-terminal is opened again only through a "
-             "link to it)" +
-             mayBeTesting);
-        return kExitLineLost;
-    }
-    progress.Warn(Format("waiting up to %llds for the line on %s to come back%s",
-                         static_cast<long long>(seconds), port.c_str(),
-                         takeUp ? "" : ", to stop the test"));
-    CliSession::Outcome outcome = session.AwaitLineBack(static_cast<int>(seconds * 1000));
-    if (outcome == CliSession::Outcome::TimedOut) {
-        Fail("the line on " + port + " did not come back" + mayBeTesting);
-        return kExitLineLost;
-    }
-    if (outcome == CliSession::Outcome::Interrupted && !state.m_pCom->IsOpen()) {
-        Fail("the line on " + port + " is not back" + mayBeTesting);
-        return SignalExit(session.Signal());
-    }
-    std::string why = outcome == CliSession::Outcome::Interrupted ? "the program is ending"
-                                                                  : "it does not answer";
-    if (outcome == CliSession::Outcome::Done && takeUp) {
-        outcome = session.AwaitReadBack();
-        if (outcome == CliSession::Outcome::Done)
-            outcome = session.AwaitState();
-        if (outcome == CliSession::Outcome::Done && state.m_strState != "Test") {
-            Fail("the line on " + port +
-                 " is back, but the instrument is no longer testing: the run ended while the "
-                 "line was away");
-            return kExitLineLost;
-        }
-        if (outcome == CliSession::Outcome::Done && session.Engine().ResumeRun()) {
-            progress.Warn("the line on " + port +
-                          " is back and the instrument still testing: the run goes on");
-            return std::nullopt;
-        }
-        why = outcome == CliSession::Outcome::TimedOut
-                  ? "the instrument does not say in time whether it is testing"
-                  : "the run cannot be taken up";
-    } else if (outcome == CliSession::Outcome::Done) {
-        outcome = session.AwaitIdentity();
-        why = "the run is not taken up without --reconnect-for";
-    }
-    // A silent line or a refused identity after the line came back: it is still the line the
-    // test was started on, and the instrument on it is stopped all the same.
-    const StopReport& report = session.StopForGood();
-    const std::optional<int> exit = Stopped(session, outcome, port);
-    Fail("the line on " + port + " is back, but " + why +
-         ", so the stop command went out: " + StopText(report, port));
-    return exit && *exit != kExitDone ? *exit : kExitLineLost;
 }
 
 } // namespace
@@ -284,6 +167,11 @@ int RunRunCommand(const Options& options) {
             session.Engine().StopForGood();
     });
     const std::unique_ptr<RunArchiver> archiver = OpenArchiver(session, options, progress);
+    if (archiver)
+        session.SetOnEvent([&archiver](EngineEvent event) {
+            if (event == EngineEvent::RunRecording)
+                archiver->RunBegan();
+        });
     session.Engine().SetReconnect(true);
     session.Engine().StartRun();
     std::optional<int> exit;

@@ -77,6 +77,8 @@ void InstrumentEngine::DropConnection(Drop why) {
     m_host.StopTimer(kReceiveTimer);
     m_host.StopTimer(kReconnectTimer);
     m_state.m_pCom->Close();
+    // Settings meant for this connection are not sent on the next.
+    m_state.m_settingQueue.clear();
     m_state.m_nReadbackStep = ReadbackStep::Opened;
     m_state.m_bLineLost = why == Drop::LineLost;
     if (rule.emptiesSettings) {
@@ -89,10 +91,10 @@ void InstrumentEngine::DropConnection(Drop why) {
               &s.m_strSpeed,       &s.m_strSwMode,    &s.m_strInformation, &s.m_strLower,
               &s.m_strDouble})
             member->clear();
-        m_state.m_strState = "Stop";
+        SetState("Stop");
     }
     if (rule.endsRun && m_state.m_bMeasuring)
-        EndRun();
+        EndRun(RunEnd::ConnectionEnded);
     // A stop under way can learn nothing more.
     FinishStop();
     m_host.OnEngineEvent(EngineEvent::PortFreed);

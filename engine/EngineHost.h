@@ -7,12 +7,22 @@ enum class EngineEvent {
     ReplyLineFed,      // a reply's LF came: the Test panel text is whole up to here
     RunControlsLocked, // a run began: what would disturb it is off limits until it ends
     RunControlsFreed,  // the run ended
+    RunEnded,          // after RunControlsFreed: SessionState::m_runEnd says why it ended
+    StateChanged,      // m_strState changed (Test, Discharge, Error, Stop)
+    StopStateRead,     // a state reply said the instrument is stopped (not only a change)
     RunRecording,      // the new run's records are being kept (RunRecorder::Begin is done)
     PortFreed,         // the connection ended: a port and rate may be chosen again
     WaitingForLine,    // a lost line is being watched for
     Reconnected,       // the lost line is open again, under the name now in m_strPort
     RestoreEnded,      // the restore chain has sent its last command
     StopEnded,         // a stop asked for good is over: SessionState::m_stop says how it went
+};
+
+// Why a run ended.
+enum class RunEnd {
+    StopState,       // the instrument reported the stop state (its own timer, STOP, a limit)
+    StoppedForGood,  // a stop for good closed it; SessionState::m_stop says how far it got
+    ConnectionEnded, // the connection ended under it (closed, silent, refused, line lost)
 };
 
 // The ways a connection ends; the engine's DropConnection says what each does.

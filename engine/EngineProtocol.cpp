@@ -6,6 +6,7 @@
 #include "engine/ReplyKinds.h"
 #include "engine/ReplyToken.h"
 #include "engine/SendKinds.h"
+#include "engine/StoredSettings.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,6 +112,22 @@ void InstrumentEngine::ReceiveTick() {
         CycleStep();
     if (m_state.m_stop.pending)
         StopStep();
+    SendQueuedSetting();
+}
+
+void InstrumentEngine::QueueSetting(std::string command, std::string value) {
+    m_state.m_settingQueue.emplace_back(std::move(command), std::move(value));
+}
+
+void InstrumentEngine::SendQueuedSetting() {
+    if (m_state.m_settingQueue.empty())
+        return;
+    auto [command, value] = std::move(m_state.m_settingQueue.front());
+    m_state.m_settingQueue.pop_front();
+    for (const StoredSetting& setting : kStoredSettings)
+        if (command.starts_with(setting.keyword))
+            m_state.*setting.member = value;
+    SendCommand(command, SendKind::Operator);
 }
 
 void InstrumentEngine::LogReceived(const char* bytes, int count) {
@@ -201,13 +218,14 @@ void InstrumentEngine::ParseReply() {
                 m_state.m_stop.report.state =
                     m_state.m_nTokInt == 0 ? StopState::Stopped : StopState::Discharging;
             if (m_state.m_nTokInt == 0) {
-                EndRun();
+                m_host.OnEngineEvent(EngineEvent::StopStateRead);
+                EndRun(RunEnd::StopState);
             } else if (m_state.m_nTokInt == 1) {
-                m_state.m_strState = "Test";
+                SetState("Test");
             } else if (m_state.m_nTokInt == 2) {
-                m_state.m_strState = "Discharge";
+                SetState("Discharge");
             } else if (m_state.m_nTokInt == 3) {
-                m_state.m_strState = "Error";
+                SetState("Error");
             }
         } else if (kept >= 8 && !pollingOn) {
             AppendTestLine(value);
@@ -280,18 +298,29 @@ void InstrumentEngine::CheckIdentity(const std::string& identity) {
     DropConnection(Drop::RefusedIdentity);
 }
 
-void InstrumentEngine::EndRun() {
-    m_state.m_strState = "Stop";
-    CloseRun();
+void InstrumentEngine::EndRun(RunEnd why) {
+    SetState("Stop");
+    CloseRun(why);
 }
 
-void InstrumentEngine::CloseRun() {
+void InstrumentEngine::CloseRun(RunEnd why) {
+    const bool running = m_state.m_bMeasuring != 0;
     m_state.m_bMeasuring = 0;
     m_state.m_strElapsed = Format("%.1f", m_state.m_nTicks * 0.1);
     m_state.m_strVMonitor = "----";
     m_state.m_nTicks = 0;
+    m_state.m_runEnd = why;
     m_host.OnEngineEvent(EngineEvent::RunControlsFreed);
     m_state.m_pRuns->End();
+    if (running)
+        m_host.OnEngineEvent(EngineEvent::RunEnded);
+}
+
+void InstrumentEngine::SetState(const char* state) {
+    if (m_state.m_strState == state)
+        return;
+    m_state.m_strState = state;
+    m_host.OnEngineEvent(EngineEvent::StateChanged);
 }
 
 void InstrumentEngine::AppendTestLine(const std::string& line) {
@@ -300,16 +329,21 @@ void InstrumentEngine::AppendTestLine(const std::string& line) {
     m_state.m_bRecordsUnsaved = true;
 }
 
-void InstrumentEngine::StartRun() {
+void InstrumentEngine::StartRun(const std::optional<RunParameters>& parameters) {
     std::string start = ":START\r\n";
     SendCommand(start, SendKind::Cycle);
     m_state.m_bReplyDone = 1;
     m_state.m_stop = {};
-    m_host.CollectEntries();
+    if (parameters) {
+        m_state.m_nInterval = parameters->interval;
+        m_state.m_bIntervalEnable = parameters->polled ? 1 : 0;
+    } else {
+        m_host.CollectEntries();
+    }
     m_state.m_nTicks = 0;
     m_state.m_nRecordCount = 0;
     m_state.m_strVMonitor = "----";
-    m_state.m_strState = "Stop";
+    SetState("Stop");
     m_state.m_bMeasuring = 1;
     m_host.OnEngineEvent(EngineEvent::RunControlsLocked);
     m_host.ShowMembers();

@@ -60,7 +60,7 @@ void InstrumentEngine::FinishStop() {
     // Nothing more is polled for the run: its records end here. The state shown stays what the
     // instrument said last, unless that was the stop state.
     if (m_state.m_bMeasuring)
-        CloseRun();
+        CloseRun(RunEnd::StoppedForGood);
     m_host.OnEngineEvent(EngineEvent::StopEnded);
     m_host.ShowMembers();
 }

@@ -3,7 +3,15 @@
 #include "engine/EngineHost.h"
 #include "engine/SessionState.h"
 
+#include <optional>
 #include <string>
+
+// What a run is started with when not with the window's boxes: the seconds between the results
+// asked for, and whether they are asked for at all.
+struct RunParameters {
+    int interval = 1;
+    bool polled = true;
+};
 
 // The dialogue with the instrument: the connection (open, watchdog, identity, read-back, line
 // loss, reconnecting), the command sender, reply assembly and interpretation, the measurement
@@ -31,7 +39,9 @@ public:
     void DropConnection(Drop why);
     // Sends a command typed by the operator (upper-cased in place) and expects its reply.
     void SendTyped(std::string& command);
-    void StartRun();
+    // Starts a run with the front end's entries (the window's boxes, CollectEntries), or with
+    // the parameters given, which are then shown.
+    void StartRun(const std::optional<RunParameters>& parameters = std::nullopt);
     // The STOP button: the stop command and a state query, nothing more.
     void StopRun();
     // Stops the run for good, as every ending of a front end does: the stop command, seen
@@ -54,6 +64,11 @@ public:
     bool ResumeRun();
     // Sends the settings back one command per restore tick, from the first.
     void StartRestore(const BackupSettings& settings);
+    // Sends a setting's command on a receive tick of its own after those queued before, as an
+    // operator picks settings one after another, and keeps `value` in the member that the
+    // backup file keeps under the command's keyword (its box shows it).
+    void QueueSetting(std::string command, std::string value);
+    bool SettingsQueued() const { return !m_state.m_settingQueue.empty(); }
     // The settings as a backup file keeps them.
     BackupSettings CurrentSettings() const;
     void SetReconnect(bool on);
@@ -82,10 +97,14 @@ public:
     void RestoreSettingsStep(int step);
 
 private:
-    // The end of a measurement run: a state reply of 0, or the line lost.
-    void EndRun();
+    // The end of a measurement run: a state reply of 0, or the connection gone.
+    void EndRun(RunEnd why);
     // What ends a run besides the state shown: no more polls, its records closed.
-    void CloseRun();
+    void CloseRun(RunEnd why);
+    // The state shown, and StateChanged when it changes.
+    void SetState(const char* state);
+    // The next queued setting, if any.
+    void SendQueuedSetting();
     // One try of a stop for good, and its watch on each receive tick.
     void SendStop();
     void StopStep();

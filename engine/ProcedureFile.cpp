@@ -62,13 +62,6 @@ std::variant<std::string, ProcedureFileError> TextOf(const toml::table& table, c
     return *text;
 }
 
-std::string VoltageList() {
-    std::string list;
-    for (const char* volts : setting_items::kVoltage)
-        list += (list.empty() ? "" : ", ") + std::string(volts);
-    return list;
-}
-
 std::optional<ProcedureFileError> ReadVoltage(const toml::table& table, ProcedureStep& step) {
     const toml::node* node = table.get("voltage");
     if (!node)
@@ -76,11 +69,8 @@ std::optional<ProcedureFileError> ReadVoltage(const toml::table& table, Procedur
     if (node->value<std::string>() == "ask")
         return std::nullopt;
     const std::optional<std::int64_t> volts = node->value_exact<std::int64_t>();
-    const bool known =
-        volts && std::any_of(std::begin(setting_items::kVoltage), std::end(setting_items::kVoltage),
-                             [&](const char* text) { return std::to_string(*volts) == text; });
-    if (!known)
-        return At(*node, "voltage", "must be one of " + VoltageList() + " or \"ask\"");
+    if (!volts || *volts > 1000 || !IsTestVoltage(static_cast<int>(*volts)))
+        return At(*node, "voltage", "must be one of " + TestVoltagesText() + " or \"ask\"");
     step.volts = static_cast<int>(*volts);
     return std::nullopt;
 }
@@ -158,6 +148,18 @@ std::variant<Procedure, ProcedureFileError> ReadProcedure(const toml::table& fil
 }
 
 } // namespace
+
+bool IsTestVoltage(int volts) {
+    return std::any_of(std::begin(setting_items::kVoltage), std::end(setting_items::kVoltage),
+                       [&](const char* text) { return std::to_string(volts) == text; });
+}
+
+std::string TestVoltagesText() {
+    std::string list;
+    for (const char* volts : setting_items::kVoltage)
+        list += (list.empty() ? "" : ", ") + std::string(volts);
+    return list;
+}
 
 std::string ErrorText(const std::string& source, const ProcedureFileError& error) {
     std::string text = source;

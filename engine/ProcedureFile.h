@@ -35,3 +35,7 @@ std::variant<Procedure, ProcedureFileError> ReadProcedureFile(const std::string&
 
 // "90s", "10m", "1h" in seconds; nothing for anything else or beyond a day.
 std::optional<int> ParseStepDuration(std::string_view text);
+
+// Whether the instrument has this test voltage; its voltages as "25, 50, ..., 1000".
+bool IsTestVoltage(int volts);
+std::string TestVoltagesText();

@@ -1,12 +1,15 @@
 #pragma once
+#include "engine/EngineHost.h"
 #include "engine/LocalTime.h"
 #include "engine/RunRecorder.h"
 #include "engine/StopReport.h"
 #include "serial/SAPICOM.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 // Everything the dialogue with the instrument keeps: the settings as the instrument reported
 // them, the line, the reply being assembled, the run and its records. The window binds the
@@ -88,6 +91,10 @@ struct SessionState {
     // The last stop asked for good (an ending of the program): whether it is still under way,
     // and what it achieved.
     StopWatch m_stop;
+    // Settings waiting to be sent, one per receive tick: the command and the value kept.
+    std::deque<std::pair<std::string, std::string>> m_settingQueue;
+    // Why the last run ended (EngineEvent::RunEnded).
+    RunEnd m_runEnd = RunEnd::StopState;
 
     // The runs as data: records on a time axis, the journal. Nothing here goes on the line.
     std::unique_ptr<RunRecorder> m_pRuns = std::make_unique<RunRecorder>();

@@ -18,6 +18,9 @@ HistorySettings HistorySettings::Load() {
     loaded.otherReferenceC =
         settings.value("history/otherReferenceC", loaded.otherReferenceC).toDouble();
     loaded.baselineShare = settings.value("history/baselineShare", loaded.baselineShare).toDouble();
+    loaded.stepVoltageDrop =
+        settings.value("history/stepVoltageDrop", loaded.stepVoltageDrop).toDouble();
+    loaded.phaseRatio = settings.value("history/phaseRatio", loaded.phaseRatio).toDouble();
     return loaded;
 }
 
@@ -26,6 +29,8 @@ void HistorySettings::Save() const {
     settings.setValue("history/database", QString::fromStdString(database));
     settings.setValue("history/otherReferenceC", otherReferenceC);
     settings.setValue("history/baselineShare", baselineShare);
+    settings.setValue("history/stepVoltageDrop", stepVoltageDrop);
+    settings.setValue("history/phaseRatio", phaseRatio);
 }
 
 std::string HistorySettings::DatabaseInUse() const {

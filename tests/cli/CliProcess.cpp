@@ -36,6 +36,8 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
     const int err = ::open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
+    // No terminal to answer from, wherever the tests run: a script's standard input.
+    ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
     // The journal and the settings go to the test's folder, never to the user's.
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);

@@ -1,0 +1,34 @@
+#pragma once
+#include "engine/Procedure.h"
+#include "engine/ProcedureRunner.h"
+#include "history/ProcedureResult.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What `procedure run` prints at the end: the steps with their state and figures, the
+// step-voltage table, the phase comparison, the flags and the verdict; as aligned text or one
+// JSON object.
+
+struct ProcedureReport {
+    const Procedure& procedure;
+    ProcedureEnd end = ProcedureEnd::None;
+    std::vector<StepOutcome> outcomes;                  // parallel to the procedure's steps
+    ProcedureResult result;                             // parallel to the procedure's steps
+    std::vector<std::optional<std::int64_t>> storedIds; // each step's test in the history
+    double stepVoltageDrop = 0.25;
+    double phaseRatio = 2.0;
+};
+
+// Whether the procedure calls for attention: a fail, a flag, or a step that ended early.
+bool CallsForAttention(const ProcedureReport& report);
+
+// "completed", "aborted", ... as the text and JSON name how a procedure ended.
+const char* ProcedureEndKey(ProcedureEnd end);
+// "waiting", "testing", "done", "ended early", ...
+const char* StepStateWord(StepState state);
+
+std::string ProcedureReportText(const ProcedureReport& report);
+std::string ProcedureReportJson(const ProcedureReport& report);

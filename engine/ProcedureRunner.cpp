@@ -1,0 +1,291 @@
+#include "engine/ProcedureRunner.h"
+
+#include "engine/Format.h"
+#include "engine/InstrumentEngine.h"
+#include "engine/SessionState.h"
+#include "engine/SettingCommands.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTicksPerSecond = 10;
+// The longest measure time the instrument keeps; a longer step is timed by the program, with
+// the instrument's timer off.
+constexpr int kLongestInstrumentSeconds = 999;
+// A step the instrument times is stopped by the program when it runs this much longer (its
+// timer was refused, say): it has run its time by then.
+constexpr int kTimerGraceSeconds = 5;
+// While the stop state is awaited, the state is asked this often.
+constexpr int kStateAskTicks = 10;
+
+std::string VoltageCommand(int volts) {
+    return ChoiceCommand(*FindChoice("voltage"), std::to_string(volts));
+}
+
+// The measure time a step sets on the instrument: its duration, or 0 (the timer off) for a step
+// longer than the instrument can time. Nothing for a step that runs the instrument's own time.
+std::optional<double> InstrumentSeconds(const ProcedureStep& step) {
+    if (!step.durationSeconds)
+        return std::nullopt;
+    return *step.durationSeconds > kLongestInstrumentSeconds ? 0.0 : *step.durationSeconds;
+}
+
+} // namespace
+
+ProcedureRunner::ProcedureRunner(Procedure procedure, InstrumentEngine& engine, SessionState& state,
+                                 Hooks hooks)
+    : m_procedure(std::move(procedure)), m_engine(engine), m_state(state),
+      m_hooks(std::move(hooks)), m_outcomes(m_procedure.steps.size()) {}
+
+bool ProcedureRunner::VoltagesGiven(const Procedure& procedure) {
+    return std::ranges::all_of(procedure.steps,
+                               [](const ProcedureStep& step) { return step.volts.has_value(); });
+}
+
+std::optional<std::size_t> ProcedureRunner::Current() const {
+    if (m_phase == Phase::Idle || m_phase == Phase::Restoring || m_phase == Phase::Over ||
+        m_end != ProcedureEnd::None)
+        return std::nullopt;
+    return m_step;
+}
+
+void ProcedureRunner::Begin() {
+    if (m_phase != Phase::Idle)
+        return;
+    m_foundVoltage = m_state.m_strVoltage;
+    m_foundMeasureTime = m_state.m_strMeasureTime;
+    if (m_procedure.steps.empty()) {
+        Finish(ProcedureEnd::Completed);
+        return;
+    }
+    EnterStep(0);
+}
+
+void ProcedureRunner::EnterStep(std::size_t index) {
+    m_step = index;
+    const ProcedureStep& step = m_procedure.steps[index];
+    // A first step without a prompt starts as the window's START does; before any other, the
+    // instrument must have been read in the stop state (the run before ended so, or it is
+    // asked for now).
+    if ((index > 0 || !step.prompt.empty()) && !m_stopRead) {
+        m_phase = Phase::AwaitingStop;
+        m_ticksAwaiting = 0;
+        SetStepState(StepState::Waiting);
+        if (m_state.m_bReplyDone)
+            m_engine.AskState();
+        return;
+    }
+    AfterStop();
+}
+
+void ProcedureRunner::AfterStop() {
+    if (!m_procedure.steps[m_step].prompt.empty()) {
+        m_phase = Phase::Asking;
+        SetStepState(StepState::Asking);
+        return;
+    }
+    StartStep();
+}
+
+void ProcedureRunner::StartStep() {
+    const ProcedureStep& step = m_procedure.steps[m_step];
+    m_phase = Phase::Setting;
+    m_engine.QueueSetting(VoltageCommand(*step.volts), std::to_string(*step.volts));
+    if (const std::optional<double> seconds = InstrumentSeconds(step))
+        m_engine.QueueSetting(NumberCommand(*FindNumber("measure-time"), *seconds),
+                              Format("%.2f", *seconds));
+    SetStepState(StepState::Setting);
+}
+
+void ProcedureRunner::Tick() {
+    switch (m_phase) {
+    case Phase::AwaitingStop:
+        if (m_stopRead)
+            AfterStop();
+        else if (++m_ticksAwaiting % kStateAskTicks == 0 && m_state.m_bReplyDone)
+            m_engine.AskState();
+        return;
+    case Phase::Setting:
+        if (m_engine.SettingsQueued())
+            return;
+        if (m_hooks.beforeRun)
+            m_hooks.beforeRun(m_step);
+        m_stopRead = false;
+        m_stoppedByProgram = false;
+        m_breakdown = false;
+        m_readingsSeen = 0;
+        m_lastReading.reset();
+        m_testedTicks = 0;
+        m_phase = Phase::Testing;
+        m_engine.StartRun(RunParameters{m_procedure.steps[m_step].interval, true});
+        m_outcomes[m_step].runIndex = m_state.m_pRuns->Runs().size() - 1;
+        SetStepState(StepState::Testing);
+        return;
+    case Phase::Testing:
+        WatchRun();
+        return;
+    case Phase::Restoring:
+        if (!m_engine.SettingsQueued()) {
+            m_phase = Phase::Over;
+            Changed();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void ProcedureRunner::WatchRun() {
+    if (!m_state.m_bMeasuring || m_state.m_stop.pending)
+        return;
+    m_testedTicks = m_state.m_nTicks;
+    const Run& run = m_state.m_pRuns->Runs()[*m_outcomes[m_step].runIndex];
+    // A new reading below a tenth of the one before: a breakdown, stopped at once.
+    for (; m_readingsSeen < run.records.size(); ++m_readingsSeen) {
+        const std::optional<double> ohms = run.records[m_readingsSeen].ohms;
+        if (!ohms)
+            continue;
+        if (m_lastReading && *ohms < *m_lastReading * kBreakdownShare)
+            m_breakdown = true;
+        m_lastReading = ohms;
+    }
+    const std::optional<int> duration = m_procedure.steps[m_step].durationSeconds;
+    const bool timedByProgram = duration && *duration > kLongestInstrumentSeconds;
+    const long long dueTicks =
+        duration ? (static_cast<long long>(*duration) + (timedByProgram ? 0 : kTimerGraceSeconds)) *
+                       kTicksPerSecond
+                 : -1;
+    // As the command line's --duration: the stop goes on the tick after the one that reaches the
+    // end, once the result asked then is taken in.
+    if (m_breakdown || (dueTicks >= 0 && m_state.m_nTicks > dueTicks)) {
+        m_stoppedByProgram = true;
+        m_engine.StopForGood();
+    }
+}
+
+void ProcedureRunner::OnEngineEvent(EngineEvent event) {
+    switch (event) {
+    case EngineEvent::StopStateRead:
+        m_stopRead = true;
+        return;
+    case EngineEvent::StateChanged:
+        if (m_phase == Phase::Testing && m_state.m_strState == "Discharge")
+            SetStepState(StepState::Discharging);
+        return;
+    case EngineEvent::RunEnded:
+        if (m_phase == Phase::Testing)
+            StepRunEnded();
+        return;
+    case EngineEvent::StopEnded:
+        if (m_phase == Phase::Stopping)
+            Finish(m_end);
+        return;
+    case EngineEvent::PortFreed:
+        if (m_phase != Phase::Over) {
+            m_state.m_settingQueue.clear();
+            m_end = m_end == ProcedureEnd::None ? ProcedureEnd::ConnectionEnded : m_end;
+            for (StepOutcome& outcome : m_outcomes)
+                if (outcome.state == StepState::Waiting || outcome.state == StepState::Asking ||
+                    outcome.state == StepState::Setting)
+                    outcome.state = StepState::NotRun;
+            m_phase = Phase::Over;
+            Changed();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void ProcedureRunner::StepRunEnded() {
+    const Run& run = m_state.m_pRuns->Runs()[*m_outcomes[m_step].runIndex];
+    StepRun stepRun;
+    stepRun.testedSeconds = m_testedTicks / static_cast<double>(kTicksPerSecond);
+    stepRun.stoppedByProgram = m_stoppedByProgram;
+    for (const RunRecord& record : run.records)
+        if (record.ohms)
+            stepRun.readings.push_back(*record.ohms);
+    const ProcedureStep& step = m_procedure.steps[m_step];
+    const StepEnding ending = EndingOf(step, stepRun, run.lowerOhms);
+    StepOutcome& outcome = m_outcomes[m_step];
+    outcome.ending = ending;
+    const bool early = ending == StepEnding::EndedEarly || ending == StepEnding::Breakdown;
+    if (m_end == ProcedureEnd::Aborted || m_state.m_runEnd == RunEnd::ConnectionEnded) {
+        SetStepState(StepState::EndedEarly);
+        Finish(m_end == ProcedureEnd::Aborted ? m_end : ProcedureEnd::ConnectionEnded);
+        return;
+    }
+    SetStepState(early ? StepState::EndedEarly : StepState::Done);
+    const std::size_t next = m_step + 1;
+    if (next == m_procedure.steps.size()) {
+        Finish(ending == StepEnding::BelowLowerLimit || !early ? ProcedureEnd::Completed
+               : ending == StepEnding::Breakdown               ? ProcedureEnd::Breakdown
+                                                               : ProcedureEnd::EndedEarly);
+        return;
+    }
+    if (!MayGoOn(ending, step, m_procedure.steps[next])) {
+        Finish(ending == StepEnding::Breakdown    ? ProcedureEnd::Breakdown
+               : ending == StepEnding::EndedEarly ? ProcedureEnd::EndedEarly
+                                                  : ProcedureEnd::BelowLowerLimit);
+        return;
+    }
+    EnterStep(next);
+}
+
+void ProcedureRunner::Answer(bool goOn) {
+    if (m_phase != Phase::Asking)
+        return;
+    if (goOn)
+        StartStep();
+    else
+        Abort();
+}
+
+void ProcedureRunner::Abort() {
+    if (m_phase == Phase::Over || m_phase == Phase::Restoring || m_phase == Phase::Stopping)
+        return;
+    m_end = ProcedureEnd::Aborted;
+    if (m_state.m_bMeasuring || m_state.m_stop.pending) {
+        m_stoppedByProgram = true;
+        if (!m_state.m_stop.pending)
+            m_engine.StopForGood();
+        // The run's end (or the stop's) finishes the procedure.
+        m_phase = m_state.m_bMeasuring ? Phase::Testing : Phase::Stopping;
+        return;
+    }
+    Finish(ProcedureEnd::Aborted);
+}
+
+void ProcedureRunner::Finish(ProcedureEnd end) {
+    m_end = end;
+    for (StepOutcome& outcome : m_outcomes)
+        if (outcome.state == StepState::Waiting || outcome.state == StepState::Asking ||
+            outcome.state == StepState::Setting)
+            outcome.state = StepState::NotRun;
+    // What was queued for a step that will not run is not sent; what the procedure changed goes
+    // back as it was found.
+    m_state.m_settingQueue.clear();
+    if (m_state.m_pCom->IsOpen()) {
+        if (!m_foundVoltage.empty() && m_state.m_strVoltage != m_foundVoltage)
+            m_engine.QueueSetting(VoltageCommand(std::atoi(m_foundVoltage.c_str())),
+                                  m_foundVoltage);
+        if (!m_foundMeasureTime.empty() && m_state.m_strMeasureTime != m_foundMeasureTime)
+            m_engine.QueueSetting(
+                NumberCommand(*FindNumber("measure-time"), std::atof(m_foundMeasureTime.c_str())),
+                m_foundMeasureTime);
+    }
+    m_phase = Phase::Restoring;
+    Changed();
+}
+
+void ProcedureRunner::SetStepState(StepState state) {
+    m_outcomes[m_step].state = state;
+    Changed();
+}
+
+void ProcedureRunner::Changed() {
+    if (m_hooks.changed)
+        m_hooks.changed();
+}

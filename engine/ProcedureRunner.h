@@ -1,0 +1,125 @@
+#pragma once
+#include "engine/EngineHost.h"
+#include "engine/Procedure.h"
+#include "engine/ProcedureRules.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class InstrumentEngine;
+struct SessionState;
+
+// Where a step of a procedure stands.
+enum class StepState {
+    Waiting,     // not reached yet
+    Asking,      // its prompt awaits the operator
+    Setting,     // its voltage and measure time are being sent
+    Testing,     // its run is under way
+    Discharging, // its run is over on the instrument, which discharges the object
+    Done,        // it ran as asked
+    EndedEarly,  // it ended before its time, or at a breakdown
+    NotRun,      // the procedure ended before it
+};
+
+// Why a procedure ended; None while it runs.
+enum class ProcedureEnd {
+    None,
+    Completed,       // every step ran
+    EndedEarly,      // a step ended before its time: the instrument stopped it
+    Breakdown,       // a reading fell below a tenth of the one before
+    BelowLowerLimit, // a reading below the lower limit kept the next, higher voltage from running
+    Aborted,         // the operator (or the program's ending) stopped it
+    ConnectionEnded, // the connection ended under it
+};
+
+struct StepOutcome {
+    StepState state = StepState::Waiting;
+    std::optional<std::size_t> runIndex; // its run in RunRecorder::Runs()
+    std::optional<StepEnding> ending;    // once its run is over
+};
+
+// Runs a procedure's steps on an engine. Each step is one run started and polled as the window
+// starts one, after the step's voltage and measure time were sent with the window's own commands
+// (so the instrument ends the step by itself even if the program is gone). A prompt is put to
+// the operator only once the instrument was read in the stop state, and no step starts while it
+// is unanswered; a step that ends early or breaks down ends the procedure; a reading below the
+// lower limit never leads to a higher voltage. At the end the voltage and measure time are sent
+// back as they were found. The front end calls Tick() after every receive tick and
+// OnEngineEvent() with every event of the engine.
+class ProcedureRunner {
+public:
+    // What the front end is told: before a step's run starts (its records are about to begin),
+    // and after any change of what Steps(), Asking() or End() say.
+    struct Hooks {
+        std::function<void(std::size_t step)> beforeRun;
+        std::function<void()> changed;
+    };
+
+    // Every step must have its voltage (the front end asks for those the file leaves open).
+    ProcedureRunner(Procedure procedure, InstrumentEngine& engine, SessionState& state,
+                    Hooks hooks = {});
+
+    void Begin();
+    void Tick();
+    void OnEngineEvent(EngineEvent event);
+    // The operator's answer to the prompt: go on with the step, or abort the procedure.
+    void Answer(bool goOn);
+    // Stops the step under way at once (the stop command, for good) and ends the procedure.
+    void Abort();
+
+    const Procedure& Steps() const { return m_procedure; }
+    const std::vector<StepOutcome>& Outcomes() const { return m_outcomes; }
+    // The step under way or asking; nothing before Begin and once over.
+    std::optional<std::size_t> Current() const;
+    bool Asking() const { return m_phase == Phase::Asking; }
+    ProcedureEnd End() const { return m_end; }
+    // Over: ended, and the settings it found sent back.
+    bool Over() const { return m_phase == Phase::Over; }
+
+    // Whether every step has its voltage.
+    static bool VoltagesGiven(const Procedure& procedure);
+
+private:
+    enum class Phase {
+        Idle,         // before Begin
+        AwaitingStop, // the stop state is asked for before the step's prompt or settings
+        Asking,
+        Setting,
+        Testing,
+        Stopping, // a stop for good under way before the procedure ends
+        Restoring,
+        Over,
+    };
+
+    void EnterStep(std::size_t index);
+    void AfterStop();
+    void StartStep();
+    void WatchRun();
+    void StepRunEnded();
+    void Finish(ProcedureEnd end);
+    void SetStepState(StepState state);
+    void Changed();
+
+    Procedure m_procedure;
+    InstrumentEngine& m_engine;
+    SessionState& m_state;
+    Hooks m_hooks;
+    std::vector<StepOutcome> m_outcomes;
+    std::size_t m_step = 0;
+    Phase m_phase = Phase::Idle;
+    ProcedureEnd m_end = ProcedureEnd::None;
+    // The voltage and measure time found before the first step, sent back at the end.
+    std::string m_foundVoltage, m_foundMeasureTime;
+    // The instrument was read in the stop state since the last run began.
+    bool m_stopRead = false;
+    int m_ticksAwaiting = 0;
+    // The program stopped the step under way (its duration reached, a breakdown or Abort).
+    bool m_stoppedByProgram = false;
+    bool m_breakdown = false;
+    std::size_t m_readingsSeen = 0;
+    std::optional<double> m_lastReading;
+    int m_testedTicks = 0;
+};

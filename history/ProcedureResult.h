@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/RunAnalysis.h"
+#include "history/ProcedureFigures.h"
+#include "history/TestFigures.h"
+#include "history/TestRecord.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a test of several measurements came to: each measuring point's figures and verdict, the
+// step-voltage figures when its steps rise in voltage on one connection, the comparison of the
+// phases to earth, and the test's verdict, its worst point's.
+
+// One step as it was run: nothing in `run` when it never ran.
+struct MeasuredStep {
+    std::string point;
+    int volts = 0;
+    std::optional<RunFigures> run;
+    std::optional<double> endOhms; // the last reading of the step
+};
+
+// The program's own limits for the flags (no standard gives them): a step-voltage step whose R
+// falls by more than this share from the step before, and phases whose highest corrected R1min
+// exceeds this many times the lowest.
+struct ProcedureLimits {
+    double stepVoltageDrop = 0.25;
+    double phaseRatio = 2.0;
+};
+
+struct StepResult {
+    MeasuredStep step;
+    std::optional<TestFigures> figures; // nothing for a step that never ran
+};
+
+struct ProcedureResult {
+    std::vector<StepResult> steps;
+    std::optional<StepVoltageFigures> stepVoltage; // steps at rising voltages on one point
+    std::optional<PhaseComparison> phases;         // two or more points to earth with an R1min
+    Verdict verdict = Verdict::NotAssessed;
+    // A step-voltage drop or a phase ratio beyond the limits.
+    bool Flagged() const;
+};
+
+// `record` is the test's (asset and conditions); each step is judged at its own voltage.
+ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecord& record,
+                         double otherReferenceC, const ProcedureLimits& limits);
+
+// Fail when a point failed; Pass when every point that ran passed; else not assessed.
+Verdict WorstVerdict(const std::vector<Verdict>& verdicts);

@@ -1,0 +1,277 @@
+// kesto-cli procedure run against the simulator, both as processes of their own: what goes on
+// the line, when a prompt is put, and every way a procedure ends early.
+#include "CliProcess.h"
+#include "support/SimulatorProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Short steps: each takes its seconds of test and about a second of discharge.
+constexpr char kTwoSteps[] = R"(name = "two-points"
+[[step]]
+point = "U-E"
+voltage = 250
+duration = "2s"
+prompt = "Line lead to U."
+[[step]]
+point = "V-E"
+voltage = 500
+duration = "2s"
+prompt = "Line lead to V."
+)";
+
+// A step-voltage test of two steps on one connection, without prompts.
+constexpr char kRisingVoltage[] = R"(name = "rising"
+[[step]]
+point = "winding"
+voltage = 250
+duration = "3s"
+[[step]]
+point = "winding"
+voltage = 1000
+duration = "3s"
+)";
+
+std::string WriteProcedure(const TempDir& dir, const std::string& text) {
+    const fs::path path = dir.path() / "procedure.toml";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+// The seconds of a simulator log's time stamp ("2026-12-18 08:49:53.642") or of one written
+// the same way.
+double StampSeconds(const std::string& line) {
+    std::tm tm{};
+    std::istringstream in(line.substr(0, 19));
+    in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+    tm.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&tm)) + std::stod(line.substr(19, 4));
+}
+
+// The time stamps of the log's lines that are `wanted`.
+std::vector<double> StampsOf(const std::string& log, const std::string& wanted) {
+    std::vector<double> stamps;
+    for (const std::string& line : Lines(ReadText(log)))
+        if (line.substr(line.find('\t') + 1) == wanted)
+            stamps.push_back(StampSeconds(line));
+    return stamps;
+}
+
+struct TestFolder {
+    TempDir dir;
+    std::string folder = dir.path().string();
+    std::string log = (dir.path() / "received.log").string();
+};
+
+} // namespace
+
+// One step with no prompt sends what `run` sends with the same settings, tick for tick.
+TEST(ProcedureRun, OneStepSendsWhatRunSends) {
+    TestFolder procedureSide, runSide;
+    const std::string file = WriteProcedure(procedureSide.dir, R"(name = "one"
+[[step]]
+point = "test"
+voltage = 250
+duration = "3s"
+)");
+    SimulatorProcess procedureInstrument({"--log", procedureSide.log});
+    SimulatorProcess runInstrument({"--log", runSide.log});
+    CliProcess procedure({"procedure", "run", file, "--port", procedureInstrument.Link()},
+                         procedureSide.folder);
+    CliProcess run({"run", "--port", runInstrument.Link(), "--set", "voltage=250", "--set",
+                    "measure-time=3", "--out", runSide.folder + "/records.csv"},
+                   runSide.folder);
+    ASSERT_EQ(procedure.Wait(60000), 0) << procedure.Err();
+    ASSERT_EQ(run.Wait(60000), 0) << run.Err();
+
+    std::vector<std::string> procedureLines = ReceivedLines(procedureSide.log);
+    const std::vector<std::string> runLines = ReceivedLines(runSide.log);
+    // Then the procedure sends back the voltage and measure time it found.
+    ASSERT_GE(procedureLines.size(), 2u);
+    EXPECT_EQ(std::vector(procedureLines.end() - 2, procedureLines.end()),
+              (std::vector<std::string>{":VOLTAGE 500", ":MTIMER 60.00"}));
+    procedureLines.resize(procedureLines.size() - 2);
+    ASSERT_EQ(procedureLines.size(), runLines.size());
+    for (std::size_t n = 0; n < runLines.size(); ++n)
+        ASSERT_EQ(procedureLines[n], runLines[n]) << "line " << n;
+    // The same pacing: the start as long after the identity query, to a tick.
+    const auto startAfterIdentity = [](const std::string& log) {
+        return StampsOf(log, ":START").at(0) - StampsOf(log, "*IDN?").at(0);
+    };
+    EXPECT_NEAR(startAfterIdentity(procedureSide.log), startAfterIdentity(runSide.log), 0.15);
+}
+
+// A prompt is put only once the instrument was read in the stop state: before the first step
+// the state is asked, and the prompt of the second comes after the first step's test and
+// discharge. The confirming command learns the point and the prompt from its environment.
+TEST(ProcedureRun, PromptsComeOnlyAfterTheStopState) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, kTwoSteps);
+    const std::string confirmed = s.folder + "/confirmed.txt";
+    SimulatorProcess instrument({"--log", s.log});
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--confirm-with",
+                    "printf '%s\\t%s\\t%s\\n' \"$(date '+%Y-%m-%d %H:%M:%S.%3N')\" "
+                    "\"$KESTO_POINT\" \"$KESTO_PROMPT\" >> '" +
+                        confirmed + "'"},
+                   s.folder);
+    ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
+
+    const std::vector<std::string> confirmations = Lines(ReadText(confirmed));
+    ASSERT_EQ(confirmations.size(), 2u);
+    EXPECT_NE(confirmations[0].find("\tU-E\tLine lead to U."), std::string::npos);
+    EXPECT_NE(confirmations[1].find("\tV-E\tLine lead to V."), std::string::npos);
+    const std::vector<double> states = StampsOf(s.log, ":STATE?");
+    const std::vector<double> starts = StampsOf(s.log, ":START");
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_FALSE(states.empty());
+    EXPECT_LT(states.front(), StampSeconds(confirmations[0])) << "the state asked first";
+    EXPECT_LT(StampSeconds(confirmations[0]), starts[0]);
+    // Two seconds of test and about one of discharge before the stop state can be read.
+    EXPECT_GT(StampSeconds(confirmations[1]), starts[0] + 2.9);
+    EXPECT_LT(StampSeconds(confirmations[1]), starts[1]);
+    const std::vector<std::string> received = ReceivedLines(s.log);
+    EXPECT_LT(IndexOf(received, ":VOLTAGE 500"), IndexOf(received, ":START") + 40);
+    EXPECT_GT(IndexOf(received, ":VOLTAGE 500"), IndexOf(received, ":START"));
+}
+
+struct StepVoltageCase {
+    const char* name;
+    const char* resistances; // the simulator's --resistance-by-voltage
+    int exit;
+    const char* flagged;
+};
+
+void PrintTo(const StepVoltageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProcedureStepVoltage : public ::testing::TestWithParam<StepVoltageCase> {};
+
+// R at the higher voltage more than 25 % below R at the lower one is flagged (exit 9).
+TEST_P(ProcedureStepVoltage, FlagsAFallOfMoreThanAQuarter) {
+    const StepVoltageCase& c = GetParam();
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, kRisingVoltage);
+    SimulatorProcess instrument({"--log", s.log, "--resistance-by-voltage", c.resistances});
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, s.folder);
+    ASSERT_EQ(cli.Wait(60000), c.exit) << cli.Err();
+    const std::string out = cli.Out();
+    EXPECT_NE(out.find("\"ended\":\"completed\""), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("\"step_voltage\":{") +
+                       "\"drop_limit\":0.25,\"flagged\":" + c.flagged),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("no new voltage during a test"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcedureStepVoltage,
+    ::testing::Values(StepVoltageCase{"HalfAtTheHigherVoltage", "250=2E9,1000=1E9", 9, "true"},
+                      StepVoltageCase{"AlmostTheSame", "250=2E9,1000=1.9E9", 0, "false"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The instrument stops the first step before its time (its clock runs fast here): the
+// procedure ends there, and the next, higher voltage is never set.
+TEST(ProcedureRun, AStepThatEndsEarlyEndsTheProcedure) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, kRisingVoltage);
+    SimulatorProcess instrument({"--log", s.log, "--speed", "4"});
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, s.folder);
+    ASSERT_EQ(cli.Wait(60000), 9) << cli.Err();
+    const std::vector<std::string> received = ReceivedLines(s.log);
+    EXPECT_EQ(CountOf(received, ":START"), 1);
+    EXPECT_EQ(IndexOf(received, ":VOLTAGE 1000"), -1);
+    EXPECT_NE(cli.Out().find("\"ended\":\"ended early\""), std::string::npos) << cli.Out();
+    EXPECT_NE(cli.Out().find("\"state\":\"not run\""), std::string::npos) << cli.Out();
+}
+
+// Ctrl+C during a step: the stop command goes out, and no other step starts.
+TEST(ProcedureRun, AnInterruptMidStepSendsTheStopCommand) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, R"(name = "long"
+[[step]]
+point = "test"
+voltage = 500
+duration = "10m"
+[[step]]
+point = "test"
+voltage = 1000
+duration = "10m"
+)");
+    SimulatorProcess instrument({"--log", s.log});
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link()}, s.folder);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReceivedLines(s.log), ":RRESULT?") >= 2; }, 30000))
+        << cli.Err();
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(30000), 130) << cli.Err();
+    const std::vector<std::string> received = ReceivedLines(s.log);
+    EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
+    EXPECT_EQ(CountOf(received, ":START"), 1);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* procedure;
+    std::vector<std::string> options;
+    int exit;
+    const char* said;  // in the message on standard error
+    bool opensThePort; // whether anything at all was sent
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProcedureRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// What keeps a procedure from starting: no test is ever started, and where nothing could have
+// been known wrong before, nothing is sent at all.
+TEST_P(ProcedureRefusal, StartsNoTest) {
+    const RefusalCase& c = GetParam();
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, c.procedure);
+    SimulatorProcess instrument({"--log", s.log});
+    std::vector<std::string> arguments = {"procedure", "run", file, "--port", instrument.Link()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    CliProcess cli(arguments, s.folder);
+    EXPECT_EQ(cli.Wait(30000), c.exit) << cli.Err();
+    EXPECT_NE(cli.Err().find(c.said), std::string::npos) << cli.Err();
+    const std::vector<std::string> received = ReceivedLines(s.log);
+    EXPECT_EQ(IndexOf(received, ":START"), -1);
+    EXPECT_EQ(IndexOf(received, "*IDN?") >= 0, c.opensThePort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcedureRefusal,
+    ::testing::Values(
+        RefusalCase{"PromptsWithoutATerminal", kTwoSteps, {}, 2, "no terminal", false},
+        RefusalCase{"ConfirmationRefused",
+                    kTwoSteps,
+                    {"--confirm-with", "exit 1"},
+                    11,
+                    "did not confirm step 1 of 2, U-E at 250 V",
+                    true},
+        RefusalCase{"AVoltageAskedAndNotGiven",
+                    "name = \"asks\"\n[[step]]\npoint = \"HV-E\"\nvoltage = \"ask\"\n",
+                    {},
+                    2,
+                    "--voltage HV-E=V",
+                    false},
+        RefusalCase{"AMalformedFile",
+                    "name = \"wrong\"\n[[step]]\npoint = \"U-E\"\nvoltage = 300\n",
+                    {},
+                    6,
+                    "procedure.toml:4: step 1, voltage",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
