@@ -22,6 +22,8 @@ constexpr int kIntervalMost = 9999; // the window's interval box: 1 to 9999 s
 // ticks), and a lost line is waited for by a timer of int milliseconds (500 h is 1.8e9 ms).
 constexpr std::int64_t kMostDurationHours = 50000;
 constexpr std::int64_t kMostReconnectHours = 500;
+constexpr int kMostIntervalMonths = 120; // a test every ten years at the least
+constexpr int kMostWithinDays = 3650;
 
 enum CommandBit : unsigned {
     kPortsBit = 1u << 0,
@@ -35,11 +37,12 @@ enum CommandBit : unsigned {
     kBaselineBit = 1u << 8,
     kStopBit = 1u << 9,
     kProcedureBit = 1u << 10,
+    kDueBit = 1u << 11,
 };
 constexpr unsigned kOnLine = kIdentifyBit | kStopBit | kBackupBit | kRestoreBit | kRunBit;
 // The commands that store a run under a test record.
 constexpr unsigned kRecording = kRunBit | kImportBit;
-constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit;
+constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit | kDueBit;
 
 // How many operands a command takes.
 enum class Operands { None, One, Many };
@@ -125,6 +128,11 @@ constexpr CommandEntry kCommands[] = {
      "program brings and the user's own (TOML files in the procedures folder of the data\n"
      "folder; one named as a built-in procedure is used in its place); `show` prints the steps\n"
      "of one, by name or from a file, and refuses a wrong file with the line at fault.\n"},
+    {Command::Due, "due", kDueBit, nullptr, Operands::None, "list the assets whose tests are due",
+     "Lists the assets with a test interval (run or import --test-interval-months) whose next\n"
+     "test falls within --within days from now: due the interval's calendar months after the\n"
+     "start of the last test, or now for an asset not tested yet. Overdue assets come first,\n"
+     "marked as such, then the others by due date.\n"},
 };
 
 // Takes an option's value into the test record; a message when it is wrong.
@@ -174,6 +182,18 @@ std::string TakeChoice(const char* name, const std::string& value,
     return error;
 }
 
+// A test interval: whole months, 1 to kMostIntervalMonths.
+std::string TakeMonths(const char* name, const std::string& value, std::optional<int>& field) {
+    int months = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), months);
+    if (error != std::errc() || end != value.data() + value.size() || months < 1 ||
+        months > kMostIntervalMonths)
+        return Format("%s takes whole months from 1 to %d, not '%s'", name, kMostIntervalMonths,
+                      value.c_str());
+    field = months;
+    return {};
+}
+
 // A calendar date written YYYY-MM-DD.
 std::string TakeDate(const char* name, const std::string& value, std::string& field) {
     int year = 0;
@@ -209,6 +229,8 @@ constexpr OptionEntry kOptions[] = {
     {"--json", nullptr, kRunBit, "the figures as one JSON object instead of aligned text"},
     {"--json", nullptr, kHistoryBit, "the tests as one JSON array instead of aligned text"},
     {"--json", nullptr, kProcedureBit, "JSON instead of aligned text"},
+    {"--json", nullptr, kDueBit, "the assets as one JSON object instead of aligned text"},
+    {"--within", "DAYS", kDueBit, "list the tests due within DAYS days from now (default 30)"},
     {"--database", "URI", kUsingHistory,
      "the history: a SQLite file or postgresql://USER@HOST/NAME (default: see the manual)"},
     {"--test", "ID", kReportBit, "report this test"},
@@ -249,6 +271,17 @@ constexpr OptionEntry kOptions[] = {
      "1970) or random-wound (and form-wound below 1 kV)",
      [](const std::string& v, TestRecord& r) {
          return TakeChoice("--winding", v, &WindingTypeFromKey, WindingTypeKeys(), r.asset.winding);
+     }},
+    {"--test-interval-months", "N", kRecording,
+     "test the asset every N months (see `due`); kept when not given",
+     [](const std::string& v, TestRecord& r) {
+         return TakeMonths("--test-interval-months", v, r.asset.testIntervalMonths);
+     }},
+    {"--asset-procedure", "NAME", kRecording,
+     "the procedure the asset's next test uses; kept when not given",
+     [](const std::string& v, TestRecord& r) {
+         r.asset.procedure = v;
+         return std::string();
      }},
     {"--purpose", "PURPOSE", kRecording,
      "commissioning, routine (default), after-repair or troubleshooting",
@@ -448,6 +481,12 @@ private:
                               value.c_str());
         } else if (name == "--asset") {
             options.reportAsset = value;
+        } else if (name == "--within") {
+            const std::optional<std::int64_t> days = WholeNumber(value);
+            if (!days || *days > kMostWithinDays)
+                return Format("--within takes whole days from 0 to %d, not '%s'", kMostWithinDays,
+                              value.c_str());
+            options.withinDays = static_cast<int>(*days);
         } else if (name == "--format") {
             if (value == "csv")
                 options.format = RecordFormat::Csv;

@@ -22,7 +22,8 @@ enum class Command {
     History,
     Report,
     Baseline,
-    Procedure
+    Procedure,
+    Due
 };
 
 // How `run` writes its records.
@@ -53,6 +54,7 @@ struct Options {
     std::optional<std::string> database; // --database; else KESTO_DATABASE or the setting
     std::optional<std::int64_t> testId;  // report and baseline --test
     std::string reportAsset;             // report --asset
+    int withinDays = 30;                 // due --within
 };
 
 // The options, or a usage error: one line without the program's name.
