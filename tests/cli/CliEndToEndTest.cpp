@@ -87,9 +87,9 @@ TEST(CliEndToEnd, RestoreRefusesAFileThatIsNoBackupBeforeOpeningAnything) {
     EXPECT_TRUE(ReceivedLines(log).empty());
 }
 
-// Twenty seconds: R at 15 s among the figures, with readings to spare on a slow machine. R at 1 min and the DAR, which the
-// program's own clock must reach, are checked end to end by the history's run (62 s), and
-// from the model on a stepped clock by the twelve-minute run.
+// Twenty seconds: R at 15 s among the figures, with readings to spare on a slow machine. R at 1 min
+// and the DAR, which the program's own clock must reach, are checked end to end by the history's
+// run (62 s), and from the model on a stepped clock by the twelve-minute run.
 TEST(CliEndToEnd, ARunWritesEveryRecordAsTheSimulatorAnsweredIt) {
     TempDir dir;
     const std::string log = (dir.path() / "received.log").string();
