@@ -85,6 +85,10 @@ void CKestoDlg::OnEngineEvent(EngineEvent event) {
         framework::MessageBox(this, tr("Restore Parameters End!"));
         break;
     case EngineEvent::StopEnded:
+    // What the window shows of these it shows from the members.
+    case EngineEvent::RunEnded:
+    case EngineEvent::StateChanged:
+    case EngineEvent::StopStateRead:
         break;
     }
 }

@@ -36,6 +36,8 @@ int RunHistoryCommand(const Options& options);
 int RunReportCommand(const Options& options);
 // baseline [--database URI] --test ID
 int RunBaselineCommand(const Options& options);
+// due [--within DAYS] [--json] [--database URI]
+int RunDueCommand(const Options& options);
 
 // procedure list [--json] | procedure show NAME|FILE [--json] (ProcedureCommands.cpp)
 int RunProcedureCommand(const Options& options);

@@ -1,5 +1,6 @@
-// The commands that use the history: import, history, report and baseline.
+// The commands that use the history: import, history, report, baseline and due.
 #include "cli/Commands.h"
+#include "cli/DueOutput.h"
 #include "cli/ExitCodes.h"
 #include "cli/HistoryOutput.h"
 #include "engine/Format.h"
@@ -11,6 +12,7 @@
 #include "history/TestComparisons.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
@@ -123,6 +125,22 @@ int RunBaselineCommand(const Options& options) {
         return HistoryFailed(store);
     std::printf("test %lld is now the baseline of %s\n", static_cast<long long>(id),
                 test->assetId.c_str());
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+int RunDueCommand(const Options& options) {
+    const HistorySettings settings = HistorySettings::Load();
+    HistoryStore store;
+    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC))
+        return kExitNoHistory;
+    const std::vector<DueAsset> due =
+        store.DueWithin(options.withinDays, QDateTime::currentMSecsSinceEpoch());
+    if (store.Failed())
+        return HistoryFailed(store);
+    const std::string text =
+        options.json ? DueJson(due, options.withinDays) : DueText(due, options.withinDays);
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     return kExitDone;
 }

@@ -22,10 +22,6 @@ std::string Number(const std::optional<double>& value, const char* format) {
     return value ? Format(format, *value) : kNoValue;
 }
 
-std::string Date(std::int64_t wallMs) {
-    return QDateTime::fromMSecsSinceEpoch(wallMs).toString("yyyy-MM-dd HH:mm").toStdString();
-}
-
 // "at 40 °C", or "×0.25" for a factor the engineer typed.
 std::string CorrectionNote(const Correction& correction) {
     if (correction.typed && correction.factor)
@@ -71,7 +67,7 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     const TestFigures& f = test.figures;
     QJsonObject object;
     object["id"] = static_cast<double>(test.id);
-    object["start"] = JsonString(Date(test.startWallMs));
+    object["start"] = JsonString(DateText(test.startWallMs));
     object["start_ms"] = static_cast<double>(test.startWallMs);
     object["purpose"] = JsonString(KeyOf(test.conditions.purpose));
     object["test_volts"] = JsonNumber(test.conditions.testVolts);
@@ -96,6 +92,12 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["change_from_baseline_percent"] =
         comparison.fromBaseline ? JsonNumber(comparison.fromBaseline->r1minPercent) : QJsonValue();
     object["below_baseline"] = comparison.belowBaseline;
+    if (const std::optional<MeasurementPlace>& place = test.place) {
+        object["test_key"] = JsonString(place->testKey);
+        object["procedure"] = JsonString(place->procedure);
+        object["step"] = place->step;
+        object["point"] = JsonString(place->point);
+    }
     return object;
 }
 
@@ -117,6 +119,10 @@ std::string NotAssessedNote(const Acceptance& acceptance) {
         break;
     }
     return {};
+}
+
+std::string DateText(std::int64_t wallMs) {
+    return QDateTime::fromMSecsSinceEpoch(wallMs).toString("yyyy-MM-dd HH:mm").toStdString();
 }
 
 const char* VerdictWord(Verdict verdict) {
@@ -147,7 +153,7 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
             {Format("%lld%s%s", static_cast<long long>(test.id),
                     comparisons[i].baselineInUse ? kInUseMark : "",
                     test.baselineMarked ? kMarkedMark : ""),
-             Date(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
+             DateText(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
              Number(test.conditions.testVolts, "%.0f V"),
              Number(test.conditions.ambientC, "%.1f °C"),
              Number(test.conditions.insulationC, "%.1f °C"), OhmsOrNone(f.r1min), corrected,

@@ -10,6 +10,9 @@
 // An asset's tests as kesto-cli prints them, and the words of the history's outcomes (with
 // StoreErrorText, which kesto-report shares).
 
+// "2024-01-05 09:15": a time of the history in local time.
+std::string DateText(std::int64_t wallMs);
+
 // "pass", "fail", "not assessed".
 const char* VerdictWord(Verdict verdict);
 // "IEEE 43-2013", or NETA's table.
@@ -21,7 +24,8 @@ std::string NotAssessedNote(const Acceptance& acceptance);
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons);
 
-// {"asset":{...},"tests":[{...},...]} on one line.
+// {"asset":{...},"tests":[{...},...]} on one line; a measurement of a test of several adds its
+// test_key, procedure, step and point.
 std::string HistoryJson(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons);
 

@@ -24,6 +24,8 @@ constexpr int kIntervalMost = 9999; // the window's interval box: 1 to 9999 s
 // ticks), and a lost line is waited for by a timer of int milliseconds (500 h is 1.8e9 ms).
 constexpr std::int64_t kMostDurationHours = 50000;
 constexpr std::int64_t kMostReconnectHours = 500;
+constexpr int kMostIntervalMonths = 120; // a test every ten years at the least
+constexpr int kMostWithinDays = 3650;
 
 enum CommandBit : unsigned {
     kPortsBit = 1u << 0,
@@ -37,11 +39,12 @@ enum CommandBit : unsigned {
     kBaselineBit = 1u << 8,
     kStopBit = 1u << 9,
     kProcedureBit = 1u << 10,
+    kDueBit = 1u << 11,
 };
 constexpr unsigned kOnLine = kIdentifyBit | kStopBit | kBackupBit | kRestoreBit | kRunBit;
 // The commands that store a run under a test record.
 constexpr unsigned kRecording = kRunBit | kImportBit | kProcedureBit;
-constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit;
+constexpr unsigned kUsingHistory = kRecording | kHistoryBit | kReportBit | kBaselineBit | kDueBit;
 
 // How many operands a command takes.
 enum class Operands { None, One, Many };
@@ -136,6 +139,11 @@ constexpr CommandEntry kCommands[] = {
      "stored as a measurement of one test. Exit 9 when the verdict is fail or a flag is\n"
      "raised: a step-voltage drop of more than 25 %, phases more than 2 times apart, a step\n"
      "ended early (the history's settings hold the two limits).\n"},
+    {Command::Due, "due", kDueBit, nullptr, Operands::None, "list the assets whose tests are due",
+     "Lists the assets with a test interval (run or import --test-interval-months) whose next\n"
+     "test falls within --within days from now: due the interval's calendar months after the\n"
+     "start of the last test, or now for an asset not tested yet. Overdue assets come first,\n"
+     "marked as such, then the others by due date.\n"},
 };
 
 // Takes an option's value into the test record; a message when it is wrong.
@@ -185,6 +193,18 @@ std::string TakeChoice(const char* name, const std::string& value,
     return error;
 }
 
+// A test interval: whole months, 1 to kMostIntervalMonths.
+std::string TakeMonths(const char* name, const std::string& value, std::optional<int>& field) {
+    int months = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), months);
+    if (error != std::errc() || end != value.data() + value.size() || months < 1 ||
+        months > kMostIntervalMonths)
+        return Format("%s takes whole months from 1 to %d, not '%s'", name, kMostIntervalMonths,
+                      value.c_str());
+    field = months;
+    return {};
+}
+
 // A calendar date written YYYY-MM-DD.
 std::string TakeDate(const char* name, const std::string& value, std::string& field) {
     int year = 0;
@@ -227,6 +247,8 @@ constexpr OptionEntry kOptions[] = {
     {"--confirm-with", "CMD", kProcedureBit,
      "run: instead of asking on the terminal, run CMD before each step with a prompt (the point "
      "in KESTO_POINT, the prompt in KESTO_PROMPT); the step starts only if it exits 0"},
+    {"--json", nullptr, kDueBit, "the assets as one JSON object instead of aligned text"},
+    {"--within", "DAYS", kDueBit, "list the tests due within DAYS days from now (default 30)"},
     {"--database", "URI", kUsingHistory,
      "the history: a SQLite file or postgresql://USER@HOST/NAME (default: see the manual)"},
     {"--test", "ID", kReportBit, "report this test"},
@@ -267,6 +289,17 @@ constexpr OptionEntry kOptions[] = {
      "1970) or random-wound (and form-wound below 1 kV)",
      [](const std::string& v, TestRecord& r) {
          return TakeChoice("--winding", v, &WindingTypeFromKey, WindingTypeKeys(), r.asset.winding);
+     }},
+    {"--test-interval-months", "N", kRecording,
+     "test the asset every N months (see `due`); kept when not given",
+     [](const std::string& v, TestRecord& r) {
+         return TakeMonths("--test-interval-months", v, r.asset.testIntervalMonths);
+     }},
+    {"--asset-procedure", "NAME", kRecording,
+     "the procedure the asset's next test uses; kept when not given",
+     [](const std::string& v, TestRecord& r) {
+         r.asset.procedure = v;
+         return std::string();
      }},
     {"--purpose", "PURPOSE", kRecording,
      "commissioning, routine (default), after-repair or troubleshooting",
@@ -470,6 +503,12 @@ private:
                               value.c_str());
         } else if (name == "--asset") {
             options.reportAsset = value;
+        } else if (name == "--within") {
+            const std::optional<std::int64_t> days = WholeNumber(value);
+            if (!days || *days > kMostWithinDays)
+                return Format("--within takes whole days from 0 to %d, not '%s'", kMostWithinDays,
+                              value.c_str());
+            options.withinDays = static_cast<int>(*days);
         } else if (name == "--format") {
             if (value == "csv")
                 options.format = RecordFormat::Csv;

@@ -23,7 +23,8 @@ enum class Command {
     History,
     Report,
     Baseline,
-    Procedure
+    Procedure,
+    Due
 };
 
 // How `run` writes its records.
@@ -57,6 +58,7 @@ struct Options {
     // procedure run --voltage POINT=V: the voltages of the steps that ask for theirs.
     std::map<std::string, int> pointVolts;
     std::string confirmWith; // procedure run --confirm-with CMD
+    int withinDays = 30;                 // due --within
 };
 
 // The options, or a usage error: one line without the program's name.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QUuid>
 
 #include <cstdio>
 #include <memory>
@@ -243,10 +244,15 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
 
     std::unique_ptr<ProcedureRunner> runner;
     ProcedureRunner::Hooks hooks;
+    // The key that makes the steps' measurements one test, in the history and in the journals'
+    // test files alike (a procedure cut short is imported as one test).
+    const std::string testKey = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     hooks.beforeRun = [&](std::size_t step) {
         progress.Note(StepTitle(*procedure, step));
         if (archiver) {
             TestRecord record = options.record;
+            record.place = MeasurementPlace{testKey, procedure->name, static_cast<int>(step) + 1,
+                                            procedure->steps[step].point};
             archiver->SetRecord(record);
             archiver->SetInstrument(state);
         }

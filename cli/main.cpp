@@ -35,6 +35,8 @@ int Dispatch(const Options& options) {
         return RunBaselineCommand(options);
     case Command::Procedure:
         return RunProcedureCommand(options);
+    case Command::Due:
+        return RunDueCommand(options);
     case Command::None:
         break;
     }

@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "engine/Utf8Text.h"
+#include "history/CalendarMonths.h"
 #include "history/RecordKeys.h"
 #include "history/SqliteFileCheck.h"
 #include "history/StoreLocation.h"
@@ -15,7 +16,9 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <tuple>
 
 namespace {
 
@@ -96,6 +99,14 @@ bool InsertReadings(QSqlDatabase& db, std::int64_t testId, const std::vector<Run
     return true;
 }
 
+// "?, ?, ?" for `count` values.
+QString Placeholders(int count) {
+    QStringList marks;
+    for (int n = 0; n < count; ++n)
+        marks << "?";
+    return marks.join(", ");
+}
+
 std::optional<std::int64_t> FirstInteger(QSqlQuery& query) {
     if (!query.next())
         return std::nullopt;
@@ -112,14 +123,20 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
     if (const std::optional<std::int64_t> stored = FirstInteger(query))
         return stored;
 
+    // The record's details replace the asset's, as the form shows them all. The test interval
+    // and procedure are a plan that only the one who plans gives: a record without them (the
+    // window's form has neither) keeps the asset's.
     const QString assetUpsert =
-        QStringLiteral("INSERT INTO assets (%1) VALUES (?, ?, ?, ?, ?, ?, ?)"
+        QStringLiteral("INSERT INTO assets (%1) VALUES (%2)"
                        " ON CONFLICT (asset_id) DO UPDATE SET description = excluded.description,"
                        " location = excluded.location, kind = excluded.kind,"
                        " rated_kv = excluded.rated_kv,"
                        " insulation_class = excluded.insulation_class,"
-                       " winding = excluded.winding")
-            .arg(kAssetColumns);
+                       " winding = excluded.winding,"
+                       " test_interval_months ="
+                       " COALESCE(excluded.test_interval_months, assets.test_interval_months),"
+                       " procedure = COALESCE(NULLIF(excluded.procedure, ''), assets.procedure)")
+            .arg(kAssetColumns, Placeholders(kAssetColumnCount));
     if (!Exec(query, assetUpsert, AssetValues(record.asset), error) ||
         !Exec(query, "SELECT id FROM assets WHERE asset_id = ?", {QStringOfUtf8(record.asset.id)},
               error))
@@ -129,12 +146,9 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
     QVariantList values =
         TestValues(record, run, FiguresOfTest(run.Figures(), record, otherReferenceC));
     values.prepend(QVariant(static_cast<qlonglong>(assetId.value_or(0))));
-    QStringList placeholders;
-    for (qsizetype n = 0; n < values.size(); ++n)
-        placeholders << "?";
     const QString testInsert =
         QStringLiteral("INSERT INTO tests (asset, %1) VALUES (%2) RETURNING id")
-            .arg(kTestColumns, placeholders.join(", "));
+            .arg(kTestColumns, Placeholders(static_cast<int>(values.size())));
     if (!assetId || !Exec(query, testInsert, values, error))
         return std::nullopt;
     const std::optional<std::int64_t> testId = FirstInteger(query);
@@ -156,7 +170,8 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
 // "SELECT <these> FROM tests t JOIN assets a ...": a StoredTest from column 0 on. The asset's
 // kind and rating tell the criterion of the stored verdict.
 QString StoredTestColumns() {
-    return QStringLiteral("t.id, a.asset_id, t.baseline, a.kind, a.rated_kv, %1").arg(kTestColumns);
+    return QStringLiteral("t.id, a.asset_id, t.baseline, a.kind, a.rated_kv, %1")
+        .arg(ColumnsOf("t", kTestColumns));
 }
 constexpr int kTestColumnsFrom = 5;
 
@@ -367,7 +382,7 @@ std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int li
     const QString sql = QStringLiteral("SELECT %1, count(t.id), max(t.start_wall_ms) FROM assets a"
                                        " LEFT JOIN tests t ON t.asset = a.id"
                                        " GROUP BY a.id ORDER BY a.asset_id")
-                            .arg(kAssetColumns);
+                            .arg(ColumnsOf("a", kAssetColumns));
     const QString folded = QStringOfUtf8(text).toCaseFolded();
     return Attempt(
                [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<AssetSummary>> {
@@ -375,7 +390,7 @@ std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int li
                    if (!Exec(query, sql, {}, error))
                        return std::nullopt;
                    std::vector<AssetSummary> found;
-                   constexpr int kCountColumn = 7;
+                   constexpr int kCountColumn = kAssetColumnCount;
                    while (static_cast<int>(found.size()) < limit && query.next()) {
                        Asset asset = AssetAt(query, 0);
                        if (AssetHolds(asset, folded))
@@ -410,14 +425,15 @@ std::optional<TestRecord> HistoryStore::LastRecord(const std::string& assetId) {
     return record;
 }
 
-std::vector<StoredTest> HistoryStore::Tests(const std::string& assetId) {
+std::vector<StoredTest> HistoryStore::SelectTests(const char* condition, const char* order,
+                                                  const QVariant& value) {
     const QString sql = QStringLiteral("SELECT %1 FROM tests t JOIN assets a ON a.id = t.asset"
-                                       " WHERE a.asset_id = ? ORDER BY t.start_wall_ms, t.id")
-                            .arg(StoredTestColumns());
+                                       " WHERE %2 ORDER BY %3")
+                            .arg(StoredTestColumns(), condition, order);
     return Attempt(
                [&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<StoredTest>> {
                    QSqlQuery query(db);
-                   if (!Exec(query, sql, {QStringOfUtf8(assetId)}, error))
+                   if (!Exec(query, sql, {value}, error))
                        return std::nullopt;
                    std::vector<StoredTest> tests;
                    while (query.next())
@@ -427,18 +443,56 @@ std::vector<StoredTest> HistoryStore::Tests(const std::string& assetId) {
         .value_or(std::vector<StoredTest>{});
 }
 
+std::vector<StoredTest> HistoryStore::Tests(const std::string& assetId) {
+    return SelectTests("a.asset_id = ?", "t.start_wall_ms, t.id", QStringOfUtf8(assetId));
+}
+
 std::optional<StoredTest> HistoryStore::Test(std::int64_t testId) {
-    const QString sql = QStringLiteral("SELECT %1 FROM tests t JOIN assets a ON a.id = t.asset"
-                                       " WHERE t.id = ?")
-                            .arg(StoredTestColumns());
-    return Attempt([&](QSqlDatabase& db,
-                       QSqlError& error) -> std::optional<std::optional<StoredTest>> {
-               QSqlQuery query(db);
-               if (!Exec(query, sql, {QVariant(static_cast<qlonglong>(testId))}, error))
-                   return std::nullopt;
-               return query.next() ? std::optional<StoredTest>(StoredTestAt(query)) : std::nullopt;
-           })
-        .value_or(std::nullopt);
+    std::vector<StoredTest> found =
+        SelectTests("t.id = ?", "t.id", QVariant(static_cast<qlonglong>(testId)));
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+std::vector<StoredTest> HistoryStore::Measurements(const std::string& testKey) {
+    return SelectTests("t.test_key = ?", "t.step, t.start_wall_ms, t.id", QStringOfUtf8(testKey));
+}
+
+std::vector<DueAsset> HistoryStore::DueWithin(int days, std::int64_t nowWallMs) {
+    const QString sql = QStringLiteral("SELECT %1, max(t.start_wall_ms) FROM assets a"
+                                       " LEFT JOIN tests t ON t.asset = a.id"
+                                       " WHERE a.test_interval_months IS NOT NULL GROUP BY a.id")
+                            .arg(ColumnsOf("a", kAssetColumns));
+    constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
+    const std::int64_t limit = nowWallMs + days * kDayMs;
+    // Months are counted on the engineer's own calendar.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    std::vector<DueAsset> due =
+        Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::vector<DueAsset>> {
+            QSqlQuery query(db);
+            if (!Exec(query, sql, {}, error))
+                return std::nullopt;
+            std::vector<DueAsset> found;
+            while (query.next()) {
+                DueAsset asset{AssetAt(query, 0), std::nullopt, nowWallMs, false};
+                const QVariant last = query.value(kAssetColumnCount);
+                if (!last.isNull()) {
+                    asset.lastTestWallMs = last.toLongLong();
+                    asset.dueWallMs = AddCalendarMonths(
+                        *asset.lastTestWallMs, asset.asset.testIntervalMonths.value_or(0), zone);
+                    asset.overdue = asset.dueWallMs < nowWallMs;
+                }
+                if (asset.dueWallMs <= limit)
+                    found.push_back(std::move(asset));
+            }
+            return found;
+        }).value_or(std::vector<DueAsset>{});
+    // The overdue are due before all others, so that the order of dates puts them first.
+    std::sort(due.begin(), due.end(), [](const DueAsset& a, const DueAsset& b) {
+        return std::tie(a.dueWallMs, a.asset.id) < std::tie(b.dueWallMs, b.asset.id);
+    });
+    return due;
 }
 
 std::vector<RunRecord> HistoryStore::Readings(std::int64_t testId) {

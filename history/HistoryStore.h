@@ -13,6 +13,7 @@
 
 class QSqlDatabase;
 class QSqlError;
+class QVariant;
 
 // The history of tests per asset, on Qt SQL: a SQLite file by default (history.sqlite in the
 // data folder beside runs/), or a PostgreSQL database named by a postgresql:// URI for a team.
@@ -53,11 +54,20 @@ struct StoredTest {
     TestConditions conditions;
     TestFigures figures;         // as computed when the test was stored
     bool baselineMarked = false; // marked by the engineer; CompareTests tells the one in use
+    std::optional<MeasurementPlace> place; // absent for a test of one run
+};
+
+// An asset whose next test is due, as DueWithin() lists it.
+struct DueAsset {
+    Asset asset;
+    std::optional<std::int64_t> lastTestWallMs; // absent: never tested
+    std::int64_t dueWallMs = 0;
+    bool overdue = false; // due before now
 };
 
 class HistoryStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     HistoryStore();
     ~HistoryStore();
@@ -85,6 +95,7 @@ public:
 
     // Stores a finished run as a test of `record.asset` (made, or its details updated), in one
     // transaction with all its readings, and remembers the instrument's calibration due date.
+    // A record with a place stores the run as that measurement of a test of several.
     // A run key already stored stores nothing and gives the id stored then. Nothing on failure
     // (see Error()); a connection found broken is opened again once and the store retried.
     std::optional<std::int64_t> StoreTest(const TestRecord& record, const TestRun& run,
@@ -100,6 +111,12 @@ public:
     // The asset's tests, oldest first.
     std::vector<StoredTest> Tests(const std::string& assetId);
     std::optional<StoredTest> Test(std::int64_t testId);
+    // The measurements of one test of several (those sharing `testKey`), in step order.
+    std::vector<StoredTest> Measurements(const std::string& testKey);
+    // The assets with a test interval whose next test falls on or before `days` days after
+    // `nowWallMs`: the last test's start plus the interval in calendar months, or now for an
+    // asset never tested. Overdue first, then by due date.
+    std::vector<DueAsset> DueWithin(int days, std::int64_t nowWallMs);
     // A test's readings in record order; wallMs is the run's start plus the elapsed time.
     std::vector<RunRecord> Readings(std::int64_t testId);
     // Makes the test its asset's baseline (clearing any other mark of that asset).
@@ -112,6 +129,9 @@ private:
     // Runs `work` (which gives nothing on failure) on the connection. When it fails because the
     // connection broke, the connection is opened again once and `work` run once more.
     template <typename Work> auto Attempt(Work work);
+    // The stored tests that `condition` (on tests t and assets a) selects, in `order`.
+    std::vector<StoredTest> SelectTests(const char* condition, const char* order,
+                                        const QVariant& value);
     bool Fail(StoreProblem problem, std::string detail);
 
     std::unique_ptr<Connection> m_connection;

@@ -50,6 +50,10 @@ QJsonObject AssetJson(const Asset& asset) {
         object.insert("insulationClass", QStringOfUtf8(KeyOf(*asset.insulationClass)));
     if (asset.winding)
         object.insert("winding", QStringOfUtf8(KeyOf(*asset.winding)));
+    if (asset.testIntervalMonths)
+        object.insert("testIntervalMonths", *asset.testIntervalMonths);
+    if (!asset.procedure.empty())
+        object.insert("procedure", QStringOfUtf8(asset.procedure));
     return object;
 }
 
@@ -62,7 +66,29 @@ Asset AssetOf(const QJsonObject& object) {
     asset.ratedKv = NumberOf(object, "ratedKv");
     asset.insulationClass = ChoiceOf(object, "insulationClass", InsulationClassFromKey);
     asset.winding = ChoiceOf(object, "winding", WindingTypeFromKey);
+    if (const std::optional<double> months = NumberOf(object, "testIntervalMonths"))
+        asset.testIntervalMonths = static_cast<int>(*months);
+    asset.procedure = StringOf(object, "procedure");
     return asset;
+}
+
+QJsonObject PlaceJson(const MeasurementPlace& place) {
+    return {{"testKey", QStringOfUtf8(place.testKey)},
+            {"procedure", QStringOfUtf8(place.procedure)},
+            {"step", place.step},
+            {"point", QStringOfUtf8(place.point)}};
+}
+
+// A place without its test key is none: the run imports as a test of its own.
+std::optional<MeasurementPlace> PlaceOf(const QJsonObject& object) {
+    MeasurementPlace place;
+    place.testKey = StringOf(object, "testKey");
+    if (place.testKey.empty())
+        return std::nullopt;
+    place.procedure = StringOf(object, "procedure");
+    place.step = object.value("step").toInt(place.step);
+    place.point = StringOf(object, "point");
+    return place;
 }
 
 QJsonObject ConditionsJson(const TestConditions& conditions) {
@@ -122,6 +148,8 @@ bool WriteTestFile(const std::string& journalPath, const TestFile& file) {
                        {"startWallMs", static_cast<qint64>(file.startWallMs)}};
     if (file.ending)
         object.insert("ending", QStringOfUtf8(KeyOf(*file.ending)));
+    if (file.record.place)
+        object.insert("place", PlaceJson(*file.record.place));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     return ReplaceFileContents(TestFilePath(journalPath),
                                std::string_view(bytes.constData(), bytes.size()));
@@ -138,6 +166,7 @@ std::optional<TestFile> ReadTestFile(const std::string& journalPath) {
     TestFile file;
     file.record.asset = AssetOf(object.value("asset").toObject());
     file.record.conditions = ConditionsOf(object.value("conditions").toObject());
+    file.record.place = PlaceOf(object.value("place").toObject());
     file.interval = std::max(1, object.value("interval").toInt(file.interval));
     file.startWallMs = object.value("startWallMs").toInteger();
     file.ending = ChoiceOf(object, "ending", RunEndingFromKey);

@@ -95,6 +95,16 @@ const std::vector<Migration>& Migrations() {
           " GROUP BY identity)",
           "ALTER TABLE tests ADD COLUMN baseline SMALLINT NOT NULL DEFAULT 0",
           "CREATE UNIQUE INDEX one_baseline_per_asset ON tests(asset) WHERE baseline = 1"}},
+        // A row of tests is one measurement; those of a test of several share its test_key (NULL
+        // for a test of one run, as every row stored before). An asset may plan its next test.
+        {3,
+         {"ALTER TABLE tests ADD COLUMN test_key TEXT",
+          "ALTER TABLE tests ADD COLUMN procedure TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE tests ADD COLUMN step INTEGER NOT NULL DEFAULT 1",
+          "ALTER TABLE tests ADD COLUMN point TEXT NOT NULL DEFAULT ''",
+          "CREATE INDEX tests_by_key ON tests(test_key, step)",
+          "ALTER TABLE assets ADD COLUMN test_interval_months INTEGER",
+          "ALTER TABLE assets ADD COLUMN procedure TEXT NOT NULL DEFAULT ''"}},
     };
     return migrations;
 }

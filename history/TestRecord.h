@@ -26,6 +26,11 @@ struct Asset {
     std::optional<double> ratedKv;
     std::optional<InsulationClass> insulationClass;
     std::optional<WindingType> winding;
+    // The plan of its tests, added after the fields above; their initialisers let a list of
+    // those fields alone build an asset without a plan.
+    // How often the asset is to be tested, in calendar months; none: no tests are planned.
+    std::optional<int> testIntervalMonths{};
+    std::string procedure{}; // the procedure its next test uses; empty: none chosen
 };
 
 struct TestConditions {
@@ -42,7 +47,17 @@ struct TestConditions {
     std::string notes;
 };
 
+// The place of one measurement in a test of several (a procedure's step); absent for a test of
+// one run.
+struct MeasurementPlace {
+    std::string testKey;   // shared by the measurements of one test (a procedure run)
+    std::string procedure; // the procedure's name, e.g. "motor-phases"
+    int step = 1;          // 1 for the first step
+    std::string point;     // the measuring point, e.g. "U-E"
+};
+
 struct TestRecord {
     Asset asset;
     TestConditions conditions;
+    std::optional<MeasurementPlace> place{}; // initialised: see Asset's plan
 };

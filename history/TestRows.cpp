@@ -31,6 +31,10 @@ public:
         const QVariant value = Next();
         return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
     }
+    std::optional<int> Whole() {
+        const QVariant value = Next();
+        return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+    }
     std::optional<bool> Flag() {
         const QVariant value = Next();
         return value.isNull() ? std::nullopt : std::optional<bool>(value.toInt() != 0);
@@ -48,8 +52,15 @@ private:
 
 } // namespace
 
-const char* const kAssetColumns =
-    "asset_id, description, location, kind, rated_kv, insulation_class, winding";
+QString ColumnsOf(const char* alias, const char* columns) {
+    QStringList names = QString::fromLatin1(columns).split(',');
+    for (QString& name : names)
+        name = QStringLiteral("%1.%2").arg(QLatin1String(alias), name.trimmed());
+    return names.join(", ");
+}
+
+const char* const kAssetColumns = "asset_id, description, location, kind, rated_kv,"
+                                  " insulation_class, winding, test_interval_months, procedure";
 
 QVariantList AssetValues(const Asset& asset) {
     return {QStringOfUtf8(asset.id),
@@ -58,7 +69,10 @@ QVariantList AssetValues(const Asset& asset) {
             QStringOfUtf8(KeyOf(asset.kind)),
             Number(asset.ratedKv),
             Key(asset.insulationClass),
-            Key(asset.winding)};
+            Key(asset.winding),
+            asset.testIntervalMonths ? QVariant(*asset.testIntervalMonths)
+                                     : QVariant(QMetaType::fromType<int>()),
+            QStringOfUtf8(asset.procedure)};
 }
 
 Asset AssetAt(const QSqlQuery& query, int first) {
@@ -71,6 +85,8 @@ Asset AssetAt(const QSqlQuery& query, int first) {
     asset.ratedKv = columns.Number();
     asset.insulationClass = columns.ChoiceFrom(InsulationClassFromKey);
     asset.winding = columns.ChoiceFrom(WindingTypeFromKey);
+    asset.testIntervalMonths = columns.Whole();
+    asset.procedure = columns.Text();
     return asset;
 }
 
@@ -79,11 +95,12 @@ const char* const kTestColumns =
     " ambient_c, insulation_c, humidity_percent, identity, test_volts, calibration_due,"
     " typed_factor, notes, r1min, r10min, dar, pi, factor, reference_c, factor_typed,"
     " r1min_corrected, r10min_corrected, verdict, minimum_ohms, minimum_pi, pi_waived,"
-    " resistance_met, pi_met";
+    " resistance_met, pi_met, test_key, procedure, step, point";
 
 QVariantList TestValues(const TestRecord& record, const TestRun& run, const TestFigures& figures) {
     const TestConditions& conditions = record.conditions;
     const Acceptance& acceptance = figures.acceptance;
+    const std::optional<MeasurementPlace>& place = record.place;
     return {QStringOfUtf8(run.runKey),
             QVariant(static_cast<qlonglong>(run.startWallMs)),
             run.interval,
@@ -114,7 +131,11 @@ QVariantList TestValues(const TestRecord& record, const TestRun& run, const Test
             Number(acceptance.minimumPi),
             Flag(acceptance.piWaived),
             Flag(acceptance.resistanceMet),
-            Flag(acceptance.piMet)};
+            Flag(acceptance.piMet),
+            place ? QStringOfUtf8(place->testKey) : QVariant(QMetaType::fromType<QString>()),
+            QStringOfUtf8(place ? place->procedure : std::string()),
+            place ? place->step : 1,
+            QStringOfUtf8(place ? place->point : std::string())};
 }
 
 void ReadTestColumns(const QSqlQuery& query, int first, StoredTest& test) {
@@ -153,6 +174,15 @@ void ReadTestColumns(const QSqlQuery& query, int first, StoredTest& test) {
     acceptance.piWaived = columns.Flag().value_or(false);
     acceptance.resistanceMet = columns.Flag();
     acceptance.piMet = columns.Flag();
+    const QVariant testKey = columns.Next();
+    MeasurementPlace place;
+    place.procedure = columns.Text();
+    place.step = static_cast<int>(columns.Integer());
+    place.point = columns.Text();
+    if (!testKey.isNull()) {
+        place.testKey = testKey.toString().toStdString();
+        test.place = std::move(place);
+    }
 }
 
 // The flags column: the gap in its low two bits, above them the decimals + 1 of a value text left

@@ -1,8 +1,11 @@
 // `kesto-cli history`: its text and its JSON state the same facts of every test.
 #include "cli/HistoryOutput.h"
+#include "cli/DueOutput.h"
 #include "history/HistoryFixture.h"
+#include "history/RecordKeys.h"
 #include "history/TestComparisons.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,6 +127,110 @@ TEST(StoredTestOutput, NamesTheCriterionAndWhyATestWasNotAssessed) {
     acceptance.verdict = Verdict::Pass;
     EXPECT_NE(StoredTestText(test).find("Verdict (IEEE 43-2013)  pass\n"), std::string::npos)
         << StoredTestText(test);
+}
+
+// A measurement of a test of several names its place; a test of one run has no such fields.
+TEST(HistoryJson, NamesTheMeasurementsPlaceOnlyWhereThereIsOne) {
+    StoredTest single;
+    single.id = 1;
+    StoredTest measurement = single;
+    measurement.id = 2;
+    measurement.place = MeasurementPlace{"key \"7\"", "motor-phases", 2, "V-E"};
+    Asset asset;
+    asset.id = "M-1";
+    const std::vector<StoredTest> tests = {single, measurement};
+    const QJsonArray json =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(HistoryJson(asset, tests, CompareTests(tests, 0.5))))
+            .object()
+            .value("tests")
+            .toArray();
+    ASSERT_EQ(json.size(), 2);
+    const QJsonObject one = json[0].toObject();
+    for (const char* field : {"test_key", "procedure", "step", "point"})
+        EXPECT_FALSE(one.contains(field)) << field;
+    const QJsonObject placed = json[1].toObject();
+    EXPECT_EQ(placed.value("test_key").toString(), "key \"7\"");
+    EXPECT_EQ(placed.value("procedure").toString(), "motor-phases");
+    EXPECT_EQ(placed.value("step").toInt(), 2);
+    EXPECT_EQ(placed.value("point").toString(), "V-E");
+    // Besides its place, the fields of a test of one run.
+    QJsonObject rest = placed;
+    for (const char* field : {"test_key", "procedure", "step", "point"})
+        rest.remove(field);
+    EXPECT_EQ(rest.keys(), one.keys());
+}
+
+// `due`: its text and its JSON state the same assets, dates and marks, in the same order.
+TEST(DueOutput, TextAndJsonAgreeOnEveryAsset) {
+    const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
+    const auto at = [](int year, int month, int day) {
+        return QDateTime(QDate(year, month, day), QTime(9, 0)).toMSecsSinceEpoch();
+    };
+    std::vector<DueAsset> due(3);
+    due[0].asset.id = "A-1";
+    due[0].asset.location = "Hall 2, bay \"C\"";
+    due[0].asset.testIntervalMonths = 1;
+    due[0].lastTestWallMs = at(2024, 1, 31);
+    due[0].dueWallMs = at(2024, 2, 29);
+    due[0].overdue = true;
+    due[1].asset.id = "泵-2";
+    due[1].asset.kind = AssetKind::Cable;
+    due[1].asset.testIntervalMonths = 3;
+    due[1].asset.procedure = "spot";
+    due[1].dueWallMs = now.toMSecsSinceEpoch();
+    due[2].asset.id = "T-3";
+    due[2].asset.kind = AssetKind::Transformer;
+    due[2].asset.testIntervalMonths = 12;
+    due[2].lastTestWallMs = at(2023, 4, 1);
+    due[2].dueWallMs = at(2024, 4, 1);
+
+    std::istringstream text(DueText(due, 30));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), due.size() + 1); // the header, a row per asset
+    EXPECT_EQ(lines[0].rfind("asset", 0), 0u) << lines[0];
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(DueJson(due, 30))).object();
+    EXPECT_EQ(object.value("within_days").toInt(), 30);
+    const QJsonArray json = object.value("assets").toArray();
+    ASSERT_EQ(json.size(), static_cast<qsizetype>(due.size()));
+    const char* dueDates[] = {"2024-02-29", "2024-03-15", "2024-04-01"};
+    const char* lastTests[] = {"2024-01-31 09:00", nullptr, "2023-04-01 09:00"};
+    for (std::size_t n = 0; n < due.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::string& line = lines[n + 1];
+        const QJsonObject asset = json[static_cast<qsizetype>(n)].toObject();
+        EXPECT_EQ(asset.value("id").toString().toStdString(), due[n].asset.id);
+        EXPECT_EQ(line.rfind(due[n].asset.id + " ", 0), 0u) << line;
+        EXPECT_EQ(asset.value("kind").toString().toStdString(), KeyOf(due[n].asset.kind));
+        EXPECT_NE(line.find(KeyOf(due[n].asset.kind)), std::string::npos) << line;
+        EXPECT_EQ(asset.value("due").toString(), dueDates[n]);
+        EXPECT_NE(line.find(dueDates[n]), std::string::npos) << line;
+        EXPECT_EQ(asset.value("due_ms").toInteger(), due[n].dueWallMs);
+        if (lastTests[n]) {
+            EXPECT_EQ(asset.value("last_test").toString(), lastTests[n]);
+            EXPECT_NE(line.find(lastTests[n]), std::string::npos) << line;
+            EXPECT_EQ(asset.value("last_test_ms").toInteger(), *due[n].lastTestWallMs);
+        } else {
+            EXPECT_TRUE(asset.value("last_test").isNull());
+            EXPECT_TRUE(asset.value("last_test_ms").isNull());
+            EXPECT_NE(line.find("never"), std::string::npos) << line;
+        }
+        EXPECT_EQ(asset.value("overdue").toBool(), due[n].overdue);
+        EXPECT_EQ(line.ends_with("overdue"), due[n].overdue) << line;
+        EXPECT_EQ(asset.value("test_interval_months").toInt(), *due[n].asset.testIntervalMonths);
+        EXPECT_EQ(asset.value("procedure").toString().toStdString(), due[n].asset.procedure);
+        EXPECT_EQ(asset.value("location").toString().toStdString(), due[n].asset.location);
+    }
+    EXPECT_NE(DueText({}, 7).find("within 7 days"), std::string::npos) << DueText({}, 7);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(DueJson({}, 7)))
+                  .object()
+                  .value("assets")
+                  .toArray()
+                  .size(),
+              0);
 }
 
 } // namespace

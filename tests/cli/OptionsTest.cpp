@@ -145,6 +145,14 @@ TEST(Options, RunAndImportTakeTheTestRecord) {
     EXPECT_FALSE(bare.options.record.asset.ratedKv);
     EXPECT_FALSE(bare.options.database);
 
+    EXPECT_FALSE(bare.options.record.asset.testIntervalMonths);
+    EXPECT_EQ(bare.options.record.asset.procedure, "");
+    const ParsedOptions planned =
+        Parse("run --port P --asset M1 --test-interval-months 12 --asset-procedure motor-phases");
+    ASSERT_EQ(planned.error, "");
+    EXPECT_EQ(planned.options.record.asset.testIntervalMonths, 12);
+    EXPECT_EQ(planned.options.record.asset.procedure, "motor-phases");
+
     const ParsedOptions import = Parse("import --asset M1 --kind cable a.csv b.csv");
     ASSERT_EQ(import.error, "");
     EXPECT_EQ(import.options.operands, (std::vector<std::string>{"a.csv", "b.csv"}));
@@ -169,6 +177,20 @@ TEST(Options, HistoryReportAndBaselineTakeWhatTheyShow) {
     ASSERT_EQ(baseline.error, "");
     EXPECT_EQ(baseline.options.command, Command::Baseline);
     EXPECT_EQ(baseline.options.testId, 4);
+}
+
+TEST(Options, DueTakesItsSpanJsonAndDatabase) {
+    const ParsedOptions plain = Parse("due");
+    ASSERT_EQ(plain.error, "");
+    EXPECT_EQ(plain.options.command, Command::Due);
+    EXPECT_EQ(plain.options.withinDays, 30);
+    EXPECT_FALSE(plain.options.json);
+    const ParsedOptions given = Parse("due --within 0 --json --database h.sqlite");
+    ASSERT_EQ(given.error, "");
+    EXPECT_EQ(given.options.withinDays, 0);
+    EXPECT_TRUE(given.options.json);
+    EXPECT_EQ(given.options.database, "h.sqlite");
+    EXPECT_EQ(Parse("due --within 3650").options.withinDays, 3650);
 }
 
 TEST(Options, RunDefaults) {
@@ -281,9 +303,10 @@ TEST(Options, EveryHelpListsTheExitCodes) {
     std::vector<std::pair<int, std::string>> expected;
     for (const ExitCodeMeaning& exit : kExitCodeMeanings)
         expected.emplace_back(exit.code, exit.meaning);
-    for (const Command command : {Command::None, Command::Ports, Command::Identify, Command::Stop,
-                                  Command::Backup, Command::Restore, Command::Run, Command::Import,
-                                  Command::History, Command::Report, Command::Baseline})
+    for (const Command command :
+         {Command::None, Command::Ports, Command::Identify, Command::Stop, Command::Backup,
+          Command::Restore, Command::Run, Command::Import, Command::History, Command::Report,
+          Command::Baseline, Command::Due})
         EXPECT_EQ(ExitStatusLines(HelpText(command)), expected)
             << "the help of " << CommandName(command);
 }
@@ -380,6 +403,17 @@ const UsageCase kUsageCases[] = {
     {"BaselineWithoutTest", "baseline --database h.sqlite", "baseline needs --test ID"},
     {"BaselineOfAnAsset", "baseline --test 2 --asset M1", "--asset does not apply to baseline"},
     {"BaselineTestWord", "baseline --test first", "--test takes a test's number"},
+    {"IntervalMonthsZero", "run --port P --asset M1 --test-interval-months 0",
+     "--test-interval-months takes whole months from 1 to 120"},
+    {"IntervalMonthsAboveTenYears", "import --test-interval-months 121 j.csv", "not '121'"},
+    {"IntervalMonthsFraction", "import --test-interval-months 1.5 j.csv", "not '1.5'"},
+    {"IntervalMonthsNotForDue", "due --test-interval-months 6",
+     "--test-interval-months does not apply to due"},
+    {"WithinNegative", "due --within -1", "--within takes whole days from 0 to 3650, not '-1'"},
+    {"WithinAboveTenYears", "due --within 3651", "--within takes whole days from 0 to 3650"},
+    {"WithinWord", "due --within soon", "not 'soon'"},
+    {"WithinNotForHistory", "history M1 --within 5", "--within does not apply to history"},
+    {"DueWithAnOperand", "due M1", "due takes no operand, not 'M1'"},
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};

@@ -275,3 +275,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "procedure.toml:4: step 1, voltage",
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With --asset every step is stored as a measurement of one test: one key, its step and point.
+TEST(ProcedureRun, StoresEachStepAsAMeasurementOfOneTest) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, R"(name = "phases"
+[[step]]
+point = "U-E"
+voltage = 500
+duration = "2s"
+[[step]]
+point = "V-E"
+voltage = 500
+duration = "2s"
+)");
+    SimulatorProcess instrument({"--log", s.log});
+    CliProcess cli(
+        {"procedure", "run", file, "--port", instrument.Link(), "--asset", "M-7", "--json"},
+        s.folder);
+    ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
+    CliProcess history({"history", "M-7", "--json"}, s.folder);
+    ASSERT_EQ(history.Wait(20000), 0) << history.Err();
+    const std::string out = history.Out();
+    const std::size_t key = out.find("\"test_key\":\"");
+    ASSERT_NE(key, std::string::npos) << out;
+    const std::string testKey = out.substr(key, out.find('"', key + 12) + 1 - key);
+    EXPECT_NE(out.find(testKey, key + 1), std::string::npos) << "both share the key: " << out;
+    EXPECT_NE(out.find("\"point\":\"U-E\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"point\":\"V-E\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"step\":2"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"procedure\":\"phases\""), std::string::npos) << out;
+    // The result names the stored tests.
+    EXPECT_EQ(cli.Out().find("\"test_id\":null"), std::string::npos) << cli.Out();
+}

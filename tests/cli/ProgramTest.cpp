@@ -207,9 +207,10 @@ std::string Section(const std::string& page, const std::string& title) {
 TEST(ManualPage, HasEveryCommandOptionKeyAndExitCode) {
     const std::string page = ManualPage();
     ASSERT_FALSE(page.empty()) << KESTO_CLI_MANUAL;
-    for (const Command command : {Command::Ports, Command::Identify, Command::Stop, Command::Backup,
-                                  Command::Restore, Command::Run, Command::Import, Command::History,
-                                  Command::Report, Command::Baseline, Command::Procedure}) {
+    for (const Command command :
+         {Command::Ports, Command::Identify, Command::Stop, Command::Backup, Command::Restore,
+          Command::Run, Command::Import, Command::History, Command::Report, Command::Baseline,
+          Command::Procedure, Command::Due}) {
         EXPECT_NE(page.find(".B " + std::string(CommandName(command))), std::string::npos)
             << CommandName(command);
         // Every option the command's help names.

@@ -97,4 +97,48 @@ TEST(ImportJournal, AStoreThatCannotBeReadFailsBeforeAnAssetIsAskedFor) {
     EXPECT_NE(result.detail.find("tests"), std::string::npos) << result.detail;
 }
 
+// The journals of a test of several, left by a program that ended before storing them, come in
+// as the measurements of one test; a journal whose test file has no place, as a test of its own.
+TEST(ImportPendingJournals, JournalsOfOneTestKeyBecomeOneTestOfThreeMeasurements) {
+    TempDir temp;
+    const std::string folder = temp.path().string();
+    const char* points[] = {"U-E", "V-E", "W-E"};
+    for (int step = 1; step <= 3; ++step) {
+        const std::string key = "20240105-10150" + std::to_string(step) + "_ST5520_1";
+        const std::string path = (temp.path() / (key + ".csv")).string();
+        const TestRun run = SampleRun(key, 30, kSampleStartMs + step * 60000);
+        WriteJournal(path, run);
+        TestRecord record = FullRecord("M-9");
+        record.place = MeasurementPlace{"phases-1", "motor-phases", step, points[step - 1]};
+        ASSERT_TRUE(WriteTestFile(path, {record, 1, run.startWallMs, RunEnding::Stopped}));
+    }
+    const std::string alone = (temp.path() / "20240105-101600_ST5520_1.csv").string();
+    WriteJournal(alone, SampleRun("alone", 30, kSampleStartMs + 600000));
+    ASSERT_TRUE(
+        WriteTestFile(alone, {FullRecord("M-9"), 1, kSampleStartMs + 600000, RunEnding::Stopped}));
+
+    HistoryStore store;
+    ASSERT_TRUE(store.Open((temp.path() / "h.sqlite").string())) << store.Error().detail;
+    const PendingImport pending = ImportPendingJournals(store, folder, 20);
+    EXPECT_EQ(pending.stored, 4);
+    EXPECT_FALSE(pending.failed);
+
+    const std::vector<StoredTest> measurements = store.Measurements("phases-1");
+    ASSERT_EQ(measurements.size(), 3u);
+    for (int step = 1; step <= 3; ++step) {
+        const StoredTest& measurement = measurements[static_cast<std::size_t>(step - 1)];
+        ASSERT_TRUE(measurement.place) << step;
+        EXPECT_EQ(measurement.place->step, step);
+        EXPECT_EQ(measurement.place->point, points[step - 1]);
+        EXPECT_EQ(measurement.place->procedure, "motor-phases");
+        EXPECT_EQ(measurement.runKey, "20240105-10150" + std::to_string(step) + "_ST5520_1");
+        EXPECT_EQ(store.Readings(measurement.id).size(), 30u);
+    }
+    const std::vector<StoredTest> tests = store.Tests("M-9");
+    ASSERT_EQ(tests.size(), 4u);
+    EXPECT_EQ(std::count_if(tests.begin(), tests.end(),
+                            [](const StoredTest& test) { return !test.place; }),
+              1);
+}
+
 } // namespace

@@ -18,10 +18,13 @@ namespace {
 auto Fields(const TestRecord& r) {
     const Asset& a = r.asset;
     const TestConditions& c = r.conditions;
-    return std::tie(a.id, a.description, a.location, a.kind, a.ratedKv, a.insulationClass,
-                    a.winding, c.purpose, c.operatorName, c.ambientC, c.insulationC,
-                    c.humidityPercent, c.instrument, c.testVolts, c.calibrationDue, c.typedFactor,
-                    c.notes);
+    const auto place = r.place ? std::optional(std::make_tuple(r.place->testKey, r.place->procedure,
+                                                               r.place->step, r.place->point))
+                               : std::nullopt;
+    return std::make_tuple(a.id, a.description, a.location, a.kind, a.ratedKv, a.insulationClass,
+                           a.winding, a.testIntervalMonths, a.procedure, c.purpose, c.operatorName,
+                           c.ambientC, c.insulationC, c.humidityPercent, c.instrument, c.testVolts,
+                           c.calibrationDue, c.typedFactor, c.notes, place);
 }
 
 // The local time zone for one test, as the journal's times are written in it.
@@ -106,9 +109,11 @@ TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
 
     TestRecord bare; // every optional absent
     bare.asset.id = "B";
+    TestRecord measured = FullRecord("M");
+    measured.place = MeasurementPlace{"20240105-101500 \"phases\"", "motor-phases", 3, "W-E 电"};
     for (const TestFile& file :
          {TestFile{FullRecord("电机 \"7\""), 5, 1704446100123, RunEnding::LineLost},
-          TestFile{bare, 1, 42, std::nullopt}}) {
+          TestFile{bare, 1, 42, std::nullopt}, TestFile{measured, 1, 42, RunEnding::Stopped}}) {
         ASSERT_TRUE(WriteTestFile(journal, file));
         const std::optional<TestFile> read = ReadTestFile(journal);
         ASSERT_TRUE(read);

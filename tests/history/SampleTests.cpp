@@ -14,7 +14,9 @@ TestRecord FullRecord(const std::string& assetId) {
                     AssetKind::RotatingMachine,
                     6.6,
                     InsulationClass::F,
-                    WindingType::FormWoundAc};
+                    WindingType::FormWoundAc,
+                    12,
+                    "motor-phases"};
     TestConditions& conditions = record.conditions;
     conditions.purpose = TestPurpose::AfterRepair;
     conditions.operatorName = "Ana O'Neil";

@@ -8,6 +8,7 @@
 // Tests as the history tests and their driver program make them.
 
 inline constexpr std::int64_t kSampleStartMs = 1704446100000; // 2024-01-05 09:15 UTC
+inline constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
 
 // A record with every field given: a form-wound machine, so that it gets a verdict.
 TestRecord FullRecord(const std::string& assetId);

@@ -3,6 +3,7 @@
 #include "history/StoreLocation.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <stdexcept>
 
 std::string BackendName(const testing::TestParamInfo<Backend>& info) {
@@ -33,4 +34,21 @@ QSqlDatabase OpenDirectly(const std::string& location, const QString& name) {
         throw std::runtime_error("cannot open " + location +
                                  " directly: " + db.lastError().text().toStdString());
     return db;
+}
+
+void RunDirectly(const std::string& location,
+                 const std::vector<std::pair<QString, QVariantList>>& statements) {
+    const QString name = "direct";
+    {
+        QSqlDatabase db = OpenDirectly(location, name);
+        for (const auto& [sql, values] : statements) {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.prepare(sql)) << sql.toStdString();
+            for (const QVariant& value : values)
+                query.addBindValue(value);
+            ASSERT_TRUE(query.exec())
+                << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }

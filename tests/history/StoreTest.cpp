@@ -3,6 +3,7 @@
 #include "RunRecordFields.h"
 #include "SampleTests.h"
 #include "StoreFixture.h"
+#include "StoredFields.h"
 
 #include "history/DerivedValueText.h"
 #include "history/HistoryStore.h"
@@ -22,22 +23,6 @@ namespace {
 
 constexpr double kOtherReferenceC = 20;
 
-auto Fields(const Asset& a) {
-    return std::tie(a.id, a.description, a.location, a.kind, a.ratedKv, a.insulationClass,
-                    a.winding);
-}
-auto Fields(const TestConditions& c) {
-    return std::tie(c.purpose, c.operatorName, c.ambientC, c.insulationC, c.humidityPercent,
-                    c.instrument, c.testVolts, c.calibrationDue, c.typedFactor, c.notes);
-}
-auto Fields(const TestFigures& f) {
-    return std::tie(f.r1min, f.r10min, f.dar, f.pi, f.correction.factor, f.correction.referenceC,
-                    f.correction.typed, f.r1minCorrected, f.r10minCorrected, f.acceptance.verdict,
-                    f.acceptance.minimumOhms, f.acceptance.minimumPi, f.acceptance.piWaived,
-                    f.acceptance.resistanceMet, f.acceptance.piMet, f.acceptance.criterion,
-                    f.acceptance.why, f.acceptance.tableTestVolts);
-}
-
 std::set<std::string> Ids(const std::vector<AssetSummary>& found) {
     std::set<std::string> ids;
     for (const AssetSummary& summary : found)
@@ -50,24 +35,6 @@ std::string FileBytes(const std::string& path) {
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
-}
-
-// Runs statements on a connection of the test's own, values bound in order.
-void RunDirectly(const std::string& location,
-                 const std::vector<std::pair<QString, QVariantList>>& statements) {
-    const QString name = "direct";
-    {
-        QSqlDatabase db = OpenDirectly(location, name);
-        for (const auto& [sql, values] : statements) {
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.prepare(sql)) << sql.toStdString();
-            for (const QVariant& value : values)
-                query.addBindValue(value);
-            ASSERT_TRUE(query.exec())
-                << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 TEST_P(StoreOnBackend, KeepsEveryFieldOfATestAndItsReadingsExactly) {
