@@ -1,5 +1,7 @@
 #include "app/KestoDlg.h"
 
+#include "app/ProcedureWindow.h"
+
 #include "history/RunArchiver.h"
 
 #include "app/AboutDlg.h"
@@ -158,6 +160,7 @@ bool CKestoDlg::OnInitDialog() {
     setFixedWidth(m_nFullWidth - m_nPanelWidth);
     CreateTrendControls();
     CreateHistoryControls();
+    CreateProcedureControls();
     return true;
 }
 
@@ -176,6 +179,8 @@ void CKestoDlg::OnSysCommand(int commandId) {
 
 void CKestoDlg::OnTimer(int id) {
     m_engine.OnTimer(id);
+    if (id == kReceiveTimer && m_pProcedureWnd)
+        m_pProcedureWnd->OnReceiveTick();
 }
 
 void CKestoDlg::OnButtonPanel() {

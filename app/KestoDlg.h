@@ -18,6 +18,7 @@
 #include <string>
 
 class HistoryWindow;
+class ProcedureWindow;
 class RunArchiver;
 class TrendWindow;
 class QPainter;
@@ -150,6 +151,12 @@ public:
     QToolButton* AddWindowButton(int y, void (*drawIcon)(QPainter&), const QString& tip,
                                  const QString& name, const QKeySequence& keys,
                                  void (CKestoDlg::*open)());
+
+    // ---- The Procedure window (KestoDlgProcedure.cpp): its runs go through the engine as any.
+    QPointer<ProcedureWindow> m_pProcedureWnd;
+    // Shows the Procedure window, made on first use, and brings it to the front.
+    void OpenProcedureWindow();
+    void CreateProcedureControls();
 
     // ---- Test records and the history (KestoDlgHistory.cpp); nothing here goes on the line or
     // into the Test panel either.

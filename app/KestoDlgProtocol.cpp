@@ -1,5 +1,7 @@
 #include "app/KestoDlg.h"
 
+#include "app/ProcedureWindow.h"
+
 #include "app/TrendSettings.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
@@ -91,4 +93,6 @@ void CKestoDlg::OnEngineEvent(EngineEvent event) {
     case EngineEvent::StopStateRead:
         break;
     }
+    if (m_pProcedureWnd)
+        m_pProcedureWnd->OnEngineEvent(event);
 }

@@ -81,6 +81,8 @@ void CKestoDlg::OpenTrendWindow() {
     if (!m_pTrendWnd) {
         m_pTrendWnd = new TrendWindow(*m_pRuns, this);
         ConnectTestRecordForm(*m_pTrendWnd);
+        connect(m_pTrendWnd, &TrendWindow::ProcedureRequested, this,
+                &CKestoDlg::OpenProcedureWindow);
     }
     m_pTrendWnd->show();
     m_pTrendWnd->raise();

@@ -115,6 +115,9 @@ void TrendWindow::BuildLayout() {
     auto* record = new QPushButton(tr("Test record..."), this);
     record->setToolTip(tr("The asset and conditions the run is stored under in the history"));
     connect(record, &QPushButton::clicked, this, &TrendWindow::TestRecordRequested);
+    auto* procedure = new QPushButton(tr("Procedure..."), this);
+    procedure->setToolTip(tr("Run a test procedure of several steps (Ctrl+P)"));
+    connect(procedure, &QPushButton::clicked, this, &TrendWindow::ProcedureRequested);
     auto* png = new QPushButton(tr("Save plot as PNG..."), this);
     auto* pdf = new QPushButton(tr("Save plot as PDF..."), this);
     auto* csv = new QPushButton(tr("Export runs as CSV..."), this);
@@ -148,6 +151,7 @@ void TrendWindow::BuildLayout() {
     buttons->addWidget(m_showAtStart);
     buttons->addWidget(m_darFrom15s);
     buttons->addStretch(1);
+    buttons->addWidget(procedure);
     buttons->addWidget(record);
     buttons->addWidget(png);
     buttons->addWidget(pdf);

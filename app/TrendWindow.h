@@ -50,6 +50,8 @@ public:
 signals:
     // The engineer asked for the test record form of the runs to come (or the one just ended).
     void TestRecordRequested();
+    // The engineer asked for the Procedure window.
+    void ProcedureRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

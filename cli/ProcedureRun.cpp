@@ -309,20 +309,8 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     session.OnEachTick({});
     progress.End();
 
-    std::vector<MeasuredStep> measured;
-    const std::vector<Run>& runs = state.m_pRuns->Runs();
-    for (std::size_t n = 0; n < procedure->steps.size(); ++n) {
-        MeasuredStep& step = measured.emplace_back();
-        step.point = procedure->steps[n].point;
-        step.volts = *procedure->steps[n].volts;
-        if (const std::optional<std::size_t> index = runner->Outcomes()[n].runIndex) {
-            const Run& run = runs[*index];
-            step.run = run.Figures();
-            for (const RunRecord& record : run.records)
-                if (record.ohms)
-                    step.endOhms = record.ohms;
-        }
-    }
+    const std::vector<MeasuredStep> measured =
+        MeasuredStepsOf(*procedure, runner->Outcomes(), state.m_pRuns->Runs());
     ProcedureReport report{*procedure,
                            runner->End(),
                            runner->Outcomes(),

@@ -24,6 +24,27 @@ RisingVoltageSteps(const std::vector<MeasuredStep>& steps) {
 
 } // namespace
 
+std::vector<MeasuredStep> MeasuredStepsOf(const Procedure& procedure,
+                                          const std::vector<StepOutcome>& outcomes,
+                                          const std::vector<Run>& runs) {
+    std::vector<MeasuredStep> measured;
+    for (std::size_t n = 0; n < procedure.steps.size(); ++n) {
+        MeasuredStep& step = measured.emplace_back();
+        step.point = procedure.steps[n].point;
+        step.volts = procedure.steps[n].volts.value_or(0);
+        const std::optional<std::size_t> index =
+            n < outcomes.size() ? outcomes[n].runIndex : std::nullopt;
+        if (!index || *index >= runs.size())
+            continue;
+        const Run& run = runs[*index];
+        step.run = run.Figures();
+        for (const RunRecord& record : run.records)
+            if (record.ohms)
+                step.endOhms = record.ohms;
+    }
+    return measured;
+}
+
 bool ProcedureResult::Flagged() const {
     return (stepVoltage && stepVoltage->flagged) || (phases && phases->flagged);
 }

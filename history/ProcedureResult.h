@@ -1,5 +1,7 @@
 #pragma once
+#include "engine/ProcedureRunner.h"
 #include "engine/RunAnalysis.h"
+#include "engine/RunData.h"
 #include "history/ProcedureFigures.h"
 #include "history/TestFigures.h"
 #include "history/TestRecord.h"
@@ -19,6 +21,12 @@ struct MeasuredStep {
     std::optional<RunFigures> run;
     std::optional<double> endOhms; // the last reading of the step
 };
+
+// The steps of a procedure as its runner ran them; `runs` are the recorder's runs the outcomes
+// point into.
+std::vector<MeasuredStep> MeasuredStepsOf(const Procedure& procedure,
+                                          const std::vector<StepOutcome>& outcomes,
+                                          const std::vector<Run>& runs);
 
 // The program's own limits for the flags (no standard gives them): a step-voltage step whose R
 // falls by more than this share from the step before, and phases whose highest corrected R1min

@@ -1,0 +1,19 @@
+#include "app/KestoDlg.h"
+
+#include "app/ProcedureWindow.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+
+void CKestoDlg::CreateProcedureControls() {
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
+            &CKestoDlg::OpenProcedureWindow);
+}
+
+void CKestoDlg::OpenProcedureWindow() {
+    if (!m_pProcedureWnd)
+        m_pProcedureWnd = new ProcedureWindow(m_engine, *this, m_pArchiver.get(), this);
+    m_pProcedureWnd->show();
+    m_pProcedureWnd->raise();
+    m_pProcedureWnd->activateWindow();
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include "engine/EngineHost.h"
+#include "engine/ProcedureRunner.h"
+#include "history/TestRecord.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+class InstrumentEngine;
+class QComboBox;
+class QCustomPlot;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class RunArchiver;
+struct SessionState;
+
+// The Procedure window: a test procedure (built in, the user's own, or a file) run on the main
+// window's connection for an asset, its steps listed with their state, the live R(t) of the step
+// under way, each prompt as a dialog that shows the instrument's state, and Abort. Every run of
+// it goes through the main window's engine, so the Test panel shows it as any run. The main
+// window hands it every receive tick and engine event.
+class ProcedureWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Columns of the steps table.
+    enum Column {
+        ColumnStep,
+        ColumnPoint,
+        ColumnVoltage,
+        ColumnDuration,
+        ColumnState,
+        ColumnCount
+    };
+
+    // `archiver` may be null (no history): the runs are then only in their journals.
+    ProcedureWindow(InstrumentEngine& engine, SessionState& state, RunArchiver* archiver,
+                    QWidget* parent);
+    ~ProcedureWindow() override;
+
+    void OnReceiveTick();
+    void OnEngineEvent(EngineEvent event);
+
+    // Starts the procedure chosen for the asset typed; false after saying why not.
+    bool Start();
+    // Stops the step under way at once and ends the procedure.
+    void Abort();
+    // Chooses a procedure by its name or file path; false when the list holds none such.
+    bool Choose(const QString& nameOrPath);
+    void SetAssetId(const QString& assetId);
+    // Answers the prompt shown (as its buttons do).
+    void AnswerPrompt(bool goOn);
+
+    bool Running() const;
+    const ProcedureRunner* Runner() const { return m_runner.get(); }
+    const QTableWidget* Steps() const { return m_table; }
+    QDialog* Prompt() const { return m_prompt; }
+    QString Summary() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void FillProcedureList();
+    void ChooseFile();
+    void ShowSteps();
+    void ShowState();
+    void ShowPrompt();
+    void ShowLiveCurve();
+    void Finished();
+    // Asks the voltages the procedure leaves open; false when the engineer cancels.
+    bool AskVoltages(Procedure& procedure);
+
+    InstrumentEngine& m_engine;
+    SessionState& m_state;
+    RunArchiver* m_archiver;
+    QComboBox* m_procedures = nullptr;
+    QLineEdit* m_asset = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_abort = nullptr;
+    QLabel* m_instrument = nullptr;
+    QLabel* m_result = nullptr;
+    QTableWidget* m_table = nullptr;
+    QCustomPlot* m_plot = nullptr;
+    QPointer<QDialog> m_prompt;
+    QLabel* m_promptState = nullptr;
+    std::unique_ptr<ProcedureRunner> m_runner;
+    // The record the main window had before the procedure, given back at its end.
+    std::optional<TestRecord> m_recordBefore;
+    std::string m_testKey;
+    std::size_t m_curveRecords = 0;
+    bool m_finished = false;
+};

@@ -1,0 +1,164 @@
+// The Procedure window on the main window's connection to the simulator: steps run through the
+// one engine (the Test panel shows them as any run), a prompt only once the instrument reported
+// the stop state, each step stored as a measurement of one test, and Abort stopping at once.
+#include "app/ProcedureWindow.h"
+#include "app/KestoDlg.h"
+#include "engine/Clock.h"
+#include "engine/SendKinds.h"
+#include "history/RunArchiver.h"
+#include "support/FakeServices.h"
+#include "support/Screenshots.h"
+#include "support/SimulatorProcess.h"
+#include "support/TempDir.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLimitMs = 30000;
+
+std::vector<std::string> LinesReceived(const std::string& log) {
+    std::ifstream file(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line.substr(line.find('\t') + 1));
+    return lines;
+}
+
+long TimesSent(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::count(lines.begin(), lines.end(), wanted);
+}
+
+class ProcedureWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The runs on the simulator's real seconds, so that R(t) is drawn as the engineer sees it.
+        GetClocks() = RealClocks();
+        dlg.Create();
+        dlg.show();
+        dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
+        dlg.m_strPort = instrument.Link();
+        dlg.OnButtonOpen();
+        ASSERT_TRUE(RunEventsUntil(
+            [&] { return dlg.m_nReadbackStep >= ReadbackStep::Over && dlg.m_bReplyDone; },
+            kLimitMs));
+        dlg.OpenProcedureWindow();
+        window = dlg.m_pProcedureWnd;
+        ASSERT_NE(window, nullptr);
+    }
+    // A procedure file of the test's; chosen in the window.
+    void Choose(const std::string& text) {
+        const std::string path = (dir.path() / "procedure.toml").string();
+        std::ofstream(path) << text;
+        ASSERT_TRUE(window->Choose(QString::fromStdString(path)));
+    }
+    std::size_t RecordsOfLastRun() {
+        const std::vector<::Run>& runs = dlg.m_pRuns->Runs();
+        return runs.empty() ? 0 : runs.back().records.size();
+    }
+    QString StateShown(int step) {
+        return window->Steps()->item(step, ProcedureWindow::ColumnState)->text();
+    }
+
+    TempDir dir;
+    const std::string log = (dir.path() / "received.log").string();
+    SimulatorProcess instrument{{"--log", log}};
+    FakeServices services;
+    CKestoDlg dlg;
+    ProcedureWindow* window = nullptr;
+};
+
+TEST_F(ProcedureWindowTest, RunsTheStepsThroughTheMainWindowAndAsksOnlyAfterTheStopState) {
+    Choose(R"(name = "two-phases"
+[[step]]
+point = "U-E"
+voltage = 250
+duration = "5s"
+[[step]]
+point = "V-E"
+voltage = 500
+duration = "3s"
+prompt = "Move the line lead to V. Earth U and W with the frame."
+)");
+    window->SetAssetId("M-9");
+    window->resize(1000, 560);
+    window->show();
+    ASSERT_TRUE(window->Start());
+    ASSERT_TRUE(RunEventsUntil([&] { return RecordsOfLastRun() >= 4; }, kLimitMs));
+    EXPECT_EQ(StateShown(0), "testing");
+    EXPECT_EQ(StateShown(1), "waiting");
+    window->grab().save(ScreenshotDir() + "/procedure-window-step.png");
+
+    ASSERT_TRUE(RunEventsUntil([&] { return window->Prompt() != nullptr; }, kLimitMs));
+    EXPECT_EQ(dlg.m_strState, "Stop") << "a prompt only once the stop state was read";
+    EXPECT_EQ(dlg.m_bMeasuring, 0);
+    EXPECT_EQ(TimesSent(LinesReceived(log), ":START"), 1);
+    EXPECT_EQ(StateShown(0), "done");
+    EXPECT_EQ(StateShown(1), "asking");
+    const QList<QLabel*> labels = window->Prompt()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* label) { return label->text() == "Instrument: Stop"; }));
+    window->Prompt()->grab().save(ScreenshotDir() + "/procedure-prompt.png");
+    // Nothing starts while the prompt is unanswered.
+    RunEventsUntil([] { return false; }, 1000);
+    EXPECT_EQ(TimesSent(LinesReceived(log), ":START"), 1);
+
+    window->AnswerPrompt(true);
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Running(); }, kLimitMs));
+    EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Completed);
+    EXPECT_EQ(StateShown(1), "done");
+    EXPECT_TRUE(window->Summary().startsWith("Completed.")) << window->Summary().toStdString();
+    const std::vector<std::string> received = LinesReceived(log);
+    EXPECT_EQ(TimesSent(received, ":START"), 2);
+    EXPECT_EQ(TimesSent(received, ":VOLTAGE 500"), 1);
+    // The Test panel shows both runs as it shows any.
+    EXPECT_EQ(dlg.m_pRuns->Runs().size(), 2u);
+    EXPECT_NE(dlg.m_strTestText.find("    1,"), std::string::npos);
+    // Each step a measurement of one test of the asset, once the store has had its turn.
+    RunEventsUntil([] { return false; }, 200);
+    if (dlg.m_pArchiver->StoreOpen()) {
+        const std::vector<StoredTest> tests = dlg.m_pArchiver->Store().Tests("M-9");
+        ASSERT_EQ(tests.size(), 2u);
+        ASSERT_TRUE(tests[0].place && tests[1].place);
+        EXPECT_EQ(tests[0].place->testKey, tests[1].place->testKey);
+        EXPECT_EQ(tests[1].place->point, "V-E");
+        EXPECT_EQ(dlg.m_pArchiver->Record().place, std::nullopt)
+            << "the main window's record is given back";
+    }
+}
+
+TEST_F(ProcedureWindowTest, AbortStopsTheStepAtOnce) {
+    Choose(R"(name = "long"
+[[step]]
+point = "U-E"
+voltage = 1000
+duration = "10m"
+[[step]]
+point = "V-E"
+voltage = 1000
+duration = "10m"
+)");
+    ASSERT_TRUE(window->Start());
+    ASSERT_TRUE(RunEventsUntil([&] { return RecordsOfLastRun() >= 2; }, kLimitMs));
+    const std::size_t before = LinesReceived(log).size();
+    window->Abort();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Running(); }, kLimitMs));
+    const std::vector<std::string> received = LinesReceived(log);
+    const auto stop = std::find(received.begin(), received.end(), ":STOP");
+    ASSERT_NE(stop, received.end());
+    // Only what was already on its way comes before it.
+    EXPECT_LE(stop - received.begin(), static_cast<std::ptrdiff_t>(before) + 2);
+    EXPECT_EQ(TimesSent(received, ":START"), 1);
+    EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
+    EXPECT_EQ(StateShown(1), "not run");
+}
+
+} // namespace
