@@ -4,6 +4,7 @@
 #include "sim/SerialLine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ struct OptionEntry {
 };
 
 constexpr double kMostSpeed = 1000;
+constexpr double kMostVolts = 1000;
+constexpr double kMostTests = 100000;
 constexpr int kMostDelayMillis = 60000;
 constexpr double kMostHangUpSeconds = 86400;
 
@@ -35,9 +38,10 @@ bool IsIdentityField(std::string_view text) {
 
 // "500=2E9,1000=1.2E9": each voltage once, 1 to 1000 V, each resistance 1 kΩ to 1E15 Ω; empty
 // when anything is wrong.
-std::vector<VoltageResistance> ParseResistanceByVoltage(std::string_view text) {
-    constexpr double kLeastOhms = 1e3, kMostOhms = 1e15, kMostVolts = 1000;
-    std::vector<VoltageResistance> pairs;
+// KEY=OHMS pairs, each key from 1 to `mostKey` and given once; nothing when any is wrong.
+std::vector<ResistanceAt> ParseResistances(std::string_view text, double mostKey) {
+    constexpr double kLeastOhms = 1e3, kMostOhms = 1e15;
+    std::vector<ResistanceAt> pairs;
     for (bool more = !text.empty(); more;) {
         const std::size_t comma = text.find(',');
         const std::string_view pair = text.substr(0, comma);
@@ -46,15 +50,14 @@ std::vector<VoltageResistance> ParseResistanceByVoltage(std::string_view text) {
         const std::size_t equals = pair.find('=');
         if (equals == std::string_view::npos)
             return {};
-        const std::optional<double> volts = ParseNumber(pair.substr(0, equals));
+        const std::optional<double> key = ParseNumber(pair.substr(0, equals));
         const std::optional<double> ohms = ParseNumber(pair.substr(equals + 1));
-        const bool repeated = std::any_of(pairs.begin(), pairs.end(), [&](const auto& given) {
-            return volts && given.volts == *volts;
-        });
-        if (!volts || !ohms || *volts < 1 || *volts > kMostVolts || *ohms < kLeastOhms ||
+        const bool repeated = std::any_of(
+            pairs.begin(), pairs.end(), [&](const auto& given) { return key && given.at == *key; });
+        if (!key || !ohms || *key < 1 || *key > mostKey || *ohms < kLeastOhms ||
             *ohms > kMostOhms || repeated)
             return {};
-        pairs.push_back({*volts, *ohms});
+        pairs.push_back({*key, *ohms});
     }
     return pairs;
 }
@@ -102,8 +105,16 @@ const std::vector<OptionEntry>& OptionEntries() {
          }},
         {"--resistance-by-voltage", true,
          [](Options& o, std::string_view v) {
-             o.config.resistanceByVolts = ParseResistanceByVoltage(v);
-             return !o.config.resistanceByVolts.empty();
+             o.config.insulation.byVolts = ParseResistances(v, kMostVolts);
+             return !o.config.insulation.byVolts.empty();
+         }},
+        {"--resistance-by-test", true,
+         [](Options& o, std::string_view v) {
+             o.config.insulation.byTest = ParseResistances(v, kMostTests);
+             return !o.config.insulation.byTest.empty() &&
+                    std::all_of(o.config.insulation.byTest.begin(),
+                                o.config.insulation.byTest.end(),
+                                [](const ResistanceAt& r) { return r.at == std::floor(r.at); });
          }},
         {"--model", true,
          [](Options& o, std::string_view v) {
@@ -215,6 +226,10 @@ Line:
                      the resistance the insulation climbs towards when tested at V volts, as
                      insulation with cracks or contamination gives way at higher voltages, e.g.
                      500=2E9,1000=1.2E9 (other voltages: 1E10, sound insulation)
+  --resistance-by-test N=OHMS[,N=OHMS]...
+                     the resistance the insulation climbs towards in the N-th test since the
+                     simulator started, as when another phase or winding is connected between
+                     tests, e.g. 1=3E9,2=1E9,3=2.8E9; it wins over --resistance-by-voltage
   --model TEXT       model field of *IDN? (default ST5520)
   --serial TEXT      serial-number field of *IDN? (default 000123)
   --help             show this text

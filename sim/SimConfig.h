@@ -30,10 +30,19 @@ struct Faults {
                                               // many result replies
 };
 
-// The resistance the insulation climbs towards when tested at a voltage.
-struct VoltageResistance {
-    double volts;
+// The resistance the insulation climbs towards in the tests that `at` names.
+struct ResistanceAt {
+    double at; // a test voltage, or a test's number
     double ohms;
+};
+
+// What the insulation climbs towards in a test: the resistance given for the test's number since
+// the simulator started (1 for the first: another phase or winding connected between tests),
+// else the one given for its voltage (insulation that gives way at higher voltages), else that
+// of sound insulation.
+struct InsulationPlan {
+    std::vector<ResistanceAt> byVolts;
+    std::vector<ResistanceAt> byTest;
 };
 
 struct SimConfig {
@@ -44,8 +53,7 @@ struct SimConfig {
     // received, before the line is acted on: a run is replayed line by line, as fast as the
     // other end sends, and comes out the same every time.
     std::optional<Millis> lineStep;
-    // Insulation that gives way as the voltage rises; voltages not listed see sound insulation.
-    std::vector<VoltageResistance> resistanceByVolts;
+    InsulationPlan insulation;
 };
 
 inline constexpr Millis kSplitPause{150};

@@ -8,8 +8,8 @@
 
 namespace sim {
 
-TestRun::TestRun(double speed, std::vector<VoltageResistance> resistanceByVolts)
-    : m_speed(speed), m_resistanceByVolts(std::move(resistanceByVolts)) {}
+TestRun::TestRun(double speed, InsulationPlan insulation)
+    : m_speed(speed), m_insulation(std::move(insulation)) {}
 
 bool TestRun::Start(const RunPlan& plan, Millis now) {
     if (PhaseAt(now) != RunPhase::Idle)
@@ -17,7 +17,7 @@ bool TestRun::Start(const RunPlan& plan, Millis now) {
     m_previousReading = ReadingAt(now);
     const double testEnds = plan.measureSeconds > 0 ? plan.delaySeconds + plan.measureSeconds
                                                     : std::numeric_limits<double>::infinity();
-    m_run = Run{now, plan, testEnds};
+    m_run = Run{now, plan, testEnds, ++m_started};
     return true;
 }
 
@@ -87,14 +87,20 @@ std::optional<double> TestRun::TestSecondsAt(Millis now) const {
     return seconds - m_run->plan.delaySeconds;
 }
 
-std::optional<double> TestRun::ReadingAt(Millis now) const {
-    if (const std::optional<double> seconds = TestSecondsAt(now)) {
-        const auto given = std::find_if(
-            m_resistanceByVolts.begin(), m_resistanceByVolts.end(),
-            [&](const VoltageResistance& entry) { return entry.volts == m_run->plan.volts; });
-        return InsulationOhmsTowards(
-            *seconds, given == m_resistanceByVolts.end() ? kSoundInsulationOhms : given->ohms);
+double TestRun::FinalOhms(const Run& run) const {
+    for (const auto& [given, key] : {std::pair(&m_insulation.byTest, double(run.number)),
+                                     std::pair(&m_insulation.byVolts, run.plan.volts)}) {
+        const auto found = std::find_if(given->begin(), given->end(),
+                                        [&](const ResistanceAt& entry) { return entry.at == key; });
+        if (found != given->end())
+            return found->ohms;
     }
+    return kSoundInsulationOhms;
+}
+
+std::optional<double> TestRun::ReadingAt(Millis now) const {
+    if (const std::optional<double> seconds = TestSecondsAt(now))
+        return InsulationOhmsTowards(*seconds, FinalOhms(*m_run));
     return m_previousReading;
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr double kRampSeconds = 1.0;
     static constexpr double kDischargeSeconds = 1.0;
 
-    explicit TestRun(double speed, std::vector<VoltageResistance> resistanceByVolts = {});
+    explicit TestRun(double speed, InsulationPlan insulation = {});
 
     // Begins a run unless one is under way (the instrument ignores START then). True when begun.
     bool Start(const RunPlan& plan, Millis now);
@@ -51,15 +51,19 @@ private:
         Millis start;
         RunPlan plan;
         double stopSeconds; // run seconds at which the test ends (STOP or measure time)
+        int number;         // 1 for the first since the simulator started
     };
+    // The resistance the test of `run` climbs towards.
+    double FinalOhms(const Run& run) const;
 
     double RunSeconds(const Run& run, Millis now) const;
     double VoltsWhileTesting(const Run& run, double runSeconds) const;
 
     double m_speed;
-    std::vector<VoltageResistance> m_resistanceByVolts;
+    InsulationPlan m_insulation;
     std::optional<Run> m_run;
     std::optional<double> m_previousReading;
+    int m_started = 0;
 };
 
 } // namespace sim

@@ -39,7 +39,7 @@ protected:
 // for its voltage; a voltage not given sees sound insulation.
 TEST(ResistanceByVoltage, EachTestClimbsTowardsTheResistanceOfItsVoltage) {
     SimConfig config;
-    config.resistanceByVolts = {{500, 2e9}, {1000, 2e8}};
+    config.insulation.byVolts = {{500, 2e9}, {1000, 2e8}};
     Instrument instrument{config};
     const auto rAtOneMinute = [&](const char* voltage, double start) {
         for (const char* command : {voltage, ":MTIMER 61", ":DTIMER 0", ":START"})
@@ -52,6 +52,25 @@ TEST(ResistanceByVoltage, EachTestClimbsTowardsTheResistanceOfItsVoltage) {
     EXPECT_NEAR(at1000 / at500, 0.1, 0.001);
     EXPECT_NEAR(at250 / at500, 5, 0.01);
     EXPECT_LT(at500, 2e9);
+}
+
+// Another phase connected between tests: the n-th test climbs towards the resistance given for
+// it, whatever its voltage; tests not named keep to their voltage's.
+TEST(ResistanceByTest, TheNthTestClimbsTowardsItsOwnResistance) {
+    SimConfig config;
+    config.insulation.byVolts = {{500, 2e9}};
+    config.insulation.byTest = {{2, 5e8}};
+    Instrument instrument{config};
+    const auto rAtOneMinute = [&](double start) {
+        for (const char* command : {":VOLTAGE 500", ":MTIMER 61", ":DTIMER 0", ":START"})
+            instrument.Handle(command, AtSeconds(start));
+        return ParseNumber(instrument.Handle(":RRESULT?", AtSeconds(start + 61)).value()).value();
+    };
+    const double first = rAtOneMinute(0);
+    const double second = rAtOneMinute(100);
+    const double third = rAtOneMinute(200);
+    EXPECT_NEAR(second / first, 0.25, 0.001);
+    EXPECT_DOUBLE_EQ(third, first);
 }
 
 TEST_F(TestRunTimeline, DelayTestDischargeStop) {
