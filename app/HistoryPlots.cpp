@@ -8,13 +8,19 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <qcustomplot.h>
+#include <set>
 
 namespace {
 
 const QColor kCurveColours[] = {QColor(0, 90, 200), QColor(200, 60, 20)};
 const QColor kResistanceColour(0, 90, 200);
+const QColor kFlagColour(200, 0, 0);
 const QColor kPiColour(0, 140, 70);
+// The measuring points' lines; the PI keeps its green.
+const QColor kPointColours[] = {QColor(0, 90, 200), QColor(200, 60, 20), QColor(130, 60, 170),
+                                QColor(0, 150, 170), QColor(170, 120, 0)};
 constexpr double kDaySeconds = 86400;
 
 QString PlotText(const char* text) {
@@ -26,6 +32,8 @@ void Clear(QCustomPlot& plot, Qt::Alignment corner) {
     plot.clearGraphs();
     plot.clearItems();
     plot.legend->setVisible(true);
+    // Points under the legend still show through it.
+    plot.legend->setBrush(QColor(255, 255, 255, 170));
     plot.axisRect()->insetLayout()->setInsetAlignment(0, corner);
 }
 
@@ -110,22 +118,43 @@ void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTe
     plot.yAxis2->setVisible(true);
     plot.yAxis2->setLabel(PlotText("PI"));
 
-    QCPGraph* resistance = plot.addGraph(plot.xAxis, plot.yAxis);
-    resistance->setName(PlotText("R at 1 min, corrected"));
-    resistance->setPen(QPen(kResistanceColour, 2));
-    resistance->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
     QCPGraph* pi = plot.addGraph(plot.xAxis, plot.yAxis2);
     pi->setName(PlotText("PI"));
     pi->setPen(QPen(kPiColour, 1.5));
     pi->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 7));
 
+    // A line per measuring point, so that the weakest phase stands out; tests of one run on a
+    // line of their own. A point measured again in one test (a step-voltage test) is drawn by
+    // its first step.
+    std::map<std::string, QCPGraph*> resistanceByPoint;
+    std::set<std::pair<std::string, std::string>> drawn;
+    const auto resistanceOf = [&](const std::string& point) {
+        QCPGraph*& graph = resistanceByPoint[point];
+        if (!graph) {
+            graph = plot.addGraph(plot.xAxis, plot.yAxis);
+            const QColor colour =
+                point.empty()
+                    ? kResistanceColour
+                    : kPointColours[(resistanceByPoint.size() - 1) % std::size(kPointColours)];
+            graph->setName(
+                point.empty()
+                    ? PlotText("R at 1 min, corrected")
+                    : PlotText("R at 1 min, corrected: %1").arg(QString::fromStdString(point)));
+            graph->setPen(QPen(colour, 2));
+            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
+        }
+        return graph;
+    };
     double lowest = std::numeric_limits<double>::infinity();
     double highest = 0;
     double mostPi = 0;
     for (const StoredTest& test : tests) {
         const double when = static_cast<double>(test.startWallMs) / 1000;
+        const std::string point = test.place ? test.place->point : std::string();
+        if (test.place && !drawn.emplace(test.place->testKey, point).second)
+            continue;
         if (const auto& ohms = test.figures.r1minCorrected; ohms && *ohms > 0) {
-            resistance->addData(when, *ohms);
+            resistanceOf(point)->addData(when, *ohms);
             lowest = std::min(lowest, *ohms);
             highest = std::max(highest, *ohms);
         }
@@ -158,5 +187,29 @@ void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTe
     plot.xAxis->setRange(first - margin, last + margin);
     plot.yAxis->setRange(OhmsRange(lowest, highest));
     plot.yAxis2->setRange(0, std::max(mostPi * 1.3, 5.0));
+    plot.replot();
+}
+
+void MarkStepVoltageFlags(QCustomPlot& plot, const std::vector<StoredStepVoltage>& tests) {
+    for (const StoredStepVoltage& test : tests) {
+        if (!test.figures.flagged)
+            continue;
+        const double when = static_cast<double>(test.startWallMs) / 1000;
+        auto* line = new QCPItemStraightLine(&plot);
+        line->setPen(QPen(kFlagColour, 1.5, Qt::DashLine));
+        line->point1->setCoords(when, 0);
+        line->point2->setCoords(when, 1);
+        auto* label = new QCPItemText(&plot);
+        label->setColor(kFlagColour);
+        label->setText(PlotText("step voltage flagged"));
+        label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+        label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        // At the foot of the line (the legend keeps the top right), on the side with room.
+        label->position->setCoords(when, 1);
+        const bool rightHalf = when > plot.xAxis->range().center();
+        label->setPositionAlignment((rightHalf ? Qt::AlignRight : Qt::AlignLeft) |
+                                    Qt::AlignBottom);
+        label->setPadding(rightHalf ? QMargins(0, 0, 4, 2) : QMargins(4, 0, 0, 2));
+    }
     plot.replot();
 }

@@ -8,14 +8,18 @@
 #include "app/StoredReports.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
+#include "history/HistorySettings.h"
+#include "history/ProcedureResult.h"
 #include "history/TestComparisons.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -74,9 +78,10 @@ void HistoryWindow::BuildLayout() {
     });
 
     m_table = new QTableWidget(0, ColumnCount, this);
-    m_table->setHorizontalHeaderLabels(
-        {tr("Date"), tr("Purpose"), tr("Voltage"), tr("Ambient"), tr("Insulation"), tr("R 1 min"),
-         tr("R 1 min corr."), tr("DAR"), tr("PI"), tr("Verdict"), tr("From baseline"), QString()});
+    m_table->setHorizontalHeaderLabels({tr("Date"), tr("Point"), tr("Purpose"), tr("Voltage"),
+                                        tr("Ambient"), tr("Insulation"), tr("R 1 min"),
+                                        tr("R 1 min corr."), tr("DAR"), tr("PI"), tr("Verdict"),
+                                        tr("From baseline"), QString()});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -129,6 +134,34 @@ void HistoryWindow::BuildLayout() {
     sideLayout->addWidget(new QLabel(tr("Assets:"), side));
     sideLayout->addWidget(m_search);
     sideLayout->addWidget(m_assets, 1);
+    auto* dueLine = new QHBoxLayout;
+    dueLine->addWidget(new QLabel(tr("Tests due within"), side));
+    m_dueDays = new QSpinBox(side);
+    m_dueDays->setRange(0, 3650);
+    m_dueDays->setValue(30);
+    m_dueDays->setSuffix(tr(" days"));
+    connect(m_dueDays, &QSpinBox::valueChanged, this, &HistoryWindow::ShowDue);
+    dueLine->addWidget(m_dueDays, 1);
+    sideLayout->addLayout(dueLine);
+    m_due = new QTableWidget(0, 2, side);
+    m_due->setHorizontalHeaderLabels({tr("Asset"), tr("Due")});
+    m_due->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_due->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_due->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_due->verticalHeader()->hide();
+    m_due->horizontalHeader()->setStretchLastSection(true);
+    connect(m_due, &QTableWidget::itemSelectionChanged, this,
+            [this] { m_dueProcedure->setEnabled(!m_due->selectedItems().isEmpty()); });
+    sideLayout->addWidget(m_due, 1);
+    m_dueProcedure = new QPushButton(tr("Test it..."), side);
+    m_dueProcedure->setToolTip(tr("Opens the Procedure window for the asset, with its procedure"));
+    m_dueProcedure->setEnabled(false);
+    connect(m_dueProcedure, &QPushButton::clicked, this, [this] {
+        const QList<QTableWidgetItem*> chosen = m_due->selectedItems();
+        if (!chosen.isEmpty())
+            OpenDueProcedure(chosen.front()->row());
+    });
+    sideLayout->addWidget(m_dueProcedure);
 
     auto* plots = new QSplitter(Qt::Horizontal, this);
     plots->addWidget(m_trend);
@@ -191,6 +224,7 @@ void HistoryWindow::Refresh() {
                 m_assets->setCurrentItem(item);
         }
     }
+    ShowDue(m_dueDays->value());
     if (m_asset)
         ShowAsset(m_asset->id);
     else
@@ -224,7 +258,9 @@ void HistoryWindow::FillTable() {
         QString change = comparison.fromBaseline
                              ? PercentFigure(comparison.fromBaseline->r1minPercent)
                              : tr("baseline");
+        const QString point = test.place ? QString::fromStdString(test.place->point) : QString();
         const QString cells[ColumnCount] = {DateTimeFigure(test.startWallMs),
+                                            point,
                                             PurposeText(c.purpose),
                                             UnitFigure(c.testVolts, QStringLiteral("V")),
                                             UnitFigure(c.ambientC, QStringLiteral("°C")),
@@ -242,11 +278,17 @@ void HistoryWindow::FillTable() {
                 item->setForeground(QColor(200, 0, 0));
             if (test.baselineMarked)
                 item->setBackground(QColor(225, 238, 255));
+            if (test.place && column == ColPoint)
+                item->setToolTip(tr("Step %1 of the %2 procedure")
+                                     .arg(QString::number(test.place->step),
+                                          QString::fromStdString(test.place->procedure)));
             m_table->setItem(static_cast<int>(i), column, item);
         }
     }
     m_table->resizeColumnsToContents();
     ShowTrend(*m_trend, m_asset ? *m_asset : Asset{}, m_tests);
+    MarkStepVoltageFlags(*m_trend,
+                         StepVoltageTestsOf(m_tests, HistorySettings::Load().stepVoltageDrop));
     OverlayRows({});
     UpdateButtons();
 }
@@ -357,4 +399,34 @@ void HistoryWindow::ShowReportOutcome(ReportOutcome outcome, const QString& path
                                                                            : std::string())));
         return;
     }
+}
+
+void HistoryWindow::ShowDue(int withinDays) {
+    m_dueAssets = StoreOpen() ? m_store->DueWithin(withinDays, QDateTime::currentMSecsSinceEpoch())
+                              : std::vector<DueAsset>{};
+    const QSignalBlocker quiet(m_due);
+    m_due->clearContents();
+    m_due->setRowCount(static_cast<int>(m_dueAssets.size()));
+    for (std::size_t n = 0; n < m_dueAssets.size(); ++n) {
+        const DueAsset& due = m_dueAssets[n];
+        const QString when = QDateTime::fromMSecsSinceEpoch(due.dueWallMs).toString("yyyy-MM-dd");
+        auto* asset = new QTableWidgetItem(QString::fromStdString(due.asset.id));
+        asset->setToolTip(QString::fromStdString(due.asset.description));
+        auto* date = new QTableWidgetItem(due.overdue ? tr("%1, overdue").arg(when) : when);
+        if (due.overdue)
+            for (QTableWidgetItem* item : {asset, date})
+                item->setForeground(QColor(200, 0, 0));
+        m_due->setItem(static_cast<int>(n), 0, asset);
+        m_due->setItem(static_cast<int>(n), 1, date);
+    }
+    m_due->resizeColumnsToContents();
+    m_dueProcedure->setEnabled(false);
+}
+
+void HistoryWindow::OpenDueProcedure(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_dueAssets.size())
+        return;
+    const Asset& asset = m_dueAssets[static_cast<std::size_t>(row)].asset;
+    emit ProcedureRequested(QString::fromStdString(asset.id),
+                            QString::fromStdString(asset.procedure));
 }

@@ -26,6 +26,7 @@ class HistoryWindow : public QWidget {
 public:
     enum Column {
         ColDate,
+        ColPoint,
         ColPurpose,
         ColVoltage,
         ColAmbient,
@@ -65,12 +66,22 @@ public:
     const QLabel* Status() const { return m_status; }
     QLineEdit* SearchBox() const { return m_search; }
 
+    // The tests due: assets with a test interval whose next test falls within the days chosen,
+    // the overdue first; read again with the asset list.
+    void ShowDue(int withinDays);
+    const QTableWidget* Due() const { return m_due; }
+    // Asks for the procedure of the due asset in `row` of the due list.
+    void OpenDueProcedure(int row);
+
 signals:
     // The engineer chose a journal to import; the front end imports it and calls Refresh().
     void ImportRequested(const QString& journalPath);
     // The engineer asked for the history's settings; the front end shows them and calls
     // ShowStoreState().
     void SettingsRequested();
+    // The engineer wants to test an asset that is due: the Procedure window for it, with the
+    // procedure its record names (empty for none).
+    void ProcedureRequested(const QString& assetId, const QString& procedure);
 
 private:
     void BuildLayout();
@@ -91,6 +102,7 @@ private:
     std::vector<StoredTest> m_tests;
     std::vector<Comparison> m_comparisons;
     std::vector<std::vector<RunRecord>> m_overlaid;
+    std::vector<DueAsset> m_dueAssets;
 
     QLabel* m_status = nullptr;
     QLineEdit* m_search = nullptr;
@@ -104,4 +116,7 @@ private:
     QPushButton* m_assetReport = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_settings = nullptr;
+    class QSpinBox* m_dueDays = nullptr;
+    QTableWidget* m_due = nullptr;
+    QPushButton* m_dueProcedure = nullptr;
 };

@@ -156,6 +156,9 @@ public:
     QPointer<ProcedureWindow> m_pProcedureWnd;
     // Shows the Procedure window, made on first use, and brings it to the front.
     void OpenProcedureWindow();
+    // The Procedure window for an asset, with the procedure named (kept as chosen when empty or
+    // unknown).
+    void OpenProcedureFor(const QString& assetId, const QString& procedure);
     void CreateProcedureControls();
 
     // ---- Test records and the history (KestoDlgHistory.cpp); nothing here goes on the line or

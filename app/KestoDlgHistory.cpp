@@ -131,6 +131,8 @@ void CKestoDlg::OpenHistoryWindow() {
                 [this](const QString& path) { ImportJournalFile(framework::FromQString(path)); });
         connect(m_pHistoryWnd, &HistoryWindow::SettingsRequested, this,
                 &CKestoDlg::OpenHistorySettings);
+        connect(m_pHistoryWnd, &HistoryWindow::ProcedureRequested, this,
+                &CKestoDlg::OpenProcedureFor);
     }
     m_pHistoryWnd->show();
     m_pHistoryWnd->raise();

@@ -17,3 +17,12 @@ void CKestoDlg::OpenProcedureWindow() {
     m_pProcedureWnd->raise();
     m_pProcedureWnd->activateWindow();
 }
+
+void CKestoDlg::OpenProcedureFor(const QString& assetId, const QString& procedure) {
+    OpenProcedureWindow();
+    if (m_pProcedureWnd->Running())
+        return;
+    m_pProcedureWnd->SetAssetId(assetId);
+    if (!procedure.isEmpty())
+        m_pProcedureWnd->Choose(procedure);
+}

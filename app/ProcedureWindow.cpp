@@ -84,11 +84,10 @@ QString DurationText(const ProcedureStep& step) {
 
 QString StepTitle(const Procedure& procedure, std::size_t step) {
     const ProcedureStep& s = procedure.steps[step];
+    // All in one arg(): a point holding "%1" is shown as typed.
     return ProcedureWindow::tr("Step %1 of %2: %3 at %4 V")
-        .arg(step + 1)
-        .arg(procedure.steps.size())
-        .arg(QString::fromStdString(s.point))
-        .arg(s.volts.value_or(0));
+        .arg(QString::number(step + 1), QString::number(procedure.steps.size()),
+             QString::fromStdString(s.point), QString::number(s.volts.value_or(0)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "history/ProcedureResult.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -45,6 +46,35 @@ std::vector<MeasuredStep> MeasuredStepsOf(const Procedure& procedure,
     return measured;
 }
 
+std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<MeasuredStep>& steps,
+                                                double dropShare) {
+    const std::optional<std::vector<VoltageStepEnd>> rising = RisingVoltageSteps(steps);
+    if (!rising)
+        return std::nullopt;
+    return StepVoltageFiguresOf(*rising, dropShare);
+}
+
+std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>& tests,
+                                                  double dropShare) {
+    std::map<std::string, std::vector<const StoredTest*>> byKey;
+    for (const StoredTest& test : tests)
+        if (test.place)
+            byKey[test.place->testKey].push_back(&test);
+    std::vector<StoredStepVoltage> found;
+    for (auto& [key, measurements] : byKey) {
+        std::ranges::sort(measurements, {}, [](const StoredTest* t) { return t->place->step; });
+        std::vector<MeasuredStep> steps;
+        for (const StoredTest* test : measurements)
+            steps.push_back({test->place->point,
+                             static_cast<int>(test->conditions.testVolts.value_or(0)), RunFigures{},
+                             test->figures.r10min ? test->figures.r10min : test->figures.r1min});
+        if (std::optional<StepVoltageFigures> figures = StepVoltageOf(steps, dropShare))
+            found.push_back({key, measurements.front()->startWallMs, std::move(*figures)});
+    }
+    std::ranges::sort(found, {}, &StoredStepVoltage::startWallMs);
+    return found;
+}
+
 bool ProcedureResult::Flagged() const {
     return (stepVoltage && stepVoltage->flagged) || (phases && phases->flagged);
 }
@@ -76,8 +106,7 @@ ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecor
                                  [&](const PointR1min& p) { return p.point == step.point; }))
             points.push_back({step.point, stepResult.figures->r1minCorrected});
     }
-    if (const std::optional<std::vector<VoltageStepEnd>> rising = RisingVoltageSteps(steps))
-        result.stepVoltage = StepVoltageFiguresOf(*rising, limits.stepVoltageDrop);
+    result.stepVoltage = StepVoltageOf(steps, limits.stepVoltageDrop);
     const PhaseComparison phases = ComparePhases(points, limits.phaseRatio);
     if (phases.ratio)
         result.phases = phases;

@@ -2,6 +2,7 @@
 #include "engine/ProcedureRunner.h"
 #include "engine/RunAnalysis.h"
 #include "engine/RunData.h"
+#include "history/HistoryStore.h"
 #include "history/ProcedureFigures.h"
 #include "history/TestFigures.h"
 #include "history/TestRecord.h"
@@ -53,6 +54,21 @@ struct ProcedureResult {
 // `record` is the test's (asset and conditions); each step is judged at its own voltage.
 ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecord& record,
                          double otherReferenceC, const ProcedureLimits& limits);
+
+// The step-voltage figures of steps that ran at rising voltages on one point (at least two);
+// nothing for any other steps.
+std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<MeasuredStep>& steps,
+                                                double dropShare);
+
+// The step-voltage tests among an asset's stored tests (oldest first): the measurements of one
+// test at one point at rising voltages, each step's R its last figure (at 10 min, else at 1 min).
+struct StoredStepVoltage {
+    std::string testKey;
+    std::int64_t startWallMs = 0; // of its first step
+    StepVoltageFigures figures;
+};
+std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>& tests,
+                                                  double dropShare);
 
 // Fail when a point failed; Pass when every point that ran passed; else not assessed.
 Verdict WorstVerdict(const std::vector<Verdict>& verdicts);

@@ -5,6 +5,7 @@
 #include "history/HistoryFixture.h"
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
+#include "support/Screenshots.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include <map>
 #include <qcustomplot.h>
 
 namespace {
@@ -174,6 +176,74 @@ TEST_F(HistoryWindowTest, Screenshot) {
     Window().ShowAsset("M7-PUMP");
     SelectRows({0, 4});
     SaveScreenshot(Window(), "history_window.png");
+}
+
+} // namespace
+
+namespace {
+
+// A motor's phases, U-E weak, and a step-voltage test that falls by half: the trend draws a line
+// per point and marks the flagged step test; the due list offers the asset's procedure.
+class HistoryWindowProcedureTest : public HistoryWindowTest {
+protected:
+    static constexpr std::int64_t kNextDayMs = kFirstTestMs + 24 * 3600 * 1000;
+
+    void SetUp() override {
+        ASSERT_TRUE(store.Open((dir.path() / "history.sqlite").string())) << store.Error().detail;
+        StoreMeasurement("phases-1", "motor-phases", 1, "U-E", 500, 2e8, kFirstTestMs);
+        StoreMeasurement("phases-1", "motor-phases", 2, "V-E", 500, 9e8, kFirstTestMs + 700000);
+        StoreMeasurement("steps-1", "step-voltage", 1, "winding", 500, 8e8, kNextDayMs);
+        StoreMeasurement("steps-1", "step-voltage", 2, "winding", 1000, 4e8, kNextDayMs + 100000);
+    }
+    void StoreMeasurement(const std::string& key, const std::string& procedure, int step,
+                          const std::string& point, double volts, double r1min,
+                          std::int64_t startMs) {
+        TestRecord record = MotorRecord(40);
+        record.asset.testIntervalMonths = 12;
+        record.asset.procedure = "motor-phases";
+        record.conditions.testVolts = volts;
+        record.place = MeasurementPlace{key, procedure, step, point};
+        ASSERT_TRUE(store.StoreTest(
+            record, PowerLawRun(key + "-" + std::to_string(step), startMs, r1min, 0.3), 20))
+            << store.Error().detail;
+    }
+};
+
+TEST_F(HistoryWindowProcedureTest, PointsHaveTheirLinesAndTheFlaggedStepTestIsMarked) {
+    Window().ShowAsset("M7-PUMP");
+    ASSERT_EQ(Window().Tests()->rowCount(), 4);
+    EXPECT_EQ(Cell(0, HistoryWindow::ColPoint), QStringLiteral("U-E"));
+    EXPECT_EQ(Cell(3, HistoryWindow::ColPoint), QStringLiteral("winding"));
+    QCustomPlot& trend = *Window().TrendPlot();
+    std::map<QString, int> points;
+    for (int n = 0; n < trend.graphCount(); ++n)
+        points[trend.graph(n)->name()] = trend.graph(n)->dataCount();
+    EXPECT_EQ(points[QStringLiteral("R at 1 min, corrected: U-E")], 1);
+    EXPECT_EQ(points[QStringLiteral("R at 1 min, corrected: V-E")], 1);
+    EXPECT_EQ(points[QStringLiteral("R at 1 min, corrected: winding")], 1)
+        << "a step test is drawn by its first step";
+    bool marked = false;
+    for (int n = 0; n < trend.itemCount(); ++n)
+        if (auto* text = qobject_cast<QCPItemText*>(trend.item(n)))
+            marked = marked || text->text() == QStringLiteral("step voltage flagged");
+    EXPECT_TRUE(marked);
+    Window().grab().save(ScreenshotDir() + "/history-procedure-tests.png");
+}
+
+TEST_F(HistoryWindowProcedureTest, ADueAssetOpensItsProcedure) {
+    Window().ShowDue(30);
+    ASSERT_EQ(Window().Due()->rowCount(), 1) << "tested in 2023, every 12 months: overdue";
+    EXPECT_EQ(Window().Due()->item(0, 0)->text(), QStringLiteral("M7-PUMP"));
+    EXPECT_TRUE(Window().Due()->item(0, 1)->text().endsWith(QStringLiteral("overdue")));
+    QString asset, procedure;
+    QObject::connect(&Window(), &HistoryWindow::ProcedureRequested,
+                     [&](const QString& a, const QString& p) {
+                         asset = a;
+                         procedure = p;
+                     });
+    Window().OpenDueProcedure(0);
+    EXPECT_EQ(asset, QStringLiteral("M7-PUMP"));
+    EXPECT_EQ(procedure, QStringLiteral("motor-phases"));
 }
 
 } // namespace
