@@ -45,6 +45,9 @@ struct ProcedureResult {
 // `record` is the test's (asset and conditions); each step is judged at its own voltage.
 ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecord& record,
                          double otherReferenceC, const ProcedureLimits& limits);
+// The same from each step's figures as they were computed before (a stored test's measurements):
+// a step without figures never ran. Of each step only its point, voltage and end are read.
+ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLimits& limits);
 
 // Fail when a point failed; Pass when every point that ran passed; else not assessed.
 Verdict WorstVerdict(const std::vector<Verdict>& verdicts);
