@@ -15,6 +15,7 @@ namespace {
 const QColor kCurveColours[] = {QColor(0, 90, 200), QColor(200, 60, 20)};
 const QColor kResistanceColour(0, 90, 200);
 const QColor kPiColour(0, 140, 70);
+const QColor kFlagColour(200, 0, 0);
 constexpr double kDaySeconds = 86400;
 
 QString PlotText(const char* text) {
@@ -158,5 +159,40 @@ void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTe
     plot.xAxis->setRange(first - margin, last + margin);
     plot.yAxis->setRange(OhmsRange(lowest, highest));
     plot.yAxis2->setRange(0, std::max(mostPi * 1.3, 5.0));
+    plot.replot();
+}
+
+void ShowStepVoltage(QCustomPlot& plot, const StepVoltageFigures& figures) {
+    // A resistance that holds keeps to the top; one that falls leaves the lower left corner free.
+    Clear(plot, Qt::AlignBottom | Qt::AlignLeft);
+    UseOhmsAxis(plot.yAxis, PlotText("R at the end of the step"));
+    plot.xAxis->setLabel(PlotText("Test voltage (V)"));
+    QCPGraph* ends = plot.addGraph();
+    ends->setName(PlotText("R at the end of each step"));
+    ends->setPen(QPen(kResistanceColour, 2));
+    ends->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
+    QCPGraph* flagged = plot.addGraph();
+    flagged->setName(PlotText("Flagged: fell more than the limit"));
+    flagged->setLineStyle(QCPGraph::lsNone);
+    flagged->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kFlagColour, 2), Qt::NoBrush, 15));
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0;
+    for (const StepVoltageFigures::Step& step : figures.steps) {
+        if (!step.ohms || !(*step.ohms > 0))
+            continue;
+        ends->addData(step.volts, *step.ohms);
+        if (step.flagged)
+            flagged->addData(step.volts, *step.ohms);
+        lowest = std::min(lowest, *step.ohms);
+        highest = std::max(highest, *step.ohms);
+    }
+    if (flagged->dataCount() == 0)
+        flagged->removeFromLegend();
+    const double first = figures.steps.empty() ? 0 : figures.steps.front().volts;
+    const double last = figures.steps.empty() ? 1000 : figures.steps.back().volts;
+    const double margin = std::max((last - first) * 0.08, 25.0);
+    plot.xAxis->setRange(first - margin, last + margin);
+    plot.yAxis->setRange(OhmsRange(lowest, highest));
     plot.replot();
 }

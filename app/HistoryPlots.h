@@ -1,13 +1,14 @@
 #pragma once
 #include "engine/RunRecord.h"
 #include "history/HistoryStore.h"
+#include "history/ProcedureFigures.h"
 
 #include <QString>
 #include <vector>
 
 class QCustomPlot;
 
-// The two plots of an asset's history, drawn alike in the History window and in the reports.
+// The plots of an asset's history, drawn alike in the History window and in the reports.
 
 // R(t) of one test for the overlay.
 struct TestCurve {
@@ -21,3 +22,7 @@ void ShowCurves(QCustomPlot& plot, const std::vector<TestCurve>& curves);
 // The tests' corrected R at 1 min (logarithmic, left) and PI (right) over their dates, with the
 // IEEE 43-2013 minimums that apply to the asset (rotating machines only).
 void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTest>& tests);
+
+// R at the end of each step of a step-voltage test (logarithmic) against the step's voltage, the
+// flagged steps marked.
+void ShowStepVoltage(QCustomPlot& plot, const StepVoltageFigures& figures);
