@@ -41,26 +41,48 @@ QString MetText(const std::optional<bool>& met) {
 }
 
 // Other kinds of asset, by NETA's table of minimum insulation resistance for the rated voltage.
+QString NetaMinimumText(const Asset& asset, const Acceptance& acceptance) {
+    if (acceptance.why == NotAssessedWhy::RatedAboveTable)
+        return ReportText("not assessed: for a rating above 2,500 V the table asks a test "
+                          "voltage above the 1,000 V this instrument gives");
+    if (acceptance.minimumOhms && acceptance.tableTestVolts && asset.ratedKv)
+        return ReportText("R at 1 min at 20 °C ≥ %1, tested at %2 V or more (rated %3 V)")
+            .arg(OhmsFigure(acceptance.minimumOhms))
+            .arg(*acceptance.tableTestVolts, 0, 'f', 0)
+            .arg(*asset.ratedKv * 1000, 0, 'f', 0);
+    return ReportText("no minimum: the rated voltage is not given");
+}
+
+QString IeeeResistanceMinimum(const Asset& asset, const Acceptance& acceptance) {
+    return acceptance.minimumOhms
+               ? ReportText("R at 1 min at 40 °C ≥ %1 (winding type: %2)")
+                     .arg(OhmsFigure(acceptance.minimumOhms), WindingText(asset.winding))
+               : ReportText("no minimum: the winding type (or rated voltage) is "
+                            "not given");
+}
+
+QString IeeePiMinimum(const Asset& asset, const Acceptance& acceptance) {
+    return acceptance.minimumPi ? ReportText("PI ≥ %1 (%2)")
+                                      .arg(*acceptance.minimumPi, 0, 'f', 1)
+                                      .arg(InsulationClassText(asset.insulationClass))
+                                : ReportText("no minimum: the insulation class is not given");
+}
+
+QString AcceptanceHeading(AssetKind kind) {
+    return ReportText("Acceptance by %1").arg(CriterionSource(kind));
+}
+
 QString NetaAcceptanceBlock(const Asset& asset, const Acceptance& acceptance,
                             const std::optional<double>& testVolts) {
-    QString minimum = ReportText("no minimum: the rated voltage is not given");
-    if (acceptance.why == NotAssessedWhy::RatedAboveTable)
-        minimum = ReportText("not assessed: for a rating above 2,500 V the table asks a test "
-                             "voltage above the 1,000 V this instrument gives");
-    else if (acceptance.minimumOhms && acceptance.tableTestVolts && asset.ratedKv)
-        minimum = ReportText("R at 1 min at 20 °C ≥ %1, tested at %2 V or more (rated %3 V)")
-                      .arg(OhmsFigure(acceptance.minimumOhms))
-                      .arg(*acceptance.tableTestVolts, 0, 'f', 0)
-                      .arg(*asset.ratedKv * 1000, 0, 'f', 0);
     QString result = MetText(acceptance.resistanceMet);
     if (acceptance.why == NotAssessedWhy::TestedBelowTableVoltage && testVolts &&
         acceptance.tableTestVolts)
         result = ReportText("not assessed: tested at %1 V, below the table's %2 V")
                      .arg(*testVolts, 0, 'f', 0)
                      .arg(*acceptance.tableTestVolts, 0, 'f', 0);
-    return Table(ReportText("Acceptance by ANSI/NETA ATS and MTS, Table 100.1"),
+    return Table(AcceptanceHeading(asset.kind),
                  {{ReportText("Insulation resistance"),
-                   QStringLiteral("%1: <b>%2</b>").arg(minimum, result)},
+                   QStringLiteral("%1: <b>%2</b>").arg(NetaMinimumText(asset, acceptance), result)},
                   {ReportText("Verdict"),
                    QStringLiteral("<b>%1</b>").arg(VerdictText(acceptance.verdict).toUpper())}});
 }
@@ -145,27 +167,30 @@ QString AcceptanceBlock(const Asset& asset, const Acceptance& acceptance,
                         const std::optional<double>& testVolts) {
     if (CriterionFor(asset.kind) == Criterion::NetaTable100_1)
         return NetaAcceptanceBlock(asset, acceptance, testVolts);
-    const QString minimumOhms =
-        acceptance.minimumOhms
-            ? ReportText("R at 1 min at 40 °C ≥ %1 (winding type: %2)")
-                  .arg(OhmsFigure(acceptance.minimumOhms), WindingText(asset.winding))
-            : ReportText("no minimum: the winding type (or rated voltage) is "
-                         "not given");
-    const QString minimumPi = acceptance.minimumPi
-                                  ? ReportText("PI ≥ %1 (%2)")
-                                        .arg(*acceptance.minimumPi, 0, 'f', 1)
-                                        .arg(InsulationClassText(asset.insulationClass))
-                                  : ReportText("no minimum: the insulation class is not given");
     const QString piResult = acceptance.piWaived ? ReportText("waived: R at 1 min exceeds 5,000 MΩ")
                                                  : MetText(acceptance.piMet);
     return Table(
-        ReportText("Acceptance by IEEE 43-2013"),
+        AcceptanceHeading(asset.kind),
         {{ReportText("Insulation resistance"),
-          QStringLiteral("%1: <b>%2</b>").arg(minimumOhms, MetText(acceptance.resistanceMet))},
+          QStringLiteral("%1: <b>%2</b>")
+              .arg(IeeeResistanceMinimum(asset, acceptance), MetText(acceptance.resistanceMet))},
          {ReportText("Polarisation index"),
-          QStringLiteral("%1: <b>%2</b>").arg(minimumPi, piResult)},
+          QStringLiteral("%1: <b>%2</b>").arg(IeeePiMinimum(asset, acceptance), piResult)},
          {ReportText("Verdict"),
           QStringLiteral("<b>%1</b>").arg(VerdictText(acceptance.verdict).toUpper())}});
+}
+
+QString CriterionSource(AssetKind kind) {
+    return CriterionFor(kind) == Criterion::NetaTable100_1
+               ? ReportText("ANSI/NETA ATS and MTS, Table 100.1")
+               : ReportText("IEEE 43-2013");
+}
+
+QString CriterionText(const Asset& asset, const Acceptance& acceptance) {
+    if (CriterionFor(asset.kind) == Criterion::NetaTable100_1)
+        return NetaMinimumText(asset, acceptance);
+    return ReportText("%1; %2").arg(IeeeResistanceMinimum(asset, acceptance),
+                                    IeeePiMinimum(asset, acceptance));
 }
 
 QString SignatureBlock(const std::string& operatorName) {
@@ -191,12 +216,13 @@ QCustomPlot& PlotForPrint(QCustomPlot& plot) {
     return plot;
 }
 
-void AddRunBlocks(ReportDocument& report, QCustomPlot& plot, const Asset& asset,
-                  const StoredTest& test, const std::vector<RunRecord>& readings) {
+void AddRunBlocks(ReportDocument& report, QCustomPlot& plot, double plotHeightShare,
+                  const Asset& asset, const StoredTest& test,
+                  const std::vector<RunRecord>& readings) {
     ShowCurves(PlotForPrint(plot),
                {{ReportText("R(t), %1").arg(DateTimeFigure(test.startWallMs)), &readings}});
     report.AddHtml(QStringLiteral("<h2>%1</h2>").arg(ReportText("Resistance over time")));
-    report.AddPlot(plot, kPlotHeightShare);
+    report.AddPlot(plot, plotHeightShare);
     report.AddHtml(FiguresTable(test.figures));
     report.AddHtml(AcceptanceBlock(asset, test.figures.acceptance, test.conditions.testVolts));
 }

@@ -38,15 +38,19 @@ QString InstrumentTable(const StoredTest& test, const std::string& calibrationDu
 QString FiguresTable(const TestFigures& figures);
 QString AcceptanceBlock(const Asset& asset, const Acceptance& acceptance,
                         const std::optional<double>& testVolts);
+// The standard that judges the asset's kind, and the minimums it sets for the asset.
+QString CriterionSource(AssetKind kind);
+QString CriterionText(const Asset& asset, const Acceptance& acceptance);
 // The name as recorded, or a line to write it on.
 QString SignatureBlock(const std::string& operatorName);
 
 // The plot at the size it is printed at.
 QCustomPlot& PlotForPrint(QCustomPlot& plot);
 
-// One run's R(t) curve (drawn on `plot`, which must outlive the report's writing), its figures
-// and its acceptance.
-void AddRunBlocks(ReportDocument& report, QCustomPlot& plot, const Asset& asset,
-                  const StoredTest& test, const std::vector<RunRecord>& readings);
+// One run's R(t) curve (drawn on `plot`, which must outlive the report's writing, at
+// `plotHeightShare` of the text's width), its figures and its acceptance.
+void AddRunBlocks(ReportDocument& report, QCustomPlot& plot, double plotHeightShare,
+                  const Asset& asset, const StoredTest& test,
+                  const std::vector<RunRecord>& readings);
 
 } // namespace report_blocks

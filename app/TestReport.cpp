@@ -88,7 +88,7 @@ bool WriteTestReport(const TestReportData& data, const std::string& path) {
     report.AddHtml(TestTable(ReportText("Test"), data.test) +
                    InstrumentTable(data.test, data.calibrationDue));
     QCustomPlot plot;
-    AddRunBlocks(report, plot, data.asset, data.test, data.readings);
+    AddRunBlocks(report, plot, kPlotHeightShare, data.asset, data.test, data.readings);
     report.AddHtml(ComparisonBlock(data.comparison, data.baselineShare));
     report.AddHtml(SignatureBlock(data.test.conditions.operatorName));
     return report.Write(path);
