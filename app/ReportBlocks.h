@@ -11,7 +11,7 @@
 class QCustomPlot;
 class ReportDocument;
 
-// The parts the PDF reports are made of, so that a test of one run and each measurement of a
+// What the PDF reports are built from, so that a test of one run and each measurement of a
 // test of several are written alike: tables of HTML, the title, the signature lines, and the
 // curve, figures and acceptance of one run.
 namespace report_blocks {
