@@ -49,13 +49,15 @@ ProcedureResult ResultOfMeasurements(const ProcedureReportData& data) {
 
 QString ProcedureTable(const ProcedureReportData& data) {
     const StoredTest& first = data.measurements.front().test;
+    // A point measured at several voltages is named once.
     QStringList points;
     for (const ReportedMeasurement& measurement : data.measurements)
-        points << PointOf(measurement.test);
+        if (!points.contains(PointOf(measurement.test)))
+            points << PointOf(measurement.test);
     return Table(ReportText("Test"),
                  {{ReportText("Procedure"), Given(first.place ? first.place->procedure : "")},
                   {ReportText("Date"), DateTimeFigure(first.startWallMs)},
-                  {ReportText("Measurements"), ReportText("%1: %2")
+                  {ReportText("Measurements"), ReportText("%1, at %2")
                                                    .arg(data.measurements.size())
                                                    .arg(points.join(QStringLiteral(", ")))},
                   {ReportText("Purpose"), PurposeText(first.conditions.purpose)},

@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProcedureReportCase{
             "motor_phases",
             {{"U-E", 1000, 800e6}, {"V-E", 1000, 760e6}, {"W-E", 1000, 180e6}},
-            {"Phases to earth", "⚑ the ratio exceeds 2.0", "no standard gives a number",
-             "FAIL, the worst of its points' verdicts",
+            {"3, at U-E, V-E, W-E", "Phases to earth", "⚑ the ratio exceeds 2.0",
+             "no standard gives a number", "FAIL, the worst of its points' verdicts",
              "U-E at 1000 V: pass; V-E at 1000 V: pass; W-E at 1000 V: fail",
              "R at 1 min at 40 °C ≥ 100 MΩ", "⚑ phases: the ratio exceeds 2.0"},
             {{"Lowest R at 1 min, corrected", "W-E: 90.0 MΩ"},
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"winding", 500, 980e6},
              {"winding", 750, 950e6},
              {"winding", 1000, 600e6}},
-            {"Resistance against voltage",
+            {"4, at winding", "Resistance against voltage",
              "From the lowest voltage to the highest, R changed by −40.0 %",
              "Each step is a separate run, because the instrument takes no new voltage during a "
              "test",
