@@ -207,9 +207,43 @@ void MarkStepVoltageFlags(QCustomPlot& plot, const std::vector<StoredStepVoltage
         // At the foot of the line (the legend keeps the top right), on the side with room.
         label->position->setCoords(when, 1);
         const bool rightHalf = when > plot.xAxis->range().center();
-        label->setPositionAlignment((rightHalf ? Qt::AlignRight : Qt::AlignLeft) |
-                                    Qt::AlignBottom);
+        label->setPositionAlignment((rightHalf ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom);
         label->setPadding(rightHalf ? QMargins(0, 0, 4, 2) : QMargins(4, 0, 0, 2));
     }
+    plot.replot();
+}
+
+void ShowStepVoltage(QCustomPlot& plot, const StepVoltageFigures& figures) {
+    // A resistance that holds keeps to the top; one that falls leaves the lower left corner free.
+    Clear(plot, Qt::AlignBottom | Qt::AlignLeft);
+    UseOhmsAxis(plot.yAxis, PlotText("R at the end of the step"));
+    plot.xAxis->setLabel(PlotText("Test voltage (V)"));
+    QCPGraph* ends = plot.addGraph();
+    ends->setName(PlotText("R at the end of each step"));
+    ends->setPen(QPen(kResistanceColour, 2));
+    ends->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
+    QCPGraph* flagged = plot.addGraph();
+    flagged->setName(PlotText("Flagged: fell more than the limit"));
+    flagged->setLineStyle(QCPGraph::lsNone);
+    flagged->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kFlagColour, 2), Qt::NoBrush, 15));
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0;
+    for (const StepVoltageFigures::Step& step : figures.steps) {
+        if (!step.ohms || !(*step.ohms > 0))
+            continue;
+        ends->addData(step.volts, *step.ohms);
+        if (step.flagged)
+            flagged->addData(step.volts, *step.ohms);
+        lowest = std::min(lowest, *step.ohms);
+        highest = std::max(highest, *step.ohms);
+    }
+    if (flagged->dataCount() == 0)
+        flagged->removeFromLegend();
+    const double first = figures.steps.empty() ? 0 : figures.steps.front().volts;
+    const double last = figures.steps.empty() ? 1000 : figures.steps.back().volts;
+    const double margin = std::max((last - first) * 0.08, 25.0);
+    plot.xAxis->setRange(first - margin, last + margin);
+    plot.yAxis->setRange(OhmsRange(lowest, highest));
     plot.replot();
 }

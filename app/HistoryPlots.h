@@ -8,7 +8,7 @@
 
 class QCustomPlot;
 
-// The two plots of an asset's history, drawn alike in the History window and in the reports.
+// The plots of an asset's history, drawn alike in the History window and in the reports.
 
 // R(t) of one test for the overlay.
 struct TestCurve {
@@ -26,3 +26,6 @@ void ShowTrend(QCustomPlot& plot, const Asset& asset, const std::vector<StoredTe
 
 // Marks the dates of the step-voltage tests that were flagged on a plot ShowTrend drew.
 void MarkStepVoltageFlags(QCustomPlot& plot, const std::vector<StoredStepVoltage>& tests);
+// R at the end of each step of a step-voltage test (logarithmic) against the step's voltage, the
+// flagged steps marked.
+void ShowStepVoltage(QCustomPlot& plot, const StepVoltageFigures& figures);

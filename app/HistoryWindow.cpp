@@ -33,23 +33,23 @@ const QString kFlag = QStringLiteral("⚑");
 
 } // namespace
 
-HistoryWindow::HistoryWindow(HistoryStore* store, double baselineShare, const QString& unavailable,
-                             QWidget* parent)
-    : QWidget(parent, Qt::Window), m_store(store), m_baselineShare(baselineShare) {
+HistoryWindow::HistoryWindow(HistoryStore* store, const HistorySettings& settings,
+                             const QString& unavailable, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_store(store), m_historySettings(settings) {
     setWindowTitle(tr("History"));
     BuildLayout();
     resize(1150, 720);
-    ShowStoreState(baselineShare, unavailable);
+    ShowStoreState(settings, unavailable);
 }
 
-void HistoryWindow::ShowStoreState(double baselineShare, const QString& unavailable) {
-    m_baselineShare = baselineShare;
+void HistoryWindow::ShowStoreState(const HistorySettings& settings, const QString& unavailable) {
+    m_historySettings = settings;
     m_flagNote->setText(
         tr("%1: the corrected R at 1 min is below %2 % of the baseline's. The share is this "
            "program's choice (a setting), not a figure of any standard. Choose two tests to "
            "overlay their curves.")
             .arg(kFlag)
-            .arg(m_baselineShare * 100));
+            .arg(m_historySettings.baselineShare * 100));
     if (StoreOpen()) {
         m_status->setText(tr("History: %1").arg(framework::ToQString(m_store->ShownLocation())));
         m_status->setStyleSheet(QString());
@@ -234,7 +234,7 @@ void HistoryWindow::Refresh() {
 void HistoryWindow::ShowAsset(const std::string& assetId) {
     m_asset = StoreOpen() ? m_store->FindAsset(assetId) : std::nullopt;
     m_tests = m_asset ? m_store->Tests(assetId) : std::vector<StoredTest>{};
-    m_comparisons = CompareTests(m_tests, m_baselineShare);
+    m_comparisons = CompareTests(m_tests, m_historySettings.baselineShare);
     for (int row = 0; row < m_assets->count(); ++row)
         if (m_assets->item(row)->data(Qt::UserRole).toString() == framework::ToQString(assetId)) {
             const QSignalBlocker quiet(m_assets);
@@ -348,7 +348,7 @@ ReportOutcome HistoryWindow::SaveTestReport(int row, const std::string& path) {
     if (!StoreOpen())
         return ReportOutcome::StoreFailed;
     return WriteStoredTestReport(*m_store, m_tests[static_cast<std::size_t>(row)].id,
-                                 m_baselineShare, path);
+                                 m_historySettings, path);
 }
 
 ReportOutcome HistoryWindow::SaveChosenTestReport(const std::string& path) {
@@ -360,7 +360,7 @@ ReportOutcome HistoryWindow::SaveAssetReport(const std::string& path) {
         return ReportOutcome::NotFound;
     if (!StoreOpen())
         return ReportOutcome::StoreFailed;
-    return WriteStoredAssetReport(*m_store, m_asset->id, m_baselineShare, path);
+    return WriteStoredAssetReport(*m_store, m_asset->id, m_historySettings.baselineShare, path);
 }
 
 void HistoryWindow::AskReportPath(const QString& name,

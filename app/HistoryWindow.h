@@ -1,6 +1,7 @@
 #pragma once
 #include "app/StoredReports.h"
 #include "history/Comparison.h"
+#include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 
 #include <QString>
@@ -42,12 +43,13 @@ public:
     };
     static constexpr int kMostCurves = 2;
 
-    // `store` may be closed (or null): then `unavailable` says why, in the window.
-    HistoryWindow(HistoryStore* store, double baselineShare, const QString& unavailable,
+    // `store` may be closed (or null): then `unavailable` says why, in the window. The settings'
+    // limits decide the flags of the table and the reports.
+    HistoryWindow(HistoryStore* store, const HistorySettings& settings, const QString& unavailable,
                   QWidget* parent);
 
     // Shows the store as it is now (opened again, or under new settings) and reads it again.
-    void ShowStoreState(double baselineShare, const QString& unavailable);
+    void ShowStoreState(const HistorySettings& settings, const QString& unavailable);
     // Reads the asset list again (after a run was stored or a journal imported).
     void Refresh();
     void ShowAsset(const std::string& assetId);
@@ -97,7 +99,7 @@ private:
     void ShowReportOutcome(ReportOutcome outcome, const QString& path);
 
     HistoryStore* m_store;
-    double m_baselineShare;
+    HistorySettings m_historySettings;
     std::optional<Asset> m_asset;
     std::vector<StoredTest> m_tests;
     std::vector<Comparison> m_comparisons;

@@ -125,8 +125,8 @@ void CKestoDlg::CreateHistoryControls() {
 void CKestoDlg::OpenHistoryWindow() {
     if (!m_pHistoryWnd) {
         HistoryStore& store = m_pArchiver->Store();
-        m_pHistoryWnd = new HistoryWindow(&store, m_pArchiver->Settings().baselineShare,
-                                          UnavailableText(store), this);
+        m_pHistoryWnd =
+            new HistoryWindow(&store, m_pArchiver->Settings(), UnavailableText(store), this);
         connect(m_pHistoryWnd, &HistoryWindow::ImportRequested, this,
                 [this](const QString& path) { ImportJournalFile(framework::FromQString(path)); });
         connect(m_pHistoryWnd, &HistoryWindow::SettingsRequested, this,
@@ -153,7 +153,7 @@ void CKestoDlg::OpenHistorySettings() {
 
 void CKestoDlg::ShowHistoryStore() {
     if (m_pHistoryWnd)
-        m_pHistoryWnd->ShowStoreState(m_pArchiver->Settings().baselineShare,
+        m_pHistoryWnd->ShowStoreState(m_pArchiver->Settings(),
                                       UnavailableText(m_pArchiver->Store()));
 }
 

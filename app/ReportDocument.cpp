@@ -50,11 +50,15 @@ ReportDocument::ReportDocument(QString title, QString reportId)
     : m_title(std::move(title)), m_reportId(std::move(reportId)) {}
 
 void ReportDocument::AddHtml(const QString& html) {
-    m_blocks.push_back({html, nullptr, 0});
+    m_blocks.push_back({html, nullptr, 0, false});
 }
 
 void ReportDocument::AddPlot(QCustomPlot& plot, double heightShare) {
-    m_blocks.push_back({QString(), &plot, heightShare});
+    m_blocks.push_back({QString(), &plot, heightShare, false});
+}
+
+void ReportDocument::StartPage() {
+    m_blocks.push_back({QString(), nullptr, 0, true});
 }
 
 bool ReportDocument::Write(const std::string& path) const {
@@ -85,6 +89,13 @@ bool ReportDocument::Write(const std::string& path) const {
     int pages = 1;
     double y = bodyTop;
     for (const Block& block : m_blocks) {
+        if (block.startsPage) {
+            if (y > bodyTop) {
+                ++pages;
+                y = bodyTop;
+            }
+            continue;
+        }
         Placed item;
         if (block.plot) {
             item.plot = block.plot;

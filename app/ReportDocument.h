@@ -16,6 +16,8 @@ public:
     void AddHtml(const QString& html);
     // The plot as it is now, drawn across the text's width at `heightShare` of that width.
     void AddPlot(QCustomPlot& plot, double heightShare);
+    // What follows begins a new page, unless the page is still empty.
+    void StartPage();
 
     // Writes the PDF whole or not at all; false when it could not be written.
     bool Write(const std::string& path) const;
@@ -25,6 +27,7 @@ private:
         QString html;
         QCustomPlot* plot = nullptr;
         double heightShare = 0;
+        bool startsPage = false;
     };
 
     QString m_title;

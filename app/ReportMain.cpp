@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EnsureRuntimeDirectory();
-    // The settings (baseline share, database) are the window's own.
+    // The settings (database, the flags' limits) are the window's own.
     QCoreApplication::setOrganizationName(QStringLiteral("Kesto"));
     QCoreApplication::setApplicationName(QStringLiteral("Kesto"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return Fail(kNoHistory, StoreErrorText(store.Error(), store.ShownLocation()));
     const std::string path = parser.value(out).toStdString();
     const ReportOutcome outcome =
-        parser.isSet(test) ? WriteStoredTestReport(store, testId, settings.baselineShare, path)
+        parser.isSet(test) ? WriteStoredTestReport(store, testId, settings, path)
                            : WriteStoredAssetReport(store, parser.value(asset).toStdString(),
                                                     settings.baselineShare, path);
     switch (outcome) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 
 #include <cstdint>
@@ -13,7 +14,9 @@ enum class ReportOutcome {
     StoreFailed, // the history could not be read (its Error() says why); nothing was written
 };
 
-ReportOutcome WriteStoredTestReport(HistoryStore& store, std::int64_t testId, double baselineShare,
-                                    const std::string& path);
+// A measurement of a test of several reports the whole test it belongs to. The settings' limits
+// decide the flags.
+ReportOutcome WriteStoredTestReport(HistoryStore& store, std::int64_t testId,
+                                    const HistorySettings& settings, const std::string& path);
 ReportOutcome WriteStoredAssetReport(HistoryStore& store, const std::string& assetId,
                                      double baselineShare, const std::string& path);

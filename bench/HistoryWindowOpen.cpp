@@ -39,7 +39,7 @@ std::optional<double> OpenAssetMs(const std::string& location, const char* name)
             std::fprintf(stderr, "%s: %s\n", name, store.Error().detail.c_str());
             return std::nullopt;
         }
-    HistoryWindow window(&store, 0.5, QString(), nullptr);
+    HistoryWindow window(&store, HistorySettings{}, QString(), nullptr);
     window.show();
     QApplication::processEvents();
     window.ShowAsset(kAsset);

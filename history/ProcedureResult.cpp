@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
 // The steps that ran, when there are at least two, all on one point, at rising voltages.
 std::optional<std::vector<VoltageStepEnd>>
-RisingVoltageSteps(const std::vector<MeasuredStep>& steps) {
+RisingVoltageSteps(const std::vector<StepResult>& steps) {
     std::vector<VoltageStepEnd> ends;
     const MeasuredStep* before = nullptr;
-    for (const MeasuredStep& step : steps) {
-        if (!step.run)
+    for (const StepResult& result : steps) {
+        if (!result.figures)
             continue;
+        const MeasuredStep& step = result.step;
         if (before && (step.point != before->point || step.volts <= before->volts))
             return std::nullopt;
         ends.push_back({static_cast<double>(step.volts), step.endOhms});
@@ -46,7 +48,7 @@ std::vector<MeasuredStep> MeasuredStepsOf(const Procedure& procedure,
     return measured;
 }
 
-std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<MeasuredStep>& steps,
+std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<StepResult>& steps,
                                                 double dropShare) {
     const std::optional<std::vector<VoltageStepEnd>> rising = RisingVoltageSteps(steps);
     if (!rising)
@@ -63,11 +65,12 @@ std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>&
     std::vector<StoredStepVoltage> found;
     for (auto& [key, measurements] : byKey) {
         std::ranges::sort(measurements, {}, [](const StoredTest* t) { return t->place->step; });
-        std::vector<MeasuredStep> steps;
+        std::vector<StepResult> steps;
         for (const StoredTest* test : measurements)
-            steps.push_back({test->place->point,
-                             static_cast<int>(test->conditions.testVolts.value_or(0)), RunFigures{},
-                             test->figures.r10min ? test->figures.r10min : test->figures.r1min});
+            steps.push_back(
+                {{test->place->point, static_cast<int>(test->conditions.testVolts.value_or(0)),
+                  std::nullopt, test->figures.r10min ? test->figures.r10min : test->figures.r1min},
+                 test->figures});
         if (std::optional<StepVoltageFigures> figures = StepVoltageOf(steps, dropShare))
             found.push_back({key, measurements.front()->startWallMs, std::move(*figures)});
     }
@@ -90,26 +93,36 @@ Verdict WorstVerdict(const std::vector<Verdict>& verdicts) {
 
 ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecord& record,
                          double otherReferenceC, const ProcedureLimits& limits) {
-    ProcedureResult result;
-    std::vector<PointR1min> points;
-    std::vector<Verdict> verdicts;
+    std::vector<StepResult> results;
     for (const MeasuredStep& step : steps) {
-        StepResult& stepResult = result.steps.emplace_back(StepResult{step, std::nullopt});
+        StepResult& result = results.emplace_back(StepResult{step, std::nullopt});
         if (!step.run)
             continue;
         TestRecord atStep = record;
         atStep.conditions.testVolts = step.volts;
-        stepResult.figures = FiguresOfTest(*step.run, atStep, otherReferenceC);
-        verdicts.push_back(stepResult.figures->acceptance.verdict);
+        result.figures = FiguresOfTest(*step.run, atStep, otherReferenceC);
+    }
+    return ResultOfFigures(std::move(results), limits);
+}
+
+ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLimits& limits) {
+    ProcedureResult result;
+    std::vector<PointR1min> points;
+    std::vector<Verdict> verdicts;
+    for (const StepResult& step : steps) {
+        if (!step.figures)
+            continue;
+        verdicts.push_back(step.figures->acceptance.verdict);
         // A point measured again (a step-voltage test) is compared by its first measurement.
         if (std::ranges::none_of(points,
-                                 [&](const PointR1min& p) { return p.point == step.point; }))
-            points.push_back({step.point, stepResult.figures->r1minCorrected});
+                                 [&](const PointR1min& p) { return p.point == step.step.point; }))
+            points.push_back({step.step.point, step.figures->r1minCorrected});
     }
     result.stepVoltage = StepVoltageOf(steps, limits.stepVoltageDrop);
     const PhaseComparison phases = ComparePhases(points, limits.phaseRatio);
     if (phases.ratio)
         result.phases = phases;
     result.verdict = WorstVerdict(verdicts);
+    result.steps = std::move(steps);
     return result;
 }

@@ -54,10 +54,13 @@ struct ProcedureResult {
 // `record` is the test's (asset and conditions); each step is judged at its own voltage.
 ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecord& record,
                          double otherReferenceC, const ProcedureLimits& limits);
+// The same from each step's figures as they were computed before (a stored test's measurements):
+// a step without figures never ran. Of each step only its point, voltage and end are read.
+ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLimits& limits);
 
 // The step-voltage figures of steps that ran at rising voltages on one point (at least two);
 // nothing for any other steps.
-std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<MeasuredStep>& steps,
+std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<StepResult>& steps,
                                                 double dropShare);
 
 // The step-voltage tests among an asset's stored tests (oldest first): the measurements of one

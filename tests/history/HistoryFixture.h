@@ -34,13 +34,15 @@ inline TestRecord MotorRecord(double insulationC) {
     return record;
 }
 
-inline TestRun PowerLawRun(const std::string& key, std::int64_t startMs, double r1min, double k) {
+// Ten minutes of readings, `interval` seconds apart.
+inline TestRun PowerLawRun(const std::string& key, std::int64_t startMs, double r1min, double k,
+                           int interval = 5) {
     TestRun run;
     run.runKey = key;
     run.startWallMs = startMs;
     run.instrument = "ST5520_000123";
-    run.interval = 5;
-    for (int seconds = 5, number = 1; seconds <= 600; seconds += 5, ++number) {
+    run.interval = interval;
+    for (int seconds = interval, number = 1; seconds <= 600; seconds += interval, ++number) {
         RunRecord record;
         record.number = number;
         record.seconds = seconds;
@@ -62,6 +64,7 @@ inline StoredTest StoredOf(std::int64_t id, const TestRecord& record, const Test
     test.durationSeconds = run.DurationSeconds();
     test.instrument = run.instrument;
     test.conditions = record.conditions;
+    test.place = record.place;
     test.figures = FiguresOfTest(run.Figures(), record, 20);
     return test;
 }
@@ -80,6 +83,31 @@ inline Series YearlyTests(int count, double fall) {
         series.records.push_back(MotorRecord(30));
         series.runs.push_back(
             PowerLawRun("run-" + std::to_string(n), kFirstTestMs + n * kYearMs, 2 * r40, 0.35));
+    }
+    return series;
+}
+
+// A measuring point of a test of several: its voltage and its 1 min resistance at 30 °C.
+struct MeasuredPoint {
+    std::string point;
+    double volts = 0;
+    double r1min = 0;
+};
+
+// The measurements of one test of several (`procedure`) on the pump motor at 30 °C, one a
+// quarter of an hour after the other, in step order; readings `interval` seconds apart.
+inline Series ProcedureTest(const std::string& procedure, const std::vector<MeasuredPoint>& points,
+                            int interval = 5) {
+    Series series;
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        TestRecord record = MotorRecord(30);
+        record.conditions.testVolts = points[n].volts;
+        record.place = MeasurementPlace{"test-" + procedure, procedure, static_cast<int>(n + 1),
+                                        points[n].point};
+        series.records.push_back(record);
+        series.runs.push_back(PowerLawRun(procedure + "-" + std::to_string(n + 1),
+                                          kFirstTestMs + static_cast<std::int64_t>(n) * 900000,
+                                          points[n].r1min, 0.35, interval));
     }
     return series;
 }

@@ -38,8 +38,7 @@ protected:
 
     HistoryWindow& Window() {
         if (!window) {
-            window =
-                std::make_unique<HistoryWindow>(&store, kDefaultBaselineShare, QString(), nullptr);
+            window = std::make_unique<HistoryWindow>(&store, HistorySettings{}, QString(), nullptr);
             window->show();
         }
         return *window;
@@ -159,8 +158,8 @@ TEST_F(HistoryWindowTest, AnAssetIdAndDescriptionHoldingPlaceholdersAreShownAsTy
 
 TEST_F(HistoryWindowTest, WithoutAStoreItSaysWhyAndStaysEmpty) {
     store.Close();
-    HistoryWindow closed(&store, kDefaultBaselineShare,
-                         QStringLiteral("the server does not answer"), nullptr);
+    HistoryWindow closed(&store, HistorySettings{}, QStringLiteral("the server does not answer"),
+                         nullptr);
     closed.show();
     EXPECT_TRUE(closed.Status()->text().contains(QStringLiteral("not available")));
     EXPECT_TRUE(closed.Status()->text().contains(QStringLiteral("the server does not answer")));

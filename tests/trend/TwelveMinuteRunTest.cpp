@@ -183,7 +183,7 @@ TEST(TwelveMinuteRun, FiguresFollowTheModelAndNeitherTheWindowNorTheHistoryChang
         ASSERT_TRUE(test && test->figures.r1minCorrected && test->figures.pi);
         EXPECT_DOUBLE_EQ(*test->figures.r1minCorrected, *test->figures.r1min * 0.5);
         const std::string pdf = (ScreenshotDir() + "/twelve-minute-run-report.pdf").toStdString();
-        ASSERT_EQ(WriteStoredTestReport(archiver.Store(), test->id, 0.5, pdf),
+        ASSERT_EQ(WriteStoredTestReport(archiver.Store(), test->id, HistorySettings{}, pdf),
                   ReportOutcome::Written);
         const QString text = PdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("M-101 \"pump\""))) << text.toStdString();
