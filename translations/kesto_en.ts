@@ -289,6 +289,237 @@ Nothing was written.</source>
         <translation>The history (%1) cannot be read: %2
 Nothing was written.</translation>
     </message>
+    <message>
+        <source>Point</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>Tests due within</source>
+        <translation>Tests due within</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> days</translation>
+    </message>
+    <message>
+        <source>Asset</source>
+        <translation>Asset</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Due</translation>
+    </message>
+    <message>
+        <source>Test it...</source>
+        <translation>Test it...</translation>
+    </message>
+    <message>
+        <source>Opens the Procedure window for the asset, with its procedure</source>
+        <translation>Opens the Procedure window for the asset, with its procedure</translation>
+    </message>
+    <message>
+        <source>Step %1 of the %2 procedure</source>
+        <translation>Step %1 of the %2 procedure</translation>
+    </message>
+    <message>
+        <source>%1, overdue</source>
+        <translation>%1, overdue</translation>
+    </message>
+</context>
+<context>
+    <name>ProcedureWindow</name>
+    <message>
+        <source>waiting</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>asking</source>
+        <translation>asking</translation>
+    </message>
+    <message>
+        <source>setting</source>
+        <translation>setting</translation>
+    </message>
+    <message>
+        <source>testing</source>
+        <translation>testing</translation>
+    </message>
+    <message>
+        <source>discharging</source>
+        <translation>discharging</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ended early</source>
+        <translation>ended early</translation>
+    </message>
+    <message>
+        <source>not run</source>
+        <translation>not run</translation>
+    </message>
+    <message>
+        <source>Completed.</source>
+        <translation>Completed.</translation>
+    </message>
+    <message>
+        <source>Ended early: the instrument stopped a step before its time.</source>
+        <translation>Ended early: the instrument stopped a step before its time.</translation>
+    </message>
+    <message>
+        <source>Ended at a breakdown: a reading fell below a tenth of the one before.</source>
+        <translation>Ended at a breakdown: a reading fell below a tenth of the one before.</translation>
+    </message>
+    <message>
+        <source>Ended below the lower limit: no higher voltage was applied.</source>
+        <translation>Ended below the lower limit: no higher voltage was applied.</translation>
+    </message>
+    <message>
+        <source>Aborted.</source>
+        <translation>Aborted.</translation>
+    </message>
+    <message>
+        <source>The connection ended.</source>
+        <translation>The connection ended.</translation>
+    </message>
+    <message>
+        <source>instrument&apos;s time</source>
+        <translation>instrument&apos;s time</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2: %3 at %4 V</source>
+        <translation>Step %1 of %2: %3 at %4 V</translation>
+    </message>
+    <message>
+        <source>Procedure</source>
+        <translation>Procedure</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>File...</translation>
+    </message>
+    <message>
+        <source>asset ID (stored in the history)</source>
+        <translation>asset ID (stored in the history)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Stops the step under way at once and ends the procedure</source>
+        <translation>Stops the step under way at once and ends the procedure</translation>
+    </message>
+    <message>
+        <source>Procedure:</source>
+        <translation>Procedure:</translation>
+    </message>
+    <message>
+        <source>Asset:</source>
+        <translation>Asset:</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Point</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>Voltage</source>
+        <translation>Voltage</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>%1 V</source>
+        <translation>%1 V</translation>
+    </message>
+    <message>
+        <source>asked</source>
+        <translation>asked</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>The test voltage for %1:</source>
+        <translation>The test voltage for %1:</translation>
+    </message>
+    <message>
+        <source>A procedure is under way.</source>
+        <translation>A procedure is under way.</translation>
+    </message>
+    <message>
+        <source>Open the connection to the instrument in the main window first.</source>
+        <translation>Open the connection to the instrument in the main window first.</translation>
+    </message>
+    <message>
+        <source>A run is under way: stop it first.</source>
+        <translation>A run is under way: stop it first.</translation>
+    </message>
+    <message>
+        <source>The instrument sends data of its own: set Data Out to OFF first.</source>
+        <translation>The instrument sends data of its own: set Data Out to OFF first.</translation>
+    </message>
+    <message>
+        <source>Instrument: %1</source>
+        <translation>Instrument: %1</translation>
+    </message>
+    <message>
+        <source>Procedure: what to connect</source>
+        <translation>Procedure: what to connect</translation>
+    </message>
+    <message>
+        <source>Start the step</source>
+        <translation>Start the step</translation>
+    </message>
+    <message>
+        <source>Verdict, the worst point&apos;s: %1.</source>
+        <translation>Verdict, the worst point&apos;s: %1.</translation>
+    </message>
+    <message>
+        <source>Step voltage flagged: R fell more than %1 % from one voltage to the next.</source>
+        <translation>Step voltage flagged: R fell more than %1 % from one voltage to the next.</translation>
+    </message>
+    <message>
+        <source>Step voltage not flagged (a fall of more than %1 % would be).</source>
+        <translation>Step voltage not flagged (a fall of more than %1 % would be).</translation>
+    </message>
+    <message>
+        <source>Phases flagged: %1 times apart.</source>
+        <translation>Phases flagged: %1 times apart.</translation>
+    </message>
+    <message>
+        <source>Phases %1 times apart.</source>
+        <translation>Phases %1 times apart.</translation>
+    </message>
+    <message>
+        <source>Each step is a run of its own: the instrument takes no new voltage during a test.</source>
+        <translation>Each step is a run of its own: the instrument takes no new voltage during a test.</translation>
+    </message>
 </context>
 <context>
     <name>TestRecordForm</name>
@@ -610,6 +841,14 @@ A value at a mark is interpolated between the readings around it; without a read
     <message>
         <source>The asset and conditions the run is stored under in the history</source>
         <translation>The asset and conditions the run is stored under in the history</translation>
+    </message>
+    <message>
+        <source>Procedure...</source>
+        <translation>Procedure...</translation>
+    </message>
+    <message>
+        <source>Run a test procedure of several steps (Ctrl+P)</source>
+        <translation>Run a test procedure of several steps (Ctrl+P)</translation>
     </message>
 </context>
 <context>
