@@ -24,11 +24,23 @@ std::string PercentOrNone(const std::optional<double>& percent) {
     return percent ? Format("%+.1f %%", *percent) : std::string(kNoValue);
 }
 
-// The step at whose end the procedure ended, if it ended at one.
+// The step at which the procedure ended: the one that ran last for an ending judged from a run;
+// for an abort or a lost connection the one cut short, or else the first that never ran.
 std::optional<std::size_t> EndingStep(const ProcedureReport& report) {
-    for (std::size_t n = report.outcomes.size(); n-- > 0;)
-        if (report.outcomes[n].state == StepState::EndedEarly ||
-            report.outcomes[n].state == StepState::Done)
+    const std::vector<StepOutcome>& outcomes = report.outcomes;
+    const bool interrupted =
+        report.end == ProcedureEnd::Aborted || report.end == ProcedureEnd::ConnectionEnded;
+    if (interrupted) {
+        for (std::size_t n = 0; n < outcomes.size(); ++n)
+            if (outcomes[n].state == StepState::EndedEarly)
+                return n;
+        for (std::size_t n = 0; n < outcomes.size(); ++n)
+            if (outcomes[n].state == StepState::NotRun)
+                return n;
+        return std::nullopt;
+    }
+    for (std::size_t n = outcomes.size(); n-- > 0;)
+        if (outcomes[n].state == StepState::EndedEarly || outcomes[n].state == StepState::Done)
             return n;
     return std::nullopt;
 }
