@@ -23,6 +23,7 @@ struct OptionEntry {
 constexpr double kMostSpeed = 1000;
 constexpr double kMostVolts = 1000;
 constexpr double kMostTests = 100000;
+constexpr double kMostBreakdownSeconds = 86400;
 constexpr int kMostDelayMillis = 60000;
 constexpr double kMostHangUpSeconds = 86400;
 
@@ -115,6 +116,12 @@ const std::vector<OptionEntry>& OptionEntries() {
                     std::all_of(o.config.insulation.byTest.begin(),
                                 o.config.insulation.byTest.end(),
                                 [](const ResistanceAt& r) { return r.at == std::floor(r.at); });
+         }},
+        {"--breakdown-after", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<double> seconds = ParseNumber(v);
+             o.config.insulation.breakdownAfterSeconds = seconds;
+             return seconds && *seconds > 0 && *seconds <= kMostBreakdownSeconds;
          }},
         {"--model", true,
          [](Options& o, std::string_view v) {
@@ -230,6 +237,9 @@ Line:
                      the resistance the insulation climbs towards in the N-th test since the
                      simulator started, as when another phase or winding is connected between
                      tests, e.g. 1=3E9,2=1E9,3=2.8E9; it wins over --resistance-by-voltage
+  --breakdown-after S
+                     every test breaks down S seconds under test: the resistance falls to a
+                     thousandth of what it was, as at a flashover
   --model TEXT       model field of *IDN? (default ST5520)
   --serial TEXT      serial-number field of *IDN? (default 000123)
   --help             show this text

@@ -43,6 +43,9 @@ struct ResistanceAt {
 struct InsulationPlan {
     std::vector<ResistanceAt> byVolts;
     std::vector<ResistanceAt> byTest;
+    // Seconds under test after which every test breaks down: the resistance falls to a thousandth,
+    // as at a flashover.
+    std::optional<double> breakdownAfterSeconds;
 };
 
 struct SimConfig {

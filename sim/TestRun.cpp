@@ -8,6 +8,13 @@
 
 namespace sim {
 
+namespace {
+
+// What is left of the resistance after a breakdown.
+constexpr double kBrokenDownShare = 0.001;
+
+} // namespace
+
 TestRun::TestRun(double speed, InsulationPlan insulation)
     : m_speed(speed), m_insulation(std::move(insulation)) {}
 
@@ -99,8 +106,11 @@ double TestRun::FinalOhms(const Run& run) const {
 }
 
 std::optional<double> TestRun::ReadingAt(Millis now) const {
-    if (const std::optional<double> seconds = TestSecondsAt(now))
-        return InsulationOhmsTowards(*seconds, FinalOhms(*m_run));
+    if (const std::optional<double> seconds = TestSecondsAt(now)) {
+        const double ohms = InsulationOhmsTowards(*seconds, FinalOhms(*m_run));
+        const std::optional<double> breakdown = m_insulation.breakdownAfterSeconds;
+        return breakdown && *seconds >= *breakdown ? ohms * kBrokenDownShare : ohms;
+    }
     return m_previousReading;
 }
 

@@ -196,8 +196,46 @@ TEST(ProcedureRun, AStepThatEndsEarlyEndsTheProcedure) {
     EXPECT_NE(cli.Out().find("\"state\":\"not run\""), std::string::npos) << cli.Out();
 }
 
-// Ctrl+C during a step: the stop command goes out, and no other step starts.
-TEST(ProcedureRun, AnInterruptMidStepSendsTheStopCommand) {
+// The resistance collapses during the first step, as at a flashover: the step is stopped at
+// once, and the procedure ends there without the higher voltage.
+TEST(ProcedureRun, ABreakdownStopsTheStepAndEndsTheProcedure) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, R"(name = "rising"
+[[step]]
+point = "winding"
+voltage = 250
+duration = "8s"
+[[step]]
+point = "winding"
+voltage = 1000
+duration = "8s"
+)");
+    SimulatorProcess instrument({"--log", s.log, "--breakdown-after", "2.5"});
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, s.folder);
+    ASSERT_EQ(cli.Wait(60000), 9) << cli.Err();
+    const std::vector<std::string> received = ReceivedLines(s.log);
+    EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"))
+        << "stopped by the program, before the instrument's 8 s";
+    EXPECT_EQ(CountOf(received, ":START"), 1);
+    EXPECT_EQ(IndexOf(received, ":VOLTAGE 1000"), -1);
+    EXPECT_NE(cli.Out().find("\"ended\":\"breakdown\""), std::string::npos) << cli.Out();
+}
+
+struct EndingSignal {
+    const char* name;
+    int signal;
+    int exit;
+};
+
+void PrintTo(const EndingSignal& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class ProcedureEndingSignal : public ::testing::TestWithParam<EndingSignal> {};
+
+// Ctrl+C, the terminal closed or the session ended during a step: the stop command goes out,
+// and no other step starts.
+TEST_P(ProcedureEndingSignal, MidStepSendsTheStopCommand) {
     TestFolder s;
     const std::string file = WriteProcedure(s.dir, R"(name = "long"
 [[step]]
@@ -213,11 +251,33 @@ duration = "10m"
     CliProcess cli({"procedure", "run", file, "--port", instrument.Link()}, s.folder);
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReceivedLines(s.log), ":RRESULT?") >= 2; }, 30000))
         << cli.Err();
-    cli.Signal(SIGINT);
-    EXPECT_EQ(cli.Wait(30000), 130) << cli.Err();
+    cli.Signal(GetParam().signal);
+    EXPECT_EQ(cli.Wait(30000), GetParam().exit) << cli.Err();
     const std::vector<std::string> received = ReceivedLines(s.log);
     EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
     EXPECT_EQ(CountOf(received, ":START"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProcedureEndingSignal,
+                         ::testing::Values(EndingSignal{"Interrupt", SIGINT, 130},
+                                           EndingSignal{"HangUp", SIGHUP, 129},
+                                           EndingSignal{"Terminate", SIGTERM, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line goes during a step and comes back a second later: the test is stopped once it is
+// back, and no other step starts.
+TEST(ProcedureRun, ALineLostMidStepIsStoppedWhenBackAndEndsTheProcedure) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, kRisingVoltage);
+    const std::string link = UniqueLink();
+    SimulatorProcess instrument(
+        {"--log", s.log, "--hangup-after-results", "2", "--back-after", "1"}, link);
+    CliProcess cli({"procedure", "run", file, "--port", link, "--json"}, s.folder);
+    EXPECT_EQ(cli.Wait(60000), 5) << cli.Err();
+    const std::vector<std::string> received = ReceivedLines(s.log);
+    EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
+    EXPECT_EQ(CountOf(received, ":START"), 1);
+    EXPECT_NE(cli.Out().find("\"ended\":\"connection ended\""), std::string::npos) << cli.Out();
 }
 
 struct RefusalCase {

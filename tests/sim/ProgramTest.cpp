@@ -253,6 +253,8 @@ TEST(Program, HelpAndWrongOptions) {
         {"--resistance-by-test", "0=2E9"},
         {"--resistance-by-test", "1.5=2E9"},
         {"--resistance-by-test", "1=2E9,1=3E9"},
+        {"--breakdown-after", "0"},
+        {"--breakdown-after", "soon"},
         {"--link"},
         {"--model", "A,B"},
         {"--device", "/dev/null", "--link", "/tmp/x"},

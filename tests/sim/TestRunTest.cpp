@@ -73,6 +73,22 @@ TEST(ResistanceByTest, TheNthTestClimbsTowardsItsOwnResistance) {
     EXPECT_DOUBLE_EQ(third, first);
 }
 
+// A breakdown: from its second on, each reading is a thousandth of what it would have been.
+TEST(Breakdown, TheResistanceFallsToAThousandthAndStaysThere) {
+    SimConfig config;
+    config.insulation.breakdownAfterSeconds = 5;
+    Instrument instrument{config};
+    for (const char* command : {":MTIMER 60", ":DTIMER 0", ":START"})
+        instrument.Handle(command, AtSeconds(0));
+    const auto reading = [&](double t) {
+        return ParseNumber(instrument.Handle(":RRESULT?", AtSeconds(t)).value()).value();
+    };
+    const double before = reading(4.9);
+    const double after = reading(5.0);
+    EXPECT_LT(after, before * 0.0011);
+    EXPECT_LT(reading(30), before * 0.01);
+}
+
 TEST_F(TestRunTimeline, DelayTestDischargeStop) {
     Send(":DTIMER 2", 0);
     Send(":MTIMER 5", 0);
