@@ -135,6 +135,8 @@ public:
     // Stops a run for good before the window ends and waits, the operator's input held back,
     // until the instrument confirms or the engine gives up; whether it confirmed.
     bool StopRunBeforeEnd();
+    // The program ends: a procedure under way sends nothing more (its run is stopped as any).
+    void AbandonProcedure();
     std::string GetExeDirectory() const;
     // The controls a measurement run locks, enabled or disabled together.
     void EnableRunControls(bool enable);

@@ -17,6 +17,9 @@ constexpr int kStopCheckMs = 20;
 } // namespace
 
 bool CKestoDlg::CanEnd() {
+    // Ticks go on while a question is up: a procedure starts no next step meanwhile, whatever
+    // the answer. Its run under way, if any, is asked about as any run.
+    AbandonProcedure();
     if (!m_bMeasuring)
         return !m_bRecordsUnsaved ||
                framework::AskYesNo(this, tr("The test records have not been saved. Exit anyway?"));
@@ -40,6 +43,7 @@ bool CKestoDlg::CanEnd() {
 }
 
 void CKestoDlg::EndOnSignal() {
+    AbandonProcedure();
     // Nobody is left to see the run.
     if (m_bMeasuring)
         StopRunBeforeEnd();
@@ -49,7 +53,14 @@ void CKestoDlg::EndOnSignal() {
     QCoreApplication::exit(0);
 }
 
+void CKestoDlg::AbandonProcedure() {
+    if (m_pProcedureWnd)
+        m_pProcedureWnd->Abandon();
+}
+
 bool CKestoDlg::StopRunBeforeEnd() {
+    // While the stop is awaited the ticks go on: no next step of a procedure may start.
+    AbandonProcedure();
     m_engine.StopForGood();
     if (m_stop.pending) {
         QEventLoop wait;

@@ -7,6 +7,7 @@
 #include "app/ReportDocument.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <qcustomplot.h>
@@ -23,10 +24,10 @@ constexpr double kPointPlotHeightShare = 0.45;
 const QString kProcedureFlag = QStringLiteral("⚑");
 
 std::optional<double> EndOfReadings(const std::vector<RunRecord>& readings) {
-    for (auto reading = readings.rbegin(); reading != readings.rend(); ++reading)
-        if (reading->ohms)
-            return reading->ohms;
-    return std::nullopt;
+    const auto last =
+        std::find_if(readings.rbegin(), readings.rend(),
+                     [](const RunRecord& reading) { return reading.ohms.has_value(); });
+    return last == readings.rend() ? std::nullopt : last->ohms;
 }
 
 QString PointOf(const StoredTest& test) {

@@ -310,6 +310,13 @@ void ProcedureWindow::Abort() {
         m_runner->Abort();
 }
 
+void ProcedureWindow::Abandon() {
+    if (m_prompt)
+        m_prompt->close();
+    if (m_runner)
+        m_runner->Abandon();
+}
+
 bool ProcedureWindow::Running() const {
     return m_runner && !m_runner->Over();
 }

@@ -50,6 +50,8 @@ public:
     bool Start();
     // Stops the step under way at once and ends the procedure.
     void Abort();
+    // The program ends and stops any run itself: the procedure sends nothing more.
+    void Abandon();
     // Chooses a procedure by its name or file path; false when the list holds none such.
     bool Choose(const QString& nameOrPath);
     void SetAssetId(const QString& assetId);

@@ -45,8 +45,7 @@ bool ProcedureRunner::VoltagesGiven(const Procedure& procedure) {
 }
 
 std::optional<std::size_t> ProcedureRunner::Current() const {
-    if (m_phase == Phase::Idle || m_phase == Phase::Restoring || m_phase == Phase::Over ||
-        m_end != ProcedureEnd::None)
+    if (m_phase == Phase::Idle || m_phase == Phase::Restoring || m_phase == Phase::Over)
         return std::nullopt;
     return m_step;
 }
@@ -183,16 +182,10 @@ void ProcedureRunner::OnEngineEvent(EngineEvent event) {
             Finish(m_end);
         return;
     case EngineEvent::PortFreed:
-        if (m_phase != Phase::Over) {
-            m_state.m_settingQueue.clear();
-            m_end = m_end == ProcedureEnd::None ? ProcedureEnd::ConnectionEnded : m_end;
-            for (StepOutcome& outcome : m_outcomes)
-                if (outcome.state == StepState::Waiting || outcome.state == StepState::Asking ||
-                    outcome.state == StepState::Setting)
-                    outcome.state = StepState::NotRun;
-            m_phase = Phase::Over;
-            Changed();
-        }
+        // Nothing more can be sent: the procedure is over as it stands.
+        if (m_end == ProcedureEnd::None)
+            m_end = ProcedureEnd::ConnectionEnded;
+        Abandon();
         return;
     default:
         return;
@@ -258,12 +251,26 @@ void ProcedureRunner::Abort() {
     Finish(ProcedureEnd::Aborted);
 }
 
-void ProcedureRunner::Finish(ProcedureEnd end) {
-    m_end = end;
+void ProcedureRunner::Abandon() {
+    if (m_phase == Phase::Over)
+        return;
+    m_end = m_end == ProcedureEnd::None ? ProcedureEnd::Aborted : m_end;
+    MarkNotRun();
+    m_state.m_settingQueue.clear();
+    m_phase = Phase::Over;
+    Changed();
+}
+
+void ProcedureRunner::MarkNotRun() {
     for (StepOutcome& outcome : m_outcomes)
         if (outcome.state == StepState::Waiting || outcome.state == StepState::Asking ||
             outcome.state == StepState::Setting)
             outcome.state = StepState::NotRun;
+}
+
+void ProcedureRunner::Finish(ProcedureEnd end) {
+    m_end = end;
+    MarkNotRun();
     // What was queued for a step that will not run is not sent; what the procedure changed goes
     // back as it was found.
     m_state.m_settingQueue.clear();

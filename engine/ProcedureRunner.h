@@ -69,6 +69,8 @@ public:
     void Answer(bool goOn);
     // Stops the step under way at once (the stop command, for good) and ends the procedure.
     void Abort();
+    // The program ends, and stops any run itself: nothing more is sent for the procedure.
+    void Abandon();
 
     const Procedure& Steps() const { return m_procedure; }
     const std::vector<StepOutcome>& Outcomes() const { return m_outcomes; }
@@ -100,6 +102,7 @@ private:
     void WatchRun();
     void StepRunEnded();
     void Finish(ProcedureEnd end);
+    void MarkNotRun();
     void SetStepState(StepState state);
     void Changed();
 

@@ -95,14 +95,14 @@ std::optional<double> TestRun::TestSecondsAt(Millis now) const {
 }
 
 double TestRun::FinalOhms(const Run& run) const {
-    for (const auto& [given, key] : {std::pair(&m_insulation.byTest, double(run.number)),
-                                     std::pair(&m_insulation.byVolts, run.plan.volts)}) {
-        const auto found = std::find_if(given->begin(), given->end(),
-                                        [&](const ResistanceAt& entry) { return entry.at == key; });
-        if (found != given->end())
-            return found->ohms;
-    }
-    return kSoundInsulationOhms;
+    const auto given = [](const std::vector<ResistanceAt>& entries,
+                          double at) -> std::optional<double> {
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [at](const ResistanceAt& entry) { return entry.at == at; });
+        return found == entries.end() ? std::nullopt : std::optional(found->ohms);
+    };
+    return given(m_insulation.byTest, run.number)
+        .value_or(given(m_insulation.byVolts, run.plan.volts).value_or(kSoundInsulationOhms));
 }
 
 std::optional<double> TestRun::ReadingAt(Millis now) const {

@@ -162,3 +162,32 @@ duration = "10m"
 }
 
 } // namespace
+
+namespace {
+
+// The program ending between two steps (the window closed once the first step is over, its
+// records unsaved): the ticks that run on while the program ends start no next step.
+TEST_F(ProcedureWindowTest, TheProgramEndingStartsNoNextStep) {
+    Choose(R"(name = "two"
+[[step]]
+point = "U-E"
+voltage = 500
+duration = "2s"
+[[step]]
+point = "V-E"
+voltage = 500
+duration = "2s"
+)");
+    ASSERT_TRUE(window->Start());
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return window->Runner()->Outcomes()[0].state == StepState::Done; }, kLimitMs));
+    services.answerYes = true; // exit though the records are not saved
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    RunEventsUntil([] { return false; }, 1500);
+    EXPECT_EQ(TimesSent(LinesReceived(log), ":START"), 1);
+    EXPECT_FALSE(window->Running());
+    EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
+}
+
+} // namespace

@@ -30,7 +30,8 @@ class ProcedureReportEnding : public ::testing::TestWithParam<EndingCase> {};
 TEST_P(ProcedureReportEnding, NamesTheStepItEndedAt) {
     const EndingCase& c = GetParam();
     const Procedure procedure = TwoPhases();
-    ProcedureReport report{procedure, c.end, {{c.first}, {c.second}}, {}, {}, 0.25, 2.0};
+    ProcedureReport report{procedure, c.end, {{c.first, {}, {}}, {c.second, {}, {}}}, {}, {},
+                           0.25,      2.0};
     report.result.steps.resize(2);
     report.result.steps[0].step = {"U-E", 500, std::nullopt, std::nullopt};
     report.result.steps[1].step = {"V-E", 500, std::nullopt, std::nullopt};
