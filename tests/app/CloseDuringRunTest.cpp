@@ -4,6 +4,7 @@
 #include "app/KestoDlg.h"
 #include "engine/SendKinds.h"
 #include "support/FakeServices.h"
+#include "support/SimulatorLog.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 #include "ui/ControlIds.h"
@@ -22,14 +23,6 @@
 namespace {
 
 enum Answer { StopAndClose, LeaveTesting, GoBack };
-
-std::vector<std::string> Received(const std::string& log) {
-    std::ifstream file(log);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line.substr(line.find('\t') + 1));
-    return lines;
-}
 
 void PressKey(QWidget* target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -55,7 +48,7 @@ protected:
         ASSERT_TRUE(RunEventsUntil([&] { return dlg.m_strState == "Test"; }, 10000));
     }
     long Stops() {
-        const std::vector<std::string> lines = Received(log);
+        const std::vector<std::string> lines = ReceivedLines(log);
         return std::count(lines.begin(), lines.end(), ":STOP");
     }
 
@@ -108,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestionTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloseDuringRunTest, WithNoRunGoingClosingAsksNothingNewAndSendsNothing) {
-    const std::size_t sent = Received(log).size();
+    const std::size_t sent = ReceivedLines(log).size();
     PressKey(dlg.GetDlgItem(IDC_EDIT_UPPER), Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(services.questions.empty());
     QApplication::processEvents();
-    EXPECT_EQ(Received(log).size(), sent);
+    EXPECT_EQ(ReceivedLines(log).size(), sent);
 }
 
 // Every way of closing asks the same question before the first record too, the unsaved records

@@ -7,7 +7,9 @@
 #include "engine/SendKinds.h"
 #include "history/RunArchiver.h"
 #include "support/FakeServices.h"
+#include "support/ProcedureText.h"
 #include "support/Screenshots.h"
+#include "support/SimulatorLog.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 
@@ -24,18 +26,6 @@
 namespace {
 
 constexpr int kLimitMs = 30000;
-
-std::vector<std::string> LinesReceived(const std::string& log) {
-    std::ifstream file(log);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line.substr(line.find('\t') + 1));
-    return lines;
-}
-
-long TimesSent(const std::vector<std::string>& lines, const std::string& wanted) {
-    return std::count(lines.begin(), lines.end(), wanted);
-}
 
 class ProcedureWindowTest : public ::testing::Test {
 protected:
@@ -77,17 +67,10 @@ protected:
 };
 
 TEST_F(ProcedureWindowTest, RunsTheStepsThroughTheMainWindowAndAsksOnlyAfterTheStopState) {
-    Choose(R"(name = "two-phases"
-[[step]]
-point = "U-E"
-voltage = 250
-duration = "5s"
-[[step]]
-point = "V-E"
-voltage = 500
-duration = "3s"
-prompt = "Move the line lead to V. Earth U and W with the frame."
-)");
+    Choose(ProcedureText(
+        "two-phases",
+        {{"U-E", 250, "5s"},
+         {"V-E", 500, "3s", "Move the line lead to V. Earth U and W with the frame."}}));
     window->SetAssetId("M-9");
     window->resize(1000, 560);
     window->show();
@@ -100,7 +83,7 @@ prompt = "Move the line lead to V. Earth U and W with the frame."
     ASSERT_TRUE(RunEventsUntil([&] { return window->Prompt() != nullptr; }, kLimitMs));
     EXPECT_EQ(dlg.m_strState, "Stop") << "a prompt only once the stop state was read";
     EXPECT_EQ(dlg.m_bMeasuring, 0);
-    EXPECT_EQ(TimesSent(LinesReceived(log), ":START"), 1);
+    EXPECT_EQ(CountOf(ReceivedLines(log), ":START"), 1);
     EXPECT_EQ(StateShown(0), "done");
     EXPECT_EQ(StateShown(1), "asking");
     const QList<QLabel*> labels = window->Prompt()->findChildren<QLabel*>();
@@ -109,16 +92,16 @@ prompt = "Move the line lead to V. Earth U and W with the frame."
     window->Prompt()->grab().save(ScreenshotDir() + "/procedure-prompt.png");
     // Nothing starts while the prompt is unanswered.
     RunEventsUntil([] { return false; }, 1000);
-    EXPECT_EQ(TimesSent(LinesReceived(log), ":START"), 1);
+    EXPECT_EQ(CountOf(ReceivedLines(log), ":START"), 1);
 
     window->AnswerPrompt(true);
     ASSERT_TRUE(RunEventsUntil([&] { return !window->Running(); }, kLimitMs));
     EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Completed);
     EXPECT_EQ(StateShown(1), "done");
     EXPECT_TRUE(window->Summary().startsWith("Completed.")) << window->Summary().toStdString();
-    const std::vector<std::string> received = LinesReceived(log);
-    EXPECT_EQ(TimesSent(received, ":START"), 2);
-    EXPECT_EQ(TimesSent(received, ":VOLTAGE 500"), 1);
+    const std::vector<std::string> received = ReceivedLines(log);
+    EXPECT_EQ(CountOf(received, ":START"), 2);
+    EXPECT_EQ(CountOf(received, ":VOLTAGE 500"), 1);
     // The Test panel shows both runs as it shows any.
     EXPECT_EQ(dlg.m_pRuns->Runs().size(), 2u);
     EXPECT_NE(dlg.m_strTestText.find("    1,"), std::string::npos);
@@ -136,27 +119,18 @@ prompt = "Move the line lead to V. Earth U and W with the frame."
 }
 
 TEST_F(ProcedureWindowTest, AbortStopsTheStepAtOnce) {
-    Choose(R"(name = "long"
-[[step]]
-point = "U-E"
-voltage = 1000
-duration = "10m"
-[[step]]
-point = "V-E"
-voltage = 1000
-duration = "10m"
-)");
+    Choose(ProcedureText("long", {{"U-E", 1000, "10m"}, {"V-E", 1000, "10m"}}));
     ASSERT_TRUE(window->Start());
     ASSERT_TRUE(RunEventsUntil([&] { return RecordsOfLastRun() >= 2; }, kLimitMs));
-    const std::size_t before = LinesReceived(log).size();
+    const std::size_t before = ReceivedLines(log).size();
     window->Abort();
     ASSERT_TRUE(RunEventsUntil([&] { return !window->Running(); }, kLimitMs));
-    const std::vector<std::string> received = LinesReceived(log);
+    const std::vector<std::string> received = ReceivedLines(log);
     const auto stop = std::find(received.begin(), received.end(), ":STOP");
     ASSERT_NE(stop, received.end());
     // Only what was already on its way comes before it.
     EXPECT_LE(stop - received.begin(), static_cast<std::ptrdiff_t>(before) + 2);
-    EXPECT_EQ(TimesSent(received, ":START"), 1);
+    EXPECT_EQ(CountOf(received, ":START"), 1);
     EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
     EXPECT_EQ(StateShown(1), "not run");
 }
@@ -168,16 +142,7 @@ namespace {
 // The program ending between two steps (the window closed once the first step is over, its
 // records unsaved): the ticks that run on while the program ends start no next step.
 TEST_F(ProcedureWindowTest, TheProgramEndingStartsNoNextStep) {
-    Choose(R"(name = "two"
-[[step]]
-point = "U-E"
-voltage = 500
-duration = "2s"
-[[step]]
-point = "V-E"
-voltage = 500
-duration = "2s"
-)");
+    Choose(ProcedureText("two", {{"U-E", 500, "2s"}, {"V-E", 500, "2s"}}));
     ASSERT_TRUE(window->Start());
     ASSERT_TRUE(RunEventsUntil(
         [&] { return window->Runner()->Outcomes()[0].state == StepState::Done; }, kLimitMs));
@@ -185,7 +150,7 @@ duration = "2s"
     dlg.close();
     EXPECT_FALSE(dlg.isVisible());
     RunEventsUntil([] { return false; }, 1500);
-    EXPECT_EQ(TimesSent(LinesReceived(log), ":START"), 1);
+    EXPECT_EQ(CountOf(ReceivedLines(log), ":START"), 1);
     EXPECT_FALSE(window->Running());
     EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/SimulatorLog.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -44,14 +46,5 @@ bool HasLockFile(const std::string& device);
 // The only run journal the program wrote under the folder; empty when there is none.
 std::string JournalOf(const std::string& folder);
 
-// The whole text of a file; empty when it cannot be read.
-std::string ReadText(const std::string& path);
-// Lines of a text, without their ends.
-std::vector<std::string> Lines(const std::string& text);
-// The lines the simulator received (its --log), in order, without their time stamps.
-std::vector<std::string> ReceivedLines(const std::string& log);
-// How often `wanted` stands among the lines, and where first (-1 when nowhere).
-long CountOf(const std::vector<std::string>& lines, const std::string& wanted);
-std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& wanted);
 // Polls `done` every 50 ms until it holds or `limitMs` passes; whether it held.
 bool WaitFor(const std::function<bool()>& done, int limitMs);

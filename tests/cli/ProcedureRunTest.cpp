@@ -1,6 +1,7 @@
 // kesto-cli procedure run against the simulator, both as processes of their own: what goes on
 // the line, when a prompt is put, and every way a procedure ends early.
 #include "CliProcess.h"
+#include "support/ProcedureText.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 
@@ -18,30 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Short steps: each takes its seconds of test and about a second of discharge.
-constexpr char kTwoSteps[] = R"(name = "two-points"
-[[step]]
-point = "U-E"
-voltage = 250
-duration = "2s"
-prompt = "Line lead to U."
-[[step]]
-point = "V-E"
-voltage = 500
-duration = "2s"
-prompt = "Line lead to V."
-)";
+const std::string kTwoSteps = ProcedureText(
+    "two-points", {{"U-E", 250, "2s", "Line lead to U."}, {"V-E", 500, "2s", "Line lead to V."}});
 
 // A step-voltage test of two steps on one connection, without prompts.
-constexpr char kRisingVoltage[] = R"(name = "rising"
-[[step]]
-point = "winding"
-voltage = 250
-duration = "3s"
-[[step]]
-point = "winding"
-voltage = 1000
-duration = "3s"
-)";
+const std::string kRisingVoltage =
+    ProcedureText("rising", {{"winding", 250, "3s"}, {"winding", 1000, "3s"}});
 
 std::string WriteProcedure(const TempDir& dir, const std::string& text) {
     const fs::path path = dir.path() / "procedure.toml";
@@ -79,12 +62,8 @@ struct TestFolder {
 // One step with no prompt sends what `run` sends with the same settings, tick for tick.
 TEST(ProcedureRun, OneStepSendsWhatRunSends) {
     TestFolder procedureSide, runSide;
-    const std::string file = WriteProcedure(procedureSide.dir, R"(name = "one"
-[[step]]
-point = "test"
-voltage = 250
-duration = "3s"
-)");
+    const std::string file =
+        WriteProcedure(procedureSide.dir, ProcedureText("one", {{"test", 250, "3s"}}));
     SimulatorProcess procedureInstrument({"--log", procedureSide.log});
     SimulatorProcess runInstrument({"--log", runSide.log});
     CliProcess procedure({"procedure", "run", file, "--port", procedureInstrument.Link()},
@@ -200,16 +179,8 @@ TEST(ProcedureRun, AStepThatEndsEarlyEndsTheProcedure) {
 // once, and the procedure ends there without the higher voltage.
 TEST(ProcedureRun, ABreakdownStopsTheStepAndEndsTheProcedure) {
     TestFolder s;
-    const std::string file = WriteProcedure(s.dir, R"(name = "rising"
-[[step]]
-point = "winding"
-voltage = 250
-duration = "8s"
-[[step]]
-point = "winding"
-voltage = 1000
-duration = "8s"
-)");
+    const std::string file = WriteProcedure(
+        s.dir, ProcedureText("rising", {{"winding", 250, "8s"}, {"winding", 1000, "8s"}}));
     SimulatorProcess instrument({"--log", s.log, "--breakdown-after", "2.5"});
     CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, s.folder);
     ASSERT_EQ(cli.Wait(60000), 9) << cli.Err();
@@ -237,16 +208,8 @@ class ProcedureEndingSignal : public ::testing::TestWithParam<EndingSignal> {};
 // and no other step starts.
 TEST_P(ProcedureEndingSignal, MidStepSendsTheStopCommand) {
     TestFolder s;
-    const std::string file = WriteProcedure(s.dir, R"(name = "long"
-[[step]]
-point = "test"
-voltage = 500
-duration = "10m"
-[[step]]
-point = "test"
-voltage = 1000
-duration = "10m"
-)");
+    const std::string file =
+        WriteProcedure(s.dir, ProcedureText("long", {{"test", 500, "10m"}, {"test", 1000, "10m"}}));
     SimulatorProcess instrument({"--log", s.log});
     CliProcess cli({"procedure", "run", file, "--port", instrument.Link()}, s.folder);
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReceivedLines(s.log), ":RRESULT?") >= 2; }, 30000))
@@ -282,7 +245,7 @@ TEST(ProcedureRun, ALineLostMidStepIsStoppedWhenBackAndEndsTheProcedure) {
 
 struct RefusalCase {
     const char* name;
-    const char* procedure;
+    std::string procedure;
     std::vector<std::string> options;
     int exit;
     const char* said;  // in the message on standard error
@@ -339,16 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 // With --asset every step is stored as a measurement of one test: one key, its step and point.
 TEST(ProcedureRun, StoresEachStepAsAMeasurementOfOneTest) {
     TestFolder s;
-    const std::string file = WriteProcedure(s.dir, R"(name = "phases"
-[[step]]
-point = "U-E"
-voltage = 500
-duration = "2s"
-[[step]]
-point = "V-E"
-voltage = 500
-duration = "2s"
-)");
+    const std::string file =
+        WriteProcedure(s.dir, ProcedureText("phases", {{"U-E", 500, "2s"}, {"V-E", 500, "2s"}}));
     SimulatorProcess instrument({"--log", s.log});
     CliProcess cli(
         {"procedure", "run", file, "--port", instrument.Link(), "--asset", "M-7", "--json"},
