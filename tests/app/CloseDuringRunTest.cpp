@@ -7,6 +7,7 @@
 #include "support/SimulatorLog.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
+#include "support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
 
 #include <QApplication>
@@ -33,13 +34,7 @@ void PressKey(QWidget* target, int key) {
 class CloseDuringRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dlg.Create();
-        dlg.show();
-        dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
-        dlg.m_strPort = instrument.Link();
-        dlg.OnButtonOpen();
-        ASSERT_TRUE(RunEventsUntil(
-            [&] { return dlg.m_nReadbackStep >= ReadbackStep::Over && dlg.m_bReplyDone; }, 20000));
+        ASSERT_TRUE(OpenWindowOnSimulator(dlg, instrument.Link(), dir.path() / "runs", 20000));
     }
     void StartTest() {
         dlg.m_bIntervalEnable = 1;

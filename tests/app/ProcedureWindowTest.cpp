@@ -12,6 +12,7 @@
 #include "support/SimulatorLog.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
+#include "support/WindowOnSimulator.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -32,14 +33,7 @@ protected:
     void SetUp() override {
         // The runs on the simulator's real seconds, so that R(t) is drawn as the engineer sees it.
         GetClocks() = RealClocks();
-        dlg.Create();
-        dlg.show();
-        dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
-        dlg.m_strPort = instrument.Link();
-        dlg.OnButtonOpen();
-        ASSERT_TRUE(RunEventsUntil(
-            [&] { return dlg.m_nReadbackStep >= ReadbackStep::Over && dlg.m_bReplyDone; },
-            kLimitMs));
+        ASSERT_TRUE(OpenWindowOnSimulator(dlg, instrument.Link(), dir.path() / "runs", kLimitMs));
         dlg.OpenProcedureWindow();
         window = dlg.m_pProcedureWnd;
         ASSERT_NE(window, nullptr);
