@@ -532,7 +532,7 @@ std::vector<DueAsset> HistoryStore::DueWithin(int days, std::int64_t nowWallMs) 
                                        " LEFT JOIN tests t ON t.asset = a.id"
                                        " WHERE a.test_interval_months IS NOT NULL GROUP BY a.id")
                             .arg(ColumnsOf("a", kAssetColumns));
-    constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
+    constexpr std::int64_t kDayMs = std::int64_t{24} * 60 * 60 * 1000;
     const std::int64_t limit = nowWallMs + days * kDayMs;
     // Months are counted on the engineer's own calendar.
     const QTimeZone zone = QTimeZone::systemTimeZone();

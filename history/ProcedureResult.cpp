@@ -58,6 +58,7 @@ std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<StepResult>& s
 
 std::vector<StepResult> StoredSteps(const std::vector<const StoredTest*>& measurements) {
     std::vector<StepResult> steps;
+    steps.reserve(measurements.size());
     for (const StoredTest* test : measurements)
         steps.push_back({{test->place ? test->place->point : std::string(),
                           static_cast<int>(test->conditions.testVolts.value_or(0)), std::nullopt,

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::int64_t kFleetDayMs = 24 * 60 * 60 * 1000;
+constexpr std::int64_t kFleetDayMs = std::int64_t{24} * 60 * 60 * 1000;
 // Every planned asset's next test, however far off.
 constexpr int kEveryDueDay = 100 * 366;
 
@@ -23,6 +23,7 @@ void JudgeLastTest(FleetRow& row, HistoryStore& store, const HistorySettings& se
         return;
     const std::vector<StoredTest> measurements = store.Measurements(row.last->place->testKey);
     std::vector<const StoredTest*> steps;
+    steps.reserve(measurements.size());
     for (const StoredTest& measurement : measurements)
         steps.push_back(&measurement);
     const ProcedureResult result =

@@ -42,8 +42,8 @@ HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
                          QStringLiteral("The report could not be made: %1")
                              .arg(QString::fromUtf8(report.readAllStandardError()).trimmed()));
     HttpReply reply{HttpReply::Status::Ok, "application/pdf", pdf.readAll(), {}};
-    reply.headers.push_back(
-        {"Content-Disposition",
-         QStringLiteral("inline; filename=\"test-%1.pdf\"").arg(testId).toLatin1()});
+    reply.headers.emplace_back(
+        "Content-Disposition",
+        QStringLiteral("inline; filename=\"test-%1.pdf\"").arg(testId).toLatin1());
     return reply;
 }

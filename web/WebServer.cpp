@@ -13,7 +13,7 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         HttpReply refused =
             TextReply(HttpReply::Status::MethodNotAllowed,
                       QStringLiteral("Only GET and HEAD are served: the history is read only."));
-        refused.headers.push_back({"Allow", "GET, HEAD"});
+        refused.headers.emplace_back("Allow", "GET, HEAD");
         Send(refused, request, socket);
         return true;
     }
