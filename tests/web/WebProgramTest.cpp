@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -90,39 +89,50 @@ TEST(WebProgram, AHistoryItCannotOpenEndsItWith7AndIsNotMade) {
 }
 
 struct ListenCase {
+    const char* name;
     const char* text;
     bool served;
+    quint16 port; // when served
 };
 
 class ListenAddresses : public testing::TestWithParam<ListenCase> {};
 
 TEST_P(ListenAddresses, OnlyLoopbackAddressesAreServed) {
     const ListenChoice choice = ParseListenAddress(GetParam().text);
-    EXPECT_EQ(choice.address.has_value(), GetParam().served) << choice.error;
-    if (choice.address)
-        EXPECT_TRUE(choice.address->host.isLoopback());
-    else
-        EXPECT_FALSE(choice.error.empty());
+    ASSERT_EQ(choice.address.has_value(), GetParam().served) << choice.error;
+    if (!choice.address) {
+        // The refusal names what it refuses.
+        const std::string text = GetParam().text;
+        EXPECT_NE(choice.error.find(text.substr(0, text.rfind(':'))), std::string::npos)
+            << choice.error;
+        return;
+    }
+    EXPECT_TRUE(choice.address->host.isLoopback());
+    EXPECT_EQ(choice.address->port, GetParam().port);
 }
 
 const ListenCase kListenCases[] = {
-    {"127.0.0.1:8080", true},  {"127.1.2.3:80", true},      {"localhost:0", true},
-    {"LOCALHOST:8080", true},  {"[::1]:8080", true},        {"0.0.0.0:8080", false},
-    {"[::]:8080", false},      {"192.168.0.5:8080", false}, {"[::ffff:10.0.0.1]:80", false},
-    {"example.com:80", false}, {"127.0.0.1", false},        {"::1:8080", false},
-    {"[127.0.0.1]:80", false}, {"127.0.0.1:65536", false},  {":8080", false},
+    {"Ipv4Loopback", "127.0.0.1:8080", true, 8080},
+    {"AnotherLoopbackOf127", "127.1.2.3:80", true, 80},
+    {"LocalhostOnAnyFreePort", "localhost:0", true, 0},
+    {"LocalhostInCapitals", "LOCALHOST:8080", true, 8080},
+    {"Ipv6Loopback", "[::1]:8080", true, 8080},
+    {"AnyIpv4Address", "0.0.0.0:8080", false, 0},
+    {"AnyIpv6Address", "[::]:8080", false, 0},
+    {"PrivateNetwork", "192.168.0.5:8080", false, 0},
+    {"Ipv4MappedIntoIpv6", "[::ffff:10.0.0.1]:80", false, 0},
+    {"HostName", "example.com:80", false, 0},
+    {"NoPort", "127.0.0.1", false, 0},
+    {"Ipv6WithoutBrackets", "::1:8080", false, 0},
+    {"Ipv4InBrackets", "[127.0.0.1]:80", false, 0},
+    {"PortAbove65535", "127.0.0.1:65536", false, 0},
+    {"NoAddress", ":8080", false, 0},
 };
 
-std::string ListenCaseName(const testing::TestParamInfo<ListenCase>& info) {
-    std::string name = info.param.text;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name + (info.param.served ? "_served" : "_refused");
-}
-
 INSTANTIATE_TEST_SUITE_P(Addresses, ListenAddresses, testing::ValuesIn(kListenCases),
-                         ListenCaseName);
+                         [](const testing::TestParamInfo<ListenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 std::string ManualPage() {
     std::ifstream file(KESTO_WEB_MANUAL);
