@@ -5,9 +5,9 @@
 
 #include <QDateTime>
 
-QString FramedPage(const PageParts& parts, const WebContext& context) {
+QString FramedPage(const PageContent& page, const WebContext& context) {
     QString scripts;
-    if (parts.charts)
+    if (page.charts)
         // Deferred: they run once the page, with its chart data, is read.
         scripts = QStringLiteral("<script src=\"%1\" defer></script>"
                                  "<script src=\"%2\" defer></script>")
@@ -25,6 +25,6 @@ QString FramedPage(const PageParts& parts, const WebContext& context) {
                           "<main><h1>%1</h1>%4</main><footer>Made <time>%5</time> from the "
                           "history at <span class=\"location\">%6</span>; read only.</footer>"
                           "</body></html>\n")
-        .arg(HtmlEscaped(parts.title), QLatin1String(kStyleSheet), scripts, parts.body, made,
+        .arg(HtmlEscaped(page.title), QLatin1String(kStyleSheet), scripts, page.body, made,
              HtmlEscaped(context.store.ShownLocation()));
 }
