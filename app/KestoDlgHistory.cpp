@@ -57,6 +57,7 @@ QString ProblemText(const HistoryStore& store) {
         return KestoDlgText(
                    "The history (%1) refused the test: %2\nThe run is kept in its journal.")
             .arg(where, detail);
+    case StoreProblem::TooOld: // only a read-only store finds one: the window upgrades it
     case StoreProblem::None:
         break;
     }

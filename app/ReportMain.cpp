@@ -62,7 +62,11 @@ int main(int argc, char** argv) {
                                    QStringLiteral("ASSET"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The PDF file to write."),
                                  QStringLiteral("FILE.pdf"));
-    parser.addOptions({database, test, asset, out});
+    const QCommandLineOption readOnly(
+        QStringLiteral("read-only"),
+        QStringLiteral("Opens the history for reading only, as kesto-web does: nothing is made, "
+                       "migrated or written; a history at another schema version is refused."));
+    parser.addOptions({database, test, asset, out, readOnly});
     if (!parser.parse(QCoreApplication::arguments()))
         return Fail(kUsage, parser.errorText().toStdString());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
     const std::string location =
         parser.isSet(database) ? parser.value(database).toStdString() : settings.DatabaseInUse();
     HistoryStore store;
-    if (!store.Open(location))
+    if (!(parser.isSet(readOnly) ? store.OpenReadOnly(location) : store.Open(location)))
         return Fail(kNoHistory, StoreErrorText(store.Error(), store.ShownLocation()));
     const std::string path = parser.value(out).toStdString();
     const ReportOutcome outcome =

@@ -3,6 +3,7 @@
 #include "cli/DueOutput.h"
 #include "cli/ExitCodes.h"
 #include "cli/HistoryOutput.h"
+#include "cli/ReportProgram.h"
 #include "engine/Format.h"
 #include "engine/RunRecorder.h"
 #include "history/HistorySettings.h"
@@ -11,15 +12,9 @@
 #include "history/StoreErrorText.h"
 #include "history/TestComparisons.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
-
-#ifndef KESTO_REPORT_FALLBACK
-#error "KESTO_REPORT_FALLBACK names where the report program is installed"
-#endif
 
 namespace {
 
@@ -145,12 +140,9 @@ int RunDueCommand(const Options& options) {
     return kExitDone;
 }
 
-// A report is drawn with the window's plot, which needs widgets: kesto-report, beside this
-// program (or where the package puts it), does it on the offscreen platform.
+// A report is drawn with the window's plot, which needs widgets: kesto-report does it.
 int RunReportCommand(const Options& options) {
-    QString program = QCoreApplication::applicationDirPath() + "/kesto-report";
-    if (!QFileInfo(program).isExecutable())
-        program = QStringLiteral(KESTO_REPORT_FALLBACK);
+    const QString program = ReportProgram();
     QStringList arguments = {"--out", QString::fromStdString(options.out)};
     if (options.testId)
         arguments << "--test" << QString::number(*options.testId);

@@ -18,10 +18,6 @@ namespace {
 constexpr char kInUseMark[] = "*";
 constexpr char kMarkedMark[] = "M";
 
-std::string Number(const std::optional<double>& value, const char* format) {
-    return value ? Format(format, *value) : kNoValue;
-}
-
 // "at 40 °C", or "×0.25" for a factor the engineer typed.
 std::string CorrectionNote(const Correction& correction) {
     if (correction.typed && correction.factor)
@@ -49,6 +45,8 @@ const char* EndingWord(RunEnding ending) {
     }
     return "stopped";
 }
+
+} // namespace
 
 QJsonObject AssetJson(const Asset& asset) {
     QJsonObject object;
@@ -101,7 +99,9 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     return object;
 }
 
-} // namespace
+std::string NumberOrNone(const std::optional<double>& value, const char* format) {
+    return value ? Format(format, *value) : kNoValue;
+}
 
 const char* CriterionName(Criterion criterion) {
     return criterion == Criterion::Ieee43 ? "IEEE 43-2013" : "ANSI/NETA ATS and MTS, Table 100.1";
@@ -154,10 +154,10 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
                     comparisons[i].baselineInUse ? kInUseMark : "",
                     test.baselineMarked ? kMarkedMark : ""),
              DateText(test.startWallMs), std::string(KeyOf(test.conditions.purpose)),
-             Number(test.conditions.testVolts, "%.0f V"),
-             Number(test.conditions.ambientC, "%.1f °C"),
-             Number(test.conditions.insulationC, "%.1f °C"), OhmsOrNone(f.r1min), corrected,
-             Number(f.dar, "%.2f"), Number(f.pi, "%.2f"),
+             NumberOrNone(test.conditions.testVolts, "%.0f V"),
+             NumberOrNone(test.conditions.ambientC, "%.1f °C"),
+             NumberOrNone(test.conditions.insulationC, "%.1f °C"), OhmsOrNone(f.r1min), corrected,
+             NumberOrNone(f.dar, "%.2f"), NumberOrNone(f.pi, "%.2f"),
              test.ending == RunEnding::Stopped
                  ? std::string(VerdictWord(f.acceptance.verdict))
                  : Format("%s (%s)", VerdictWord(f.acceptance.verdict), EndingWord(test.ending))});

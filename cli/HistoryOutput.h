@@ -4,6 +4,7 @@
 #include "history/HistoryStore.h"
 #include "history/StoreErrorText.h"
 
+#include <QJsonObject>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 
 // "2024-01-05 09:15": a time of the history in local time.
 std::string DateText(std::int64_t wallMs);
+
+// A figure in `format` (printf's, one double), or kNoValue.
+std::string NumberOrNone(const std::optional<double>& value, const char* format);
 
 // "pass", "fail", "not assessed".
 const char* VerdictWord(Verdict verdict);
@@ -23,6 +27,10 @@ std::string NotAssessedNote(const Acceptance& acceptance);
 // One aligned row per test under a header, oldest first; `comparisons` runs parallel to `tests`.
 std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons);
+
+// The objects of HistoryJson: the asset, and one test with its comparison.
+QJsonObject AssetJson(const Asset& asset);
+QJsonObject TestJson(const StoredTest& test, const Comparison& comparison);
 
 // {"asset":{...},"tests":[{...},...]} on one line; a measurement of a test of several adds its
 // test_key, procedure, step and point.

@@ -25,7 +25,6 @@ constexpr int kIntervalMost = 9999; // the window's interval box: 1 to 9999 s
 constexpr std::int64_t kMostDurationHours = 50000;
 constexpr std::int64_t kMostReconnectHours = 500;
 constexpr int kMostIntervalMonths = 120; // a test every ten years at the least
-constexpr int kMostWithinDays = 3650;
 
 enum CommandBit : unsigned {
     kPortsBit = 1u << 0,

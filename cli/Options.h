@@ -11,6 +11,10 @@
 
 // The command line of kesto-cli, taken apart into a plain struct before anything is opened.
 
+// `due --within`: the days looked ahead unless told, and the most.
+inline constexpr int kDefaultWithinDays = 30;
+inline constexpr int kMostWithinDays = 3650;
+
 enum class Command {
     None,
     Ports,
@@ -57,8 +61,8 @@ struct Options {
     std::string reportAsset;             // report --asset
     // procedure run --voltage POINT=V: the voltages of the steps that ask for theirs.
     std::map<std::string, int> pointVolts;
-    std::string confirmWith; // procedure run --confirm-with CMD
-    int withinDays = 30;                 // due --within
+    std::string confirmWith;             // procedure run --confirm-with CMD
+    int withinDays = kDefaultWithinDays; // due --within
 };
 
 // The options, or a usage error: one line without the program's name.

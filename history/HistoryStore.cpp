@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "engine/Format.h"
 #include "engine/Utf8Text.h"
 #include "history/CalendarMonths.h"
 #include "history/RecordKeys.h"
@@ -208,11 +209,25 @@ struct HistoryStore::Connection {
     QString name = NewConnectionName();
     QSqlDatabase db;
     int version = 0;
+    bool readOnly = false;
 
     ~Connection() {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+    }
+
+    // Opens the connection, again after it broke too. A read-only session on a server is made
+    // so here, every time, so that no transaction of a connection opened again can write.
+    bool Open(QSqlError& error) {
+        if (!db.open()) {
+            error = db.lastError();
+            return false;
+        }
+        if (!readOnly || location.driver != StoreDriver::Postgres)
+            return true;
+        QSqlQuery query(db);
+        return ExecPlain(query, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", error);
     }
 
     bool Alive() {
@@ -241,37 +256,53 @@ bool HistoryStore::Open(const std::string& location) {
     return OpenAtVersion(location, kSchemaVersion);
 }
 
-bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
+std::unique_ptr<HistoryStore::Connection> HistoryStore::Connect(const std::string& text,
+                                                                Access access) {
     Close();
     m_error = {};
     auto connection = std::make_unique<Connection>();
+    connection->readOnly = access == Access::ReadOnly;
     connection->location = ParseStoreLocation(text.empty() ? DefaultLocation() : text);
     const StoreLocation& location = connection->location;
     m_shown = location.shown;
-    if (!location.error.empty())
-        return Fail(StoreProblem::Failed, location.error);
+    if (!location.error.empty()) {
+        Fail(StoreProblem::Failed, location.error);
+        return nullptr;
+    }
     const bool sqlite = location.driver == StoreDriver::Sqlite;
     const QString driverName = sqlite ? "QSQLITE" : "QPSQL";
-    if (!QSqlDatabase::isDriverAvailable(driverName))
-        return Fail(StoreProblem::Unreachable,
-                    "Qt SQL's driver " + driverName.toStdString() + " is not installed");
+    if (!QSqlDatabase::isDriverAvailable(driverName)) {
+        Fail(StoreProblem::Unreachable,
+             "Qt SQL's driver " + driverName.toStdString() + " is not installed");
+        return nullptr;
+    }
 
     QSqlDatabase& db = connection->db;
     if (sqlite) {
         const QFileInfo file(location.path);
-        if (!QDir().mkpath(file.absolutePath()))
-            return Fail(StoreProblem::Unreachable,
-                        "cannot make the folder " + file.absolutePath().toStdString());
-        if (file.exists() && file.size() > 0) {
+        if (connection->readOnly && !file.exists()) {
+            // Made only by a program that writes to it.
+            Fail(StoreProblem::Unreachable, "there is no such file");
+            return nullptr;
+        }
+        if (!connection->readOnly && !QDir().mkpath(file.absolutePath())) {
+            Fail(StoreProblem::Unreachable,
+                 "cannot make the folder " + file.absolutePath().toStdString());
+            return nullptr;
+        }
+        if (connection->readOnly || (file.exists() && file.size() > 0)) {
             const StoreError check = CheckSqliteFile(location.path, connection->name + "-check");
             if (check.problem != StoreProblem::None) {
                 m_error = check;
-                return false;
+                return nullptr;
             }
         }
         db = QSqlDatabase::addDatabase(driverName, connection->name);
         db.setDatabaseName(location.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+        if (connection->readOnly)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
     } else {
         db = QSqlDatabase::addDatabase(driverName, connection->name);
         db.setUserName(location.user);
@@ -280,13 +311,25 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
         db.setDatabaseName(location.database);
         db.setConnectOptions(location.options);
     }
-    if (!db.open())
-        return Fail(StoreProblem::Unreachable, db.lastError().text().toStdString());
+    QSqlError error;
+    if (!connection->Open(error)) {
+        Fail(StoreProblem::Unreachable, error.text().toStdString());
+        return nullptr;
+    }
+    return connection;
+}
 
+bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
+    std::unique_ptr<Connection> connection = Connect(text, Access::ReadWrite);
+    if (!connection)
+        return false;
+    const StoreLocation& location = connection->location;
+    QSqlDatabase& db = connection->db;
     QSqlError error;
     QSqlQuery query(db);
-    if (sqlite && !(SetWalMode(query) && query.exec(QStringLiteral("PRAGMA foreign_keys = ON")) &&
-                    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))))
+    if (location.driver == StoreDriver::Sqlite &&
+        !(SetWalMode(query) && query.exec(QStringLiteral("PRAGMA foreign_keys = ON")) &&
+          query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))))
         return Fail(StoreProblem::Failed, query.lastError().text().toStdString());
     const std::optional<int> found = ReadSchemaVersion(db, location.driver, error);
     if (!found)
@@ -301,6 +344,31 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
     if (!migrated)
         return Fail(StoreProblem::Failed, error.text().toStdString());
     connection->version = *migrated;
+    m_connection = std::move(connection);
+    return true;
+}
+
+bool HistoryStore::OpenReadOnly(const std::string& text) {
+    std::unique_ptr<Connection> connection = Connect(text, Access::ReadOnly);
+    if (!connection)
+        return false;
+    QSqlError error;
+    const std::optional<int> found =
+        ReadSchemaVersion(connection->db, connection->location.driver, error);
+    if (!found)
+        return Fail(StoreProblem::Failed, error.text().toStdString());
+    if (*found > kSchemaVersion) {
+        m_error = TooNewError(*found);
+        return false;
+    }
+    if (*found < kSchemaVersion) {
+        m_error = {StoreProblem::TooOld,
+                   Format("the history is at schema %d, older than this program's %d", *found,
+                          kSchemaVersion),
+                   *found};
+        return false;
+    }
+    connection->version = *found;
     m_connection = std::move(connection);
     return true;
 }
@@ -329,11 +397,11 @@ template <typename Work> auto HistoryStore::Attempt(Work work) {
     const bool server = m_connection->location.driver == StoreDriver::Postgres;
     if (!result && server && !m_connection->Alive()) {
         db.close();
-        if (!db.open()) {
-            Fail(StoreProblem::Unreachable, db.lastError().text().toStdString());
+        error = QSqlError();
+        if (!m_connection->Open(error)) {
+            Fail(StoreProblem::Unreachable, error.text().toStdString());
             return Result{};
         }
-        error = QSqlError();
         result = work(db, error);
         if (!result && !m_connection->Alive()) {
             Fail(StoreProblem::Unreachable, error.text().toStdString());

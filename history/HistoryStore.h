@@ -26,6 +26,7 @@ enum class StoreProblem {
     Unreachable,  // the file cannot be opened or made, or the server does not answer
     NotADatabase, // the file is not a database (damaged, or something else): left untouched
     TooNew,       // made by a newer version of this program: left untouched
+    TooOld,       // opened read-only at an older schema, which only a writing open upgrades
     Failed,       // a statement failed (the detail says how); nothing of it was kept
 };
 
@@ -82,6 +83,11 @@ public:
     bool Open(const std::string& location);
     // Open() that brings the schema up to `version` only: for tests of the migrations.
     bool OpenAtVersion(const std::string& location, int version);
+    // Opens the database at `location` for reading only, for programs that show the history
+    // and must never change it: a SQLite file that exists, through a read-only connection; a
+    // PostgreSQL session whose every transaction is read-only. Nothing is made or migrated: a
+    // database at another schema version is refused (TooOld or TooNew).
+    bool OpenReadOnly(const std::string& location);
     void Close();
     bool IsOpen() const;
     // The location of the last Open(), whether it opened or not, as it may be shown: a URI
@@ -126,6 +132,9 @@ public:
 
 private:
     struct Connection;
+    enum class Access { ReadWrite, ReadOnly };
+    // A connection opened to `location` (empty: DefaultLocation()); nothing after Fail().
+    std::unique_ptr<Connection> Connect(const std::string& location, Access access);
     // Runs `work` (which gives nothing on failure) on the connection. When it fails because the
     // connection broke, the connection is opened again once and `work` run once more.
     template <typename Work> auto Attempt(Work work);

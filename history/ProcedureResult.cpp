@@ -56,6 +56,17 @@ std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<StepResult>& s
     return StepVoltageFiguresOf(*rising, dropShare);
 }
 
+std::vector<StepResult> StoredSteps(const std::vector<const StoredTest*>& measurements) {
+    std::vector<StepResult> steps;
+    steps.reserve(measurements.size());
+    for (const StoredTest* test : measurements)
+        steps.push_back({{test->place ? test->place->point : std::string(),
+                          static_cast<int>(test->conditions.testVolts.value_or(0)), std::nullopt,
+                          test->figures.r10min ? test->figures.r10min : test->figures.r1min},
+                         test->figures});
+    return steps;
+}
+
 std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>& tests,
                                                   double dropShare) {
     std::map<std::string, std::vector<const StoredTest*>> byKey;
@@ -65,13 +76,8 @@ std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>&
     std::vector<StoredStepVoltage> found;
     for (auto& [key, measurements] : byKey) {
         std::ranges::sort(measurements, {}, [](const StoredTest* t) { return t->place->step; });
-        std::vector<StepResult> steps;
-        for (const StoredTest* test : measurements)
-            steps.push_back(
-                {{test->place->point, static_cast<int>(test->conditions.testVolts.value_or(0)),
-                  std::nullopt, test->figures.r10min ? test->figures.r10min : test->figures.r1min},
-                 test->figures});
-        if (std::optional<StepVoltageFigures> figures = StepVoltageOf(steps, dropShare))
+        if (std::optional<StepVoltageFigures> figures =
+                StepVoltageOf(StoredSteps(measurements), dropShare))
             found.push_back({key, measurements.front()->startWallMs, std::move(*figures)});
     }
     std::ranges::sort(found, {}, &StoredStepVoltage::startWallMs);

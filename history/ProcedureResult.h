@@ -63,6 +63,10 @@ ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLi
 std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<StepResult>& steps,
                                                 double dropShare);
 
+// The stored measurements of one test, in step order, as its steps: each step's R its last
+// figure (at 10 min, else at 1 min).
+std::vector<StepResult> StoredSteps(const std::vector<const StoredTest*>& measurements);
+
 // The step-voltage tests among an asset's stored tests (oldest first): the measurements of one
 // test at one point at rising voltages, each step's R its last figure (at 10 min, else at 1 min).
 struct StoredStepVoltage {

@@ -14,6 +14,11 @@ std::string StoreErrorText(const StoreError& error, const std::string& location)
         return Format("the history at %s was made by a newer version of this program (schema "
                       "%d); it was left as it is",
                       location.c_str(), error.foundVersion);
+    case StoreProblem::TooOld:
+        return Format("the history at %s is at schema %d, older than this program's %d; it was "
+                      "left as it is: the desktop program (kesto) or kesto-cli upgrades it when it "
+                      "opens it",
+                      location.c_str(), error.foundVersion, HistoryStore::kSchemaVersion);
     case StoreProblem::Failed:
         return Format("the history at %s refused the request: %s", location.c_str(),
                       error.detail.c_str());

@@ -15,13 +15,16 @@ expected=(
     /usr/bin/kesto
     /usr/bin/kesto-sim
     /usr/bin/kesto-cli
+    /usr/bin/kesto-web
     /usr/libexec/kesto/kesto-report
+    /usr/lib/systemd/system/kesto-web.service
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
     /usr/share/icons/hicolor/scalable/apps/$id.svg
     /usr/share/man/man1/kesto.1.gz
     /usr/share/man/man1/kesto-sim.1.gz
     /usr/share/man/man1/kesto-cli.1.gz
+    /usr/share/man/man1/kesto-web.1.gz
     /usr/share/doc/kesto/copyright
     /usr/share/doc/kesto/changelog.Debian.gz
     /usr/share/doc/kesto/README.Debian
@@ -41,16 +44,18 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" |
         grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is not $size pixels"
 done
-for program in kesto kesto-sim kesto-cli; do
+for program in kesto kesto-sim kesto-cli kesto-web; do
     kind=$(file -b "$work/root/usr/bin/$program")
     [[ $kind == ELF* && $kind != *"not stripped"* ]] || fail "/usr/bin/$program is $kind"
 done
-# The command-line program runs without a display: Qt Core, no widgets.
-needed=$(readelf -d "$work/root/usr/bin/kesto-cli" 2>/dev/null | grep NEEDED || true)
-grep -q 'libQt6Core' <<<"$needed" || fail "/usr/bin/kesto-cli does not name Qt Core: $needed"
-grep -q -E 'libQt6(Widgets|Gui)' <<<"$needed" && fail "/usr/bin/kesto-cli links Qt Gui or Widgets"
+# The command-line program and the web server run without a display: Qt Core, no widgets.
+for program in kesto-cli kesto-web; do
+    needed=$(readelf -d "$work/root/usr/bin/$program" 2>/dev/null | grep NEEDED || true)
+    grep -q 'libQt6Core' <<<"$needed" || fail "/usr/bin/$program does not name Qt Core: $needed"
+    grep -q -E 'libQt6(Widgets|Gui)' <<<"$needed" && fail "/usr/bin/$program links Qt Gui or Widgets"
+done
 grep -q 'dialout' "$work/root/usr/share/doc/kesto/README.Debian" || fail "README.Debian lacks the dialout hint"
-for page in kesto kesto-sim kesto-cli; do
+for page in kesto kesto-sim kesto-cli kesto-web; do
     # The page formats without a warning (groff itself: man would cache the page system-wide).
     page_file="$work/root/usr/share/man/man1/$page.1.gz"
     [ -f "$page_file" ] || continue
@@ -60,7 +65,7 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6gui6 libqt6sql6-sqlite \
-    libqt6sql6-psql; do
+    libqt6sql6-psql libqt6httpserver6 libjs-chart.js; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy over the program's own sources (app, engine,
-# history, cli, serial, framework, ui, sim, and their headers), compiled as the build in the given folder
+# history, cli, web, serial, framework, ui, sim, and their headers), compiled as the build in the given folder
 # compiles them (its compile_commands.json): a few sources at a time, in the build's unity units,
 # so that the Qt headers are parsed and walked once per unit rather than once per source. Any
 # warning fails the run. Tests, benchmarks and fuzz targets are left out to keep the run short on
@@ -26,7 +26,7 @@ status=0
 # include; the line filter leaves out what is said of the generated units themselves (that they
 # include .cpp files).
 run-clang-tidy -p "$commands" -j 2 -quiet -line-filter='[{"name":".cpp"},{"name":".h"}]' \
-    "^$PWD/$build/((app|cli|sim|ui)/)?CMakeFiles/[^/]+/Unity/unity_[0-9]+_cxx\.cxx\$" \
+    "^$PWD/$build/((app|cli|sim|ui|web)/)?CMakeFiles/[^/]+/Unity/unity_[0-9]+_cxx\.cxx\$" \
     >"$log" 2>&1 || status=$?
 # The findings, without the counts of warnings clang-tidy was told to leave alone.
 grep -v -E '^([0-9]+ warnings?.* generated\.|Suppressed [0-9]+ warnings|Use -header-filter)' \

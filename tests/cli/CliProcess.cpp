@@ -18,6 +18,10 @@
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
                        const StandardOutput& output)
+    : CliProcess(ProgramPath{KESTO_CLI_PROGRAM}, arguments, folder, output) {}
+
+CliProcess::CliProcess(const ProgramPath& program, const std::vector<std::string>& arguments,
+                       const std::string& folder, const StandardOutput& output)
     : m_outPath(output.path.empty() ? folder + "/cli.out" : output.path),
       m_errPath(folder + "/cli.err") {
     int pipe[2] = {-1, -1};
@@ -42,13 +46,13 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     std::vector<char*> argv;
-    std::string program = KESTO_CLI_PROGRAM;
-    argv.push_back(program.data());
+    std::string path = program.path;
+    argv.push_back(path.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(path.c_str(), argv.data());
     ::_exit(127);
 }
 

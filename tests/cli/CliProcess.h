@@ -13,12 +13,19 @@ struct StandardOutput {
     bool pipe = false;
 };
 
+// Another program of this project to run in kesto-cli's place (kesto-web).
+struct ProgramPath {
+    std::string path;
+};
+
 // kesto-cli run as a process of its own, its standard output and error kept in files, its run
 // journal in a folder of the test's.
 class CliProcess {
 public:
     CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
                const StandardOutput& output = {});
+    CliProcess(const ProgramPath& program, const std::vector<std::string>& arguments,
+               const std::string& folder, const StandardOutput& output = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

@@ -19,6 +19,9 @@ public:
     // The URI of a database made before.
     std::string Uri(const std::string& database) const;
 
+    // The server's log (what it logs depends on the settings, e.g. "log_statement=all").
+    std::string LogPath() const { return m_folder + "/server.log"; }
+
     // Stops the server at once (as a crash would) and starts it again.
     void Stop();
     void Start();

@@ -1,0 +1,15 @@
+#pragma once
+#include "web/WebContext.h"
+
+#include <QString>
+
+// The frame of every page: the head with the program's style sheet (and the chart scripts for a
+// page that draws), the navigation, and at the foot the time the page was made and the history
+// it was read from (a PostgreSQL address without any password).
+struct PageContent {
+    QString title; // plain text: escaped here
+    QString body;  // HTML, every value in it escaped by its maker
+    bool charts = false;
+};
+
+QString FramedPage(const PageContent& page, const WebContext& context);

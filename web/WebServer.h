@@ -1,0 +1,21 @@
+#pragma once
+#include "web/HttpReply.h"
+#include "web/WebContext.h"
+
+#include <QAbstractHttpServer>
+
+// The HTTP server: every request goes through handleRequest, which refuses methods other than
+// GET and HEAD, dispatches the rest (Route), and sends the reply with the headers every reply
+// carries. A gate that asks who is asking goes between the two, in this one place.
+class WebServer : public QAbstractHttpServer {
+public:
+    explicit WebServer(WebContext& context) : m_context(context) {}
+
+private:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // Never called: handleRequest answers every request, 404 included.
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void Send(const HttpReply& reply, const QHttpServerRequest& request, QTcpSocket* socket);
+
+    WebContext& m_context;
+};
