@@ -69,8 +69,9 @@ TEST_P(ReadOnlyStore, ReadsWhatWasStoredAndRefusesEveryWrite) {
     EXPECT_FALSE(store.FindAsset("RO-2"));
     EXPECT_FALSE(store.Tests("RO-1").front().baselineMarked);
     EXPECT_FALSE(store.Failed()) << store.Error().detail;
-    if (Sqlite())
+    if (Sqlite()) {
         EXPECT_EQ(BytesOfFile(location), before);
+    }
 }
 
 TEST_P(ReadOnlyStore, RefusesAnOlderOrNewerSchemaAndChangesNeither) {
@@ -104,8 +105,9 @@ TEST_P(ReadOnlyStore, RefusesAnOlderOrNewerSchemaAndChangesNeither) {
         EXPECT_EQ(store.Error().problem, c.problem) << c.name << ": " << store.Error().detail;
         EXPECT_EQ(store.Error().foundVersion, c.version) << c.name;
         EXPECT_EQ(SchemaVersionDirectly(location, GetParam()), c.version) << c.name;
-        if (Sqlite())
+        if (Sqlite()) {
             EXPECT_EQ(BytesOfFile(location), before) << c.name;
+        }
     }
 }
 

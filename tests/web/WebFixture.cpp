@@ -97,9 +97,10 @@ void StoreWebHistory(const std::string& location, std::int64_t nowWallMs) {
                                       nowWallMs - run.daysAgo * kWebDayMs + made * 1000, run.scale),
                             20);
         ASSERT_TRUE(id) << store.Error().detail;
-        if (run.meant)
+        if (run.meant) {
             ASSERT_EQ(store.Test(*id)->figures.acceptance.verdict, *run.meant)
                 << run.record.asset.id;
+        }
     }
 }
 

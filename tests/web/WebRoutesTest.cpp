@@ -136,8 +136,9 @@ TEST_P(WebRoutes, IdsAreShownEscapedAndLinkedEncoded) {
         ASSERT_EQ(asset.status, 200) << tricky.id;
         for (const std::string& page : {fleet, asset.body}) {
             EXPECT_NE(page.find(">" + tricky.escaped + "<"), std::string::npos) << tricky.id;
-            if (tricky.escaped != tricky.id)
+            if (tricky.escaped != tricky.id) {
                 EXPECT_EQ(page.find(tricky.id), std::string::npos) << tricky.id;
+            }
         }
         EXPECT_NE(fleet.find("href=\"/asset/" + Encoded(tricky.id) + "\""), std::string::npos)
             << tricky.id;
@@ -183,8 +184,9 @@ TEST_P(WebRoutes, TheFleetPutsWhatNeedsActionFirstAndFilters) {
         ASSERT_GE(rows.size(), c.first.size()) << c.query;
         EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + c.first.size()), c.first)
             << c.query;
-        if (c.only)
+        if (c.only) {
             EXPECT_EQ(rows.size(), c.first.size()) << c.query;
+        }
     }
     const std::vector<std::string> all = FleetOrder(Get(web.port(), "/").body);
     EXPECT_EQ(all.size(), 6 + TrickyIds().size());
