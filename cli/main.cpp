@@ -1,10 +1,9 @@
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/Options.h"
+#include "cli/ProgramSetUp.h"
 
 #include <QCoreApplication>
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,17 +47,7 @@ int Dispatch(const Options& options) {
 int main(int argc, char** argv) {
     // Qt Core only: no display is needed, not even for --help.
     QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Kesto"));
-    // The window's name, so that both programs keep their run journals and the history in one
-    // data folder: a run of either is imported by the other, and both list the same tests.
-    QCoreApplication::setApplicationName(QStringLiteral("Kesto"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
-    // Qt takes the locale from the environment; numbers on the line and in files are always
-    // written and read with a decimal point.
-    std::setlocale(LC_NUMERIC, "C");
-    // Output whose reader went away is a failed write to act on (a run is stopped first), not
-    // the end of the process on the spot.
-    std::signal(SIGPIPE, SIG_IGN);
+    SetUpCommandLineProgram();
 
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     const Options& options = parsed.options;

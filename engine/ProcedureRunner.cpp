@@ -32,6 +32,21 @@ std::optional<double> InstrumentSeconds(const ProcedureStep& step) {
     return *step.durationSeconds > kLongestInstrumentSeconds ? 0.0 : *step.durationSeconds;
 }
 
+// How the procedure ends when it ends at a step that ended so.
+ProcedureEnd EndOf(StepEnding ending) {
+    switch (ending) {
+    case StepEnding::Completed:
+        return ProcedureEnd::Completed;
+    case StepEnding::EndedEarly:
+        return ProcedureEnd::EndedEarly;
+    case StepEnding::Breakdown:
+        return ProcedureEnd::Breakdown;
+    case StepEnding::BelowLowerLimit:
+        return ProcedureEnd::BelowLowerLimit;
+    }
+    return ProcedureEnd::Completed;
+}
+
 } // namespace
 
 ProcedureRunner::ProcedureRunner(Procedure procedure, InstrumentEngine& engine, SessionState& state,
@@ -212,16 +227,13 @@ void ProcedureRunner::StepRunEnded() {
     }
     SetStepState(early ? StepState::EndedEarly : StepState::Done);
     const std::size_t next = m_step + 1;
+    // After the last step only an early end or a breakdown is how the procedure ended.
     if (next == m_procedure.steps.size()) {
-        Finish(ending == StepEnding::BelowLowerLimit || !early ? ProcedureEnd::Completed
-               : ending == StepEnding::Breakdown               ? ProcedureEnd::Breakdown
-                                                               : ProcedureEnd::EndedEarly);
+        Finish(early ? EndOf(ending) : ProcedureEnd::Completed);
         return;
     }
     if (!MayGoOn(ending, step, m_procedure.steps[next])) {
-        Finish(ending == StepEnding::Breakdown    ? ProcedureEnd::Breakdown
-               : ending == StepEnding::EndedEarly ? ProcedureEnd::EndedEarly
-                                                  : ProcedureEnd::BelowLowerLimit);
+        Finish(EndOf(ending));
         return;
     }
     EnterStep(next);

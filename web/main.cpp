@@ -1,5 +1,6 @@
 // kesto-web: the history of tests, read only, as web pages and JSON on a loopback address.
 #include "cli/ExitCodes.h"
+#include "cli/ProgramSetUp.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/StoreErrorText.h"
@@ -9,8 +10,6 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QUrl>
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -34,13 +33,7 @@ QString ServedUrl(const QTcpServer& server) {
 int main(int argc, char** argv) {
     // Qt Core and Network only: no display is needed.
     QCoreApplication application(argc, argv);
-    // The window's names, so that the settings (the database, the flags' limits) are its own.
-    QCoreApplication::setOrganizationName(QStringLiteral("Kesto"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kesto"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
-    std::setlocale(LC_NUMERIC, "C");
-    // A browser that goes away in the middle of a reply is no reason to end.
-    std::signal(SIGPIPE, SIG_IGN);
+    SetUpCommandLineProgram();
 
     const ParsedWebOptions parsed =
         ParseWebOptions(std::vector<std::string>(argv + 1, argv + argc));

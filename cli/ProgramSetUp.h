@@ -1,0 +1,21 @@
+#pragma once
+#include <QCoreApplication>
+
+#include <clocale>
+#include <csignal>
+
+// What every program without a window sets up first (kesto-cli, kesto-web).
+inline void SetUpCommandLineProgram() {
+    // The window's names, so that every program keeps its run journals, the history and the
+    // settings in one data folder: a run of either is imported by the other, and all list the
+    // same tests.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kesto"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kesto"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
+    // Qt takes the locale from the environment; numbers on the line and in files are always
+    // written and read with a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    // Output whose reader went away (a closed pipe, a browser gone mid-reply) is a failed write
+    // to act on, not the end of the process on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
+}
