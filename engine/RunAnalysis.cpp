@@ -42,7 +42,10 @@ std::optional<double> ResistanceAt(std::span<const TimedReading> readings, doubl
     if (!before || !after || !before->ohms || !after->ohms || *before->ohms <= 0 ||
         *after->ohms <= 0)
         return std::nullopt;
-    if (seconds - before->seconds > interval || after->seconds - seconds > interval)
+    // At most one reading lost between them. The span, not each neighbour's distance, is what
+    // is bounded: on a busy computer a reply comes a little late, and a reading 1.1 intervals
+    // before the moment with the next 0.2 after it brackets the moment as well as any.
+    if (after->seconds - before->seconds > 2 * interval)
         return std::nullopt;
     const double share = (seconds - before->seconds) / (after->seconds - before->seconds);
     const double logOhms =

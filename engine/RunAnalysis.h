@@ -13,9 +13,9 @@ struct TimedReading {
 };
 
 // The resistance at `seconds`: a reading taken at that moment, or else the value interpolated
-// linearly in log R between the nearest readings before and after it. Nothing when either
-// neighbour lies more than `interval` seconds away or is a gap: a missing value is never
-// guessed. Readings are in the order they were taken.
+// linearly in log R between the nearest readings before and after it. Nothing when those
+// neighbours lie more than two intervals apart (more than one reading lost) or either is a
+// gap: a missing value is never guessed. Readings are in the order they were taken.
 std::optional<double> ResistanceAt(std::span<const TimedReading> readings, double seconds,
                                    double interval);
 
