@@ -39,9 +39,9 @@ step "release: configure" quiet cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_
 step "release: build" cmake --build build-test -j2
 
 # Most tests wait on real time (a simulator answering, a run's seconds), not on the processor:
-# more of them run at once than there are cores (six use about half of two). Those that measure
+# more of them run at once than there are cores (eight use about half of two). Those that measure
 # pacing run alone.
-step "release: tests" ctest --test-dir build-test -j6 --output-on-failure --timeout 120
+step "release: tests" ctest --test-dir build-test -j8 --output-on-failure --timeout 120
 
 step "package: from the tested tree, checked" \
     bash -c 'scripts/build-package.sh build-test && scripts/check-package.sh build-test/kesto_*.deb'
@@ -59,7 +59,7 @@ step "sanitizers: configure" quiet cmake -S . -B build-asan -G Ninja -DCMAKE_BUI
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DKESTO_BUILD_TESTS=ON -DKESTO_BUILD_BENCH=OFF \
     -DKESTO_SANITIZE=ON
 step "sanitizers: build" cmake --build build-asan -j2
-step "sanitizers: tests" ctest --test-dir build-asan -j6 --output-on-failure --timeout 300
+step "sanitizers: tests" ctest --test-dir build-asan -j8 --output-on-failure --timeout 300
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "clang-tidy over the program's own sources" scripts/run-clang-tidy.sh build-test

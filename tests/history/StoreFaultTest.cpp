@@ -21,7 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLargeRun = 200000;
+// Readings of a run whose store takes long enough (a second or more) to be killed at parts of
+// it. PostgreSQL takes each row several times as long as SQLite does.
+int LargeRunOn(Backend backend) {
+    return backend == Backend::Postgres ? 50000 : 200000;
+}
 
 // A history_driver process with its output on a pipe.
 class Driver {
@@ -118,9 +122,10 @@ Stored StoredOf(const std::string& location, const std::string& runKey) {
 }
 
 // A journal of a large run beside its test file, as a run killed with the program leaves it.
-std::string LargeJournal(const std::filesystem::path& folder, const std::string& runKey) {
+std::string LargeJournal(const std::filesystem::path& folder, const std::string& runKey,
+                         int readings) {
     const std::string journal = (folder / (runKey + ".csv")).string();
-    const TestRun run = SampleRun(runKey, kLargeRun);
+    const TestRun run = SampleRun(runKey, readings);
     WriteJournal(journal, run);
     if (!WriteTestFile(journal, {FullRecord("KILLED-1"), 1, run.startWallMs, RunEnding::Stopped}))
         throw std::runtime_error("cannot write the test file");
@@ -131,7 +136,8 @@ class StoreFaults : public StoreOnBackend {};
 
 TEST_P(StoreFaults, AKillMidStoreLeavesTheTestWholeOrAbsentAndItIsImportedLater) {
     const std::string runKey = "20240105-101500_ST5520_000123";
-    const std::string journal = LargeJournal(m_temp.path(), runKey);
+    const int readings = LargeRunOn(GetParam());
+    const std::string journal = LargeJournal(m_temp.path(), runKey, readings);
 
     // A whole import first, elsewhere, to kill the others at parts of its time.
     Driver timing({"import", NewLocation(), journal});
@@ -148,7 +154,7 @@ TEST_P(StoreFaults, AKillMidStoreLeavesTheTestWholeOrAbsentAndItIsImportedLater)
         std::this_thread::sleep_for(storeTime * part);
         const bool killed = driver.Kill();
         const Stored stored = StoredOf(location, runKey);
-        const bool whole = stored.tests == 1 && stored.readings == kLargeRun;
+        const bool whole = stored.tests == 1 && stored.readings == readings;
         const bool absent = stored.tests == 0 && stored.readings == 0;
         EXPECT_TRUE(whole || absent)
             << "after a kill at " << part << " of the store: " << stored.tests << " tests, "
@@ -167,7 +173,7 @@ TEST_P(StoreFaults, AKillMidStoreLeavesTheTestWholeOrAbsentAndItIsImportedLater)
               ImportOutcome::AlreadyStored);
     const Stored stored = StoredOf(location, runKey);
     EXPECT_EQ(stored.tests, 1);
-    EXPECT_EQ(stored.readings, kLargeRun);
+    EXPECT_EQ(stored.readings, readings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreFaults, testing::Values(Backend::Sqlite, Backend::Postgres),
