@@ -5,6 +5,6 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-serialport-dev qt6-qpa-pl
                 qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei libqcustomplot-dev
                 libqcustomplot2.1-qt6 libqt6sql6-sqlite libqt6sql6-psql
                 libtomlplusplus-dev qt6-httpserver-dev qt6-websockets-dev
-                libjs-chart.js)
-TEST_PACKAGES=(libgtest-dev socat clang-tidy postgresql poppler-utils)
+                libjs-chart.js libsodium-dev pkgconf)
+TEST_PACKAGES=(libgtest-dev socat clang-tidy postgresql poppler-utils chromium chromium-driver)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream groff-base)

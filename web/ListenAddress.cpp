@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr char kBeyondThisMachine[] =
-    " is not a loopback address: serving the history beyond this machine needs TLS and a users "
-    "file, which this version does not offer yet; listen on 127.0.0.1, [::1] or localhost";
+constexpr char kNotAnAddress[] =
+    " is not an IP address: give the address to listen on (0.0.0.0 or [::] for all of this "
+    "machine's), or localhost";
 
 std::string FormatError(const std::string& text) {
     return "--listen takes ADDR:PORT, such as " + std::string(kDefaultListen) +
@@ -30,10 +30,8 @@ ListenChoice ParseListenAddress(const std::string& text) {
         host = QHostAddress(QHostAddress::LocalHost);
     else if (!host.setAddress(bracketed ? hostText.mid(1, hostText.size() - 2) : hostText))
         // A name other than localhost may lead anywhere.
-        return {std::nullopt, hostText.toStdString() + kBeyondThisMachine};
+        return {std::nullopt, hostText.toStdString() + kNotAnAddress};
     else if ((host.protocol() == QAbstractSocket::IPv6Protocol) != bracketed)
         return {std::nullopt, FormatError(text)};
-    if (!host.isLoopback())
-        return {std::nullopt, hostText.toStdString() + kBeyondThisMachine};
     return {ListenAddress{host, static_cast<quint16>(port)}, {}};
 }

@@ -12,6 +12,13 @@ QString FramedPage(const PageContent& page, const WebContext& context) {
         scripts = QStringLiteral("<script src=\"%1\" defer></script>"
                                  "<script src=\"%2\" defer></script>")
                       .arg(QLatin1String(kChartScript), QLatin1String(kPageScript));
+    // Logged in: who, and the way out (a form: logging out changes the server's state).
+    const QString session =
+        context.user ? QStringLiteral("<form class=\"logout\" method=\"post\" action=\"/logout\">"
+                                      "<span class=\"user\">%1</span> "
+                                      "<button type=\"submit\">Log out</button></form>")
+                           .arg(HtmlEscaped(*context.user))
+                     : QString();
     const QString made =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -21,10 +28,10 @@ QString FramedPage(const PageContent& page, const WebContext& context) {
                           "<a href=\"/?show=overdue\">Overdue</a> "
                           "<a href=\"/?show=due&amp;within=30\">Due in 30 days</a> "
                           "<a href=\"/?show=failed\">Failed</a> "
-                          "<a href=\"/?show=flagged\">Flagged</a></nav></header>"
+                          "<a href=\"/?show=flagged\">Flagged</a></nav>%7</header>"
                           "<main><h1>%1</h1>%4</main><footer>Made <time>%5</time> from the "
                           "history at <span class=\"location\">%6</span>; read only.</footer>"
                           "</body></html>\n")
         .arg(HtmlEscaped(page.title), QLatin1String(kStyleSheet), scripts, page.body, made,
-             HtmlEscaped(context.store.ShownLocation()));
+             HtmlEscaped(context.store.ShownLocation()), session);
 }

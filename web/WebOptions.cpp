@@ -3,14 +3,18 @@
 #include "cli/ExitCodes.h"
 #include "engine/Format.h"
 
+#include <map>
+
 namespace {
 
 // The exit codes kesto-web gives: kesto-cli's numbers where they mean the same.
 constexpr ExitCodeMeaning kWebExitCodes[] = {
-    {kExitDone, "done (--help, --version)"},
-    {kExitUsage, "usage error: a wrong option or value, or an address beyond this machine"},
+    {kExitDone, "done (--help, --version; a user added or removed)"},
+    {kExitUsage, "usage error: a wrong option or value; an address beyond this machine without "
+                 "TLS and a users file; a users file, certificate or key that cannot be read"},
     {kExitPort, "the address cannot be listened on: another program holds the port"},
     {kExitNoHistory, "the history cannot be opened, or is at another schema version"},
+    {kExitNotFound, "user remove: no such user in the file"},
 };
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; `at` moves past it.
@@ -22,6 +26,30 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& arguments
     if (argument != name || at + 1 >= arguments.size())
         return std::nullopt;
     return arguments[++at];
+}
+
+// The options that take a value, and where each puts it.
+const std::map<std::string, std::optional<std::string> WebOptions::*> kFileOptions = {
+    {"--database", &WebOptions::database},
+    {"--tls-cert", &WebOptions::tlsCertificate},
+    {"--tls-key", &WebOptions::tlsKey},
+    {"--users", &WebOptions::users},
+};
+
+// Takes an option with a value at `at` (--listen's into `listen`); false when it is none.
+bool TakeFileOption(const std::vector<std::string>& arguments, std::size_t& at, WebOptions& options,
+                    std::string& listen) {
+    if (const std::optional<std::string> address = OptionValue(arguments, at, "--listen")) {
+        listen = *address;
+        return true;
+    }
+    for (const auto& [name, member] : kFileOptions) {
+        if (const std::optional<std::string> value = OptionValue(arguments, at, name)) {
+            options.*member = *value;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -36,42 +64,53 @@ ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
-        } else if (const std::optional<std::string> database =
-                       OptionValue(arguments, at, "--database")) {
-            options.database = *database;
-        } else if (const std::optional<std::string> address =
-                       OptionValue(arguments, at, "--listen")) {
-            listen = *address;
-        } else if (argument == "--database" || argument == "--listen") {
-            parsed.error = argument + " needs a value";
-        } else {
-            parsed.error = "unknown argument " + argument;
-        }
-        if (!parsed.error.empty())
+        } else if (!TakeFileOption(arguments, at, options, listen)) {
+            const bool takesValue = argument == "--listen" || kFileOptions.contains(argument);
+            parsed.error =
+                takesValue ? argument + " needs a value" : "unknown argument " + argument;
             return parsed;
+        }
     }
     const ListenChoice choice = ParseListenAddress(listen);
-    if (choice.address)
-        options.listen = *choice.address;
-    else
+    if (!choice.address) {
         parsed.error = choice.error;
+        return parsed;
+    }
+    options.listen = *choice.address;
+    if (options.tlsCertificate.has_value() != options.tlsKey.has_value())
+        parsed.error = "--tls-cert and --tls-key go together";
+    else if (!options.listen.OnlyThisMachine() && (!options.tlsKey || !options.users))
+        parsed.error = listen +
+                       " is reached from other machines: serving the history there needs TLS "
+                       "and a users file (--tls-cert, --tls-key and --users); without them, "
+                       "listen on 127.0.0.1, [::1] or localhost";
     return parsed;
 }
 
 std::string WebHelpText() {
     std::string text = Format(
-        "Usage: kesto-web [--database URI] [--listen ADDR:PORT]\n"
+        "Usage: kesto-web [--database URI] [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE]\n"
+        "                 [--users FILE]\n"
+        "       kesto-web user add|remove NAME --users FILE\n"
         "\n"
-        "Serves the history of tests, read only, as web pages and JSON on a loopback address of\n"
-        "this machine. Every local user of the machine can read it there.\n"
+        "Serves the history of tests, read only, as web pages and JSON. On a loopback address\n"
+        "of this machine it asks for no login: every local user of the machine can read it.\n"
+        "On an address other machines reach it serves only over TLS, to users who log in.\n"
         "\n"
         "  --database URI      the history: a SQLite file or a postgresql:// URI (default:\n"
         "                      KESTO_DATABASE, else the window's setting)\n"
-        "  --listen ADDR:PORT  where to listen (default %s); ADDR is 127.0.0.1 (or another\n"
-        "                      address of 127.0.0.0/8), [::1] or localhost; PORT 0 takes a\n"
-        "                      free port\n"
+        "  --listen ADDR:PORT  where to listen (default %s); ADDR an IP address ([::1]\n"
+        "                      and other IPv6 ones in brackets; 0.0.0.0 or [::] for all of\n"
+        "                      this machine's) or localhost; PORT 0 takes a free port\n"
+        "  --tls-cert FILE     serve HTTPS with this certificate (PEM; the chain after it)\n"
+        "  --tls-key FILE      and this private key (PEM, not encrypted)\n"
+        "  --users FILE        ask for a login of the users in FILE (kesto-web user add)\n"
         "  -h, --help          this text\n"
         "      --version       the program's version\n"
+        "\n"
+        "  user add NAME       add a user to --users FILE, or give one a new password; the\n"
+        "                      password is read from the terminal, twice\n"
+        "  user remove NAME    remove a user from --users FILE\n"
         "\n"
         "Exit status:\n",
         kDefaultListen);

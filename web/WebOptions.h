@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
-// kesto-web's command line: [--database URI] [--listen ADDR:PORT] [--help] [--version].
+// kesto-web's command line: [--database URI] [--listen ADDR:PORT] [--tls-cert FILE --tls-key
+// FILE] [--users FILE] [--help] [--version]. An address other machines reach is served only with
+// TLS and a users file.
 struct WebOptions {
     std::optional<std::string> database; // none: KESTO_DATABASE, else the window's setting
     ListenAddress listen;
+    std::optional<std::string> tlsCertificate; // PEM files; both or neither
+    std::optional<std::string> tlsKey;
+    std::optional<std::string> users; // with it, every page asks for a login
     bool help = false;
     bool version = false;
 };

@@ -1,12 +1,58 @@
 #include "web/WebServer.h"
 
+#include "web/Login.h"
 #include "web/RequestPath.h"
 #include "web/WebRoutes.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 
+namespace {
+
+GateRequest GateRequestOf(const QHttpServerRequest& request) {
+    using Method = QHttpServerRequest::Method;
+    GateRequest gate;
+    switch (request.method()) {
+    case Method::Get:
+        gate.method = GateRequest::Method::Get;
+        break;
+    case Method::Head:
+        gate.method = GateRequest::Method::Head;
+        break;
+    case Method::Post:
+        gate.method = GateRequest::Method::Post;
+        gate.form = request.body();
+        break;
+    default:
+        gate.method = GateRequest::Method::Other;
+    }
+    gate.segments = PathSegments(request.url());
+    gate.pathAndQuery =
+        QString::fromLatin1(request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    gate.cookie = request.value("Cookie").toStdString();
+    gate.address = request.remoteAddress().toString().toStdString();
+    return gate;
+}
+
+} // namespace
+
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    m_context.user.reset();
+    if (m_context.logins) {
+        const GateRequest gate = GateRequestOf(request);
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::optional<HttpReply> reply = LoginRoute(gate, *m_context.logins, now)) {
+            Send(*reply, request, socket);
+            return true;
+        }
+        const Admission admitted = Admit(gate, *m_context.logins, now);
+        if (const auto* refused = std::get_if<HttpReply>(&admitted)) {
+            Send(*refused, request, socket);
+            return true;
+        }
+        if (const std::string& user = std::get<std::string>(admitted); !user.empty())
+            m_context.user = user;
+    }
     using Method = QHttpServerRequest::Method;
     const Method method = request.method();
     if (method != Method::Get && method != Method::Head) {

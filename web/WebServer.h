@@ -4,9 +4,10 @@
 
 #include <QAbstractHttpServer>
 
-// The HTTP server: every request goes through handleRequest, which refuses methods other than
-// GET and HEAD, dispatches the rest (Route), and sends the reply with the headers every reply
-// carries. A gate that asks who is asking goes between the two, in this one place.
+// The HTTP server: every request goes through handleRequest, which, when logins are asked for,
+// answers the login form and logout and lets through only a request of a session (Admit);
+// refuses methods other than GET and HEAD; dispatches the rest (Route); and sends the reply with
+// the headers every reply carries.
 class WebServer : public QAbstractHttpServer {
 public:
     explicit WebServer(WebContext& context) : m_context(context) {}

@@ -1,13 +1,18 @@
-// kesto-web: the history of tests, read only, as web pages and JSON on a loopback address.
+// kesto-web: the history of tests, read only, as web pages and JSON: on a loopback address to
+// anyone of this machine, beyond it over TLS to the users who log in.
 #include "cli/ExitCodes.h"
 #include "cli/ProgramSetUp.h"
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/StoreErrorText.h"
+#include "web/Login.h"
+#include "web/TlsFiles.h"
+#include "web/UserCommand.h"
 #include "web/WebOptions.h"
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QUrl>
 #include <cstdio>
@@ -19,9 +24,9 @@ int UsageError(const std::string& error) {
     return kExitUsage;
 }
 
-QString ServedUrl(const QTcpServer& server) {
+QString ServedUrl(const QTcpServer& server, bool tls) {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(server.serverAddress().toString());
     url.setPort(server.serverPort());
     url.setPath(QStringLiteral("/"));
@@ -35,8 +40,10 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     SetUpCommandLineProgram();
 
-    const ParsedWebOptions parsed =
-        ParseWebOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (IsUserCommand(arguments))
+        return RunUserCommand(arguments);
+    const ParsedWebOptions parsed = ParseWebOptions(arguments);
     const WebOptions& options = parsed.options;
     if (options.help) {
         std::fputs(WebHelpText().c_str(), stdout);
@@ -46,9 +53,29 @@ int main(int argc, char** argv) {
         std::fputs(WebVersionText().c_str(), stdout);
         return kExitDone;
     }
-    // Before anything is opened: an address beyond this machine is refused here.
+    // Before anything is opened: an address beyond this machine without TLS and users is
+    // refused here, and so are files that cannot be read.
     if (!parsed.error.empty())
         return UsageError(parsed.error);
+    std::optional<QSslConfiguration> tls;
+    if (options.tlsCertificate) {
+        TlsLoaded loaded = LoadTlsFiles(*options.tlsCertificate, *options.tlsKey);
+        if (!loaded.configuration)
+            return UsageError(loaded.error);
+        tls = std::move(loaded.configuration);
+    }
+    Logins logins;
+    if (options.users) {
+        UsersRead read = ReadUsersFile(*options.users);
+        if (!read.users)
+            return UsageError(read.error);
+        if (read.users->empty())
+            return UsageError("no user is in " + *options.users +
+                              ": add one with kesto-web "
+                              "user add NAME --users " +
+                              *options.users);
+        logins.users = std::move(*read.users);
+    }
 
     const HistorySettings settings = HistorySettings::Load();
     const std::string location = options.database ? *options.database : settings.DatabaseInUse();
@@ -58,9 +85,18 @@ int main(int argc, char** argv) {
                      StoreErrorText(store.Error(), store.ShownLocation()).c_str());
         return kExitNoHistory;
     }
-    WebContext context{store, settings, location};
+    WebContext context{store, settings, location, nullptr, std::nullopt};
+    if (options.users)
+        context.logins = &logins;
     WebServer server(context);
-    auto* listening = new QTcpServer(&server);
+    QTcpServer* listening = nullptr;
+    if (tls) {
+        auto* secure = new QSslServer(&server);
+        secure->setSslConfiguration(*tls);
+        listening = secure;
+    } else {
+        listening = new QTcpServer(&server);
+    }
     if (!listening->listen(options.listen.host, options.listen.port)) {
         std::fprintf(stderr, "kesto-web: cannot listen on %s port %u: %s\n",
                      options.listen.host.toString().toUtf8().constData(),
@@ -69,8 +105,10 @@ int main(int argc, char** argv) {
         return kExitPort;
     }
     server.bind(listening);
-    std::printf("kesto-web: serving the history at %s, read only, on %s\n",
-                store.ShownLocation().c_str(), ServedUrl(*listening).toUtf8().constData());
+    std::printf("kesto-web: serving the history at %s, read only, on %s%s\n",
+                store.ShownLocation().c_str(),
+                ServedUrl(*listening, tls.has_value()).toUtf8().constData(),
+                options.users ? ", to the users who log in" : "");
     std::fflush(stdout);
     return application.exec();
 }

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace {
 
@@ -41,15 +43,32 @@ std::string HttpAnswer::Header(const std::string& lowerName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-HttpAnswer Ask(quint16 port, const std::string& method, const std::string& target) {
+HttpAnswer Ask(quint16 port, const HttpRequest& asked) {
     HttpAnswer answer;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(kAnswerLimitMs))
-        return answer;
-    const std::string request = method + " " + target +
-                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nConnection: close\r\n\r\n";
+    const std::string& method = asked.method;
+    std::unique_ptr<QTcpSocket> connection;
+    if (asked.tls) {
+        auto secure = std::make_unique<QSslSocket>();
+        secure->setPeerVerifyMode(QSslSocket::VerifyNone);
+        secure->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (!secure->waitForEncrypted(kAnswerLimitMs))
+            return answer;
+        connection = std::move(secure);
+    } else {
+        connection = std::make_unique<QTcpSocket>();
+        connection->connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!connection->waitForConnected(kAnswerLimitMs))
+            return answer;
+    }
+    QTcpSocket& socket = *connection;
+    std::string request = method + " " + asked.target +
+                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nConnection: close\r\n";
+    for (const std::string& header : asked.headers)
+        request += header + "\r\n";
+    if (!asked.body.empty())
+        request += "Content-Length: " + std::to_string(asked.body.size()) + "\r\n";
+    request += "\r\n" + asked.body;
     socket.write(request.data(), static_cast<qint64>(request.size()));
     std::string received;
     std::size_t headEnd = std::string::npos;

@@ -2,10 +2,11 @@
 #include <QtGlobal>
 #include <map>
 #include <string>
+#include <vector>
 
-// A plain HTTP/1.1 client of the tests' own, on a QTcpSocket: the request target is sent
-// exactly as written (no client normalises "/static/../" away), and the answer is read to its
-// Content-Length.
+// A plain HTTP/1.1 client of the tests' own, on a QTcpSocket (a QSslSocket for HTTPS, trusting
+// any certificate: the tests' own is self-signed): the request target is sent exactly as written
+// (no client normalises "/static/../" away), and the answer is read to its Content-Length.
 struct HttpAnswer {
     int status = 0;                                  // 0: no answer
     std::multimap<std::string, std::string> headers; // names in lower case
@@ -15,7 +16,18 @@ struct HttpAnswer {
     std::string Header(const std::string& lowerName) const;
 };
 
-HttpAnswer Ask(quint16 port, const std::string& method, const std::string& target);
+struct HttpRequest {
+    std::string method = "GET";
+    std::string target;
+    std::vector<std::string> headers; // "Name: value", beside Host and Connection
+    std::string body;
+    bool tls = false;
+};
+
+HttpAnswer Ask(quint16 port, const HttpRequest& request);
+inline HttpAnswer Ask(quint16 port, const std::string& method, const std::string& target) {
+    return Ask(port, HttpRequest{method, target, {}, {}, false});
+}
 inline HttpAnswer Get(quint16 port, const std::string& target) {
     return Ask(port, "GET", target);
 }

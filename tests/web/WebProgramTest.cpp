@@ -1,6 +1,6 @@
 // kesto-web's command line: --help and --version without a display, the exit codes, addresses
-// beyond this machine refused before anything is opened, a history it cannot open; and its
-// manual page.
+// beyond this machine refused without TLS and users before anything is opened, a history it
+// cannot open; and its manual page.
 #include "web/ListenAddress.h"
 
 #include <QProcess>
@@ -36,8 +36,9 @@ WebRun RunWeb(const QStringList& arguments, const std::string& folder) {
             process.readAllStandardError().toStdString()};
 }
 
-const char* const kOptions[] = {"--database", "--listen", "--help", "--version"};
-const int kExitCodes[] = {0, 2, 3, 7};
+const char* const kOptions[] = {"--database", "--listen", "--tls-cert", "--tls-key",
+                                "--users",    "--help",   "--version",  "user add"};
+const int kExitCodes[] = {0, 2, 3, 7, 8};
 
 TEST(WebProgram, HelpAndVersionNeedNoDisplay) {
     TempDir temp;
@@ -55,17 +56,24 @@ TEST(WebProgram, HelpAndVersionNeedNoDisplay) {
 
 // Refused with status 2 before the history is opened: the one named does not exist, which
 // would give 7.
-TEST(WebProgram, AnAddressBeyondThisMachineIsRefusedBeforeAnythingIsOpened) {
+TEST(WebProgram, AnAddressBeyondThisMachineWithoutTlsAndUsersIsRefusedBeforeAnythingIsOpened) {
     TempDir temp;
     const std::string history = (temp.path() / "none.sqlite").string();
-    for (const char* listen : {"0.0.0.0:8080", "192.168.1.10:8080", "[::]:8080", "example.com:8080",
-                               "10.0.0.1:0", "[2001:db8::1]:80"}) {
-        const WebRun run =
-            RunWeb({"--database", QString::fromStdString(history), "--listen", listen},
-                   temp.path().string());
-        EXPECT_EQ(run.status, 2) << listen << ": " << run.err;
-        EXPECT_NE(run.err.find("TLS and a users file"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "") << listen;
+    const QString users = QString::fromStdString((temp.path() / "users").string());
+    for (const char* listen :
+         {"0.0.0.0:8080", "192.168.1.10:8080", "[::]:8080", "10.0.0.1:0", "[2001:db8::1]:80"}) {
+        for (const QStringList& with :
+             {QStringList{}, QStringList{"--users", users},
+              QStringList{"--tls-cert", "cert.pem", "--tls-key", "key.pem"}}) {
+            const WebRun run = RunWeb(
+                QStringList{"--database", QString::fromStdString(history), "--listen", listen} +
+                    with,
+                temp.path().string());
+            EXPECT_EQ(run.status, 2)
+                << listen << " " << with.join(' ').toStdString() << ": " << run.err;
+            EXPECT_NE(run.err.find("needs TLS and a users file"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "") << listen;
+        }
     }
     for (const char* listen :
          {"8080", "127.0.0.1:", "127.0.0.1:99999", "127.0.0.1:http", "::1:8080"}) {
@@ -74,6 +82,7 @@ TEST(WebProgram, AnAddressBeyondThisMachineIsRefusedBeforeAnythingIsOpened) {
         EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
     }
     EXPECT_EQ(RunWeb({"--port", "80"}, temp.path().string()).status, 2);
+    EXPECT_EQ(RunWeb({"--tls-cert", "cert.pem"}, temp.path().string()).status, 2);
     EXPECT_FALSE(std::filesystem::exists(history));
 }
 
@@ -91,42 +100,44 @@ TEST(WebProgram, AHistoryItCannotOpenEndsItWith7AndIsNotMade) {
 struct ListenCase {
     const char* name;
     const char* text;
-    bool served;
-    quint16 port; // when served
+    bool read;
+    bool onlyThisMachine; // when read
+    quint16 port;         // when read
 };
 
 class ListenAddresses : public testing::TestWithParam<ListenCase> {};
 
-TEST_P(ListenAddresses, OnlyLoopbackAddressesAreServed) {
-    const ListenChoice choice = ParseListenAddress(GetParam().text);
-    ASSERT_EQ(choice.address.has_value(), GetParam().served) << choice.error;
+TEST_P(ListenAddresses, AreReadAndKnownForWhoReachesThem) {
+    const ListenCase& c = GetParam();
+    const ListenChoice choice = ParseListenAddress(c.text);
+    ASSERT_EQ(choice.address.has_value(), c.read) << choice.error;
     if (!choice.address) {
         // The refusal names what it refuses.
-        const std::string text = GetParam().text;
+        const std::string text = c.text;
         EXPECT_NE(choice.error.find(text.substr(0, text.rfind(':'))), std::string::npos)
             << choice.error;
         return;
     }
-    EXPECT_TRUE(choice.address->host.isLoopback());
-    EXPECT_EQ(choice.address->port, GetParam().port);
+    EXPECT_EQ(choice.address->OnlyThisMachine(), c.onlyThisMachine);
+    EXPECT_EQ(choice.address->port, c.port);
 }
 
 const ListenCase kListenCases[] = {
-    {"Ipv4Loopback", "127.0.0.1:8080", true, 8080},
-    {"AnotherLoopbackOf127", "127.1.2.3:80", true, 80},
-    {"LocalhostOnAnyFreePort", "localhost:0", true, 0},
-    {"LocalhostInCapitals", "LOCALHOST:8080", true, 8080},
-    {"Ipv6Loopback", "[::1]:8080", true, 8080},
-    {"AnyIpv4Address", "0.0.0.0:8080", false, 0},
-    {"AnyIpv6Address", "[::]:8080", false, 0},
-    {"PrivateNetwork", "192.168.0.5:8080", false, 0},
-    {"Ipv4MappedIntoIpv6", "[::ffff:10.0.0.1]:80", false, 0},
-    {"HostName", "example.com:80", false, 0},
-    {"NoPort", "127.0.0.1", false, 0},
-    {"Ipv6WithoutBrackets", "::1:8080", false, 0},
-    {"Ipv4InBrackets", "[127.0.0.1]:80", false, 0},
-    {"PortAbove65535", "127.0.0.1:65536", false, 0},
-    {"NoAddress", ":8080", false, 0},
+    {"Ipv4Loopback", "127.0.0.1:8080", true, true, 8080},
+    {"AnotherLoopbackOf127", "127.1.2.3:80", true, true, 80},
+    {"LocalhostOnAnyFreePort", "localhost:0", true, true, 0},
+    {"LocalhostInCapitals", "LOCALHOST:8080", true, true, 8080},
+    {"Ipv6Loopback", "[::1]:8080", true, true, 8080},
+    {"AnyIpv4Address", "0.0.0.0:8080", true, false, 8080},
+    {"AnyIpv6Address", "[::]:8443", true, false, 8443},
+    {"PrivateNetwork", "192.168.0.5:8080", true, false, 8080},
+    {"Ipv4MappedIntoIpv6", "[::ffff:10.0.0.1]:80", true, false, 80},
+    {"HostName", "example.com:80", false, false, 0},
+    {"NoPort", "127.0.0.1", false, false, 0},
+    {"Ipv6WithoutBrackets", "::1:8080", false, false, 0},
+    {"Ipv4InBrackets", "[127.0.0.1]:80", false, false, 0},
+    {"PortAbove65535", "127.0.0.1:65536", false, false, 0},
+    {"NoAddress", ":8080", false, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ListenAddresses, testing::ValuesIn(kListenCases),

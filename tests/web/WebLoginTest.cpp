@@ -1,0 +1,399 @@
+// Who may look: the users file, sessions, the slowing of password guesses, and kesto-web over
+// TLS with a users file, where every route but the login form asks for a session.
+#include "HttpClient.h"
+#include "WebFixture.h"
+#include "web/Login.h"
+#include "web/UsersFile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "support/PseudoTerminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kCertificate = KESTO_WEB_FIXTURES "/test-cert.pem";
+const std::string kKey = KESTO_WEB_FIXTURES "/test-key.pem";
+
+TEST(LoginThrottle, FreeFailuresThenWaitsThatDoubleUpToTheLongest) {
+    LoginThrottle throttle;
+    const Clock::time_point start{};
+    Clock::time_point now = start + 1h;
+    for (int failure = 1; failure <= LoginThrottle::kFreeFailures; ++failure) {
+        throttle.Failed("10.0.0.1", "alice", now);
+        EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s) << failure;
+    }
+    std::chrono::seconds expected = LoginThrottle::kFirstWait;
+    for (int over = 1; over <= 12; ++over) {
+        throttle.Failed("10.0.0.1", "alice", now);
+        EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), expected) << over;
+        // The wait holds for the address with any name, and for the name from any address.
+        EXPECT_EQ(throttle.WaitFor("10.0.0.1", "bob", now), expected);
+        EXPECT_EQ(throttle.WaitFor("10.0.0.9", "alice", now), expected);
+        EXPECT_EQ(throttle.WaitFor("10.0.0.9", "bob", now), 0s);
+        now += expected;
+        EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s) << "after the wait";
+        expected = std::min(expected * 2, std::chrono::seconds(LoginThrottle::kLongestWait));
+    }
+    EXPECT_EQ(expected, LoginThrottle::kLongestWait);
+
+    throttle.Succeeded("10.0.0.1", "alice");
+    throttle.Failed("10.0.0.1", "alice", now);
+    EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s) << "a success clears the counts";
+}
+
+TEST(LoginThrottle, FailuresAreForgottenAQuarterOfAnHourAfterTheirWait) {
+    LoginThrottle throttle;
+    Clock::time_point now = Clock::time_point{} + 1h;
+    for (int failure = 0; failure <= LoginThrottle::kFreeFailures; ++failure)
+        throttle.Failed("10.0.0.1", "alice", now);
+    const std::chrono::seconds wait = throttle.WaitFor("10.0.0.1", "alice", now);
+    ASSERT_GT(wait, 0s);
+    // Right after the wait, a failure waits longer; a quarter of an hour later, it is free.
+    LoginThrottle kept = throttle;
+    kept.Failed("10.0.0.1", "alice", now + wait);
+    EXPECT_EQ(kept.WaitFor("10.0.0.1", "alice", now + wait), wait * 2);
+    now += wait + LoginThrottle::kLongestWait;
+    throttle.Failed("10.0.0.1", "alice", now);
+    EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s);
+}
+
+TEST(Sessions, LastTheirLifetimeUntilEndedAndAreNotGuessable) {
+    Sessions sessions;
+    const Clock::time_point now = Clock::time_point{} + 1h;
+    const std::string alice = sessions.Begin("alice", now);
+    const std::string again = sessions.Begin("alice", now);
+    ASSERT_EQ(alice.size(), 43u) << "256 bits, base64url";
+    EXPECT_NE(alice, again);
+    EXPECT_EQ(alice.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                      "0123456789-_"),
+              std::string::npos);
+    EXPECT_EQ(sessions.UserOf(alice, now + Sessions::kLifetime - 1s), "alice");
+    EXPECT_EQ(sessions.UserOf(alice, now + Sessions::kLifetime), std::nullopt);
+    EXPECT_EQ(sessions.UserOf("", now), std::nullopt);
+    EXPECT_EQ(sessions.UserOf(again.substr(1), now), std::nullopt);
+    sessions.End(again);
+    EXPECT_EQ(sessions.UserOf(again, now), std::nullopt);
+
+    const std::string cookie = SessionCookieHeader(alice);
+    for (const char* attribute :
+         {"; HttpOnly", "; Secure", "; SameSite=Strict", "; Path=/", "; Max-Age=28800"})
+        EXPECT_NE(cookie.find(attribute), std::string::npos) << attribute;
+    EXPECT_NE(EndedSessionCookieHeader().find("Max-Age=0"), std::string::npos);
+}
+
+TEST(Sessions, TheTokenIsFoundAmongTheCookies) {
+    const struct {
+        const char* header;
+        const char* token;
+    } cases[] = {
+        {"kesto_session=abc", "abc"},
+        {"theme=dark; kesto_session=abc; lang=en", "abc"},
+        {"xkesto_session=abc", ""},
+        {"kesto_session_old=abc", ""},
+        {"", ""},
+        {"kesto_session=", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SessionTokenOf(c.header), c.token) << c.header;
+}
+
+TEST(UsersFile, KeepsHashesOnlyReadableByItsOwnerAndChecksLogins) {
+    TempDir temp;
+    const std::string path = (temp.path() / "users").string();
+    Users users = {{"alice", HashPassword("correct horse")}, {"bob", HashPassword("b")}};
+    ASSERT_TRUE(users["alice"].starts_with("$argon2id$"));
+    ASSERT_EQ(WriteUsersFile(path, users), "");
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text.find("correct horse"), std::string::npos);
+
+    const UsersRead read = ReadUsersFile(path);
+    ASSERT_TRUE(read.users) << read.error;
+    EXPECT_EQ(*read.users, users);
+    EXPECT_TRUE(CheckLogin(*read.users, "alice", "correct horse"));
+    EXPECT_FALSE(CheckLogin(*read.users, "alice", "correct horse "));
+    EXPECT_FALSE(CheckLogin(*read.users, "alice", "b"));
+    EXPECT_FALSE(CheckLogin(*read.users, "carol", "b"));
+    EXPECT_FALSE(CheckLogin(*read.users, "", ""));
+}
+
+TEST(UsersFile, AWrongFileIsRefusedNamingItsLine) {
+    const std::string hash = HashPassword("x");
+    const struct {
+        std::string text;
+        std::string said;
+    } cases[] = {
+        {"# users\n\nalice:" + hash + "\nbob\n", "line 4: not NAME:HASH"},
+        {"alice:" + hash + "\nalice:" + hash + "\n", "line 2: alice is named twice"},
+        {"alice:plaintext\n", "line 1: the hash of alice is not an Argon2id hash"},
+        {"al ice:" + hash + "\n", "line 1: not NAME:HASH"},
+        {":" + hash + "\n", "line 1: not NAME:HASH"},
+    };
+    TempDir temp;
+    const std::string path = (temp.path() / "users").string();
+    for (const auto& c : cases) {
+        std::ofstream(path) << c.text;
+        const UsersRead read = ReadUsersFile(path);
+        EXPECT_FALSE(read.users) << c.text;
+        EXPECT_NE(read.error.find(path + " " + c.said), std::string::npos) << read.error;
+    }
+    EXPECT_NE(ReadUsersFile(path + ".none").error.find(path + ".none"), std::string::npos);
+}
+
+// After a login, a page goes where it was asked for, but only on this server.
+TEST(LoginForm, SendsBackOnlyToAPathOfItsOwn) {
+    Logins logins;
+    logins.users = {{"alice", HashPassword("pw")}};
+    const struct {
+        const char* next;
+        const char* location;
+    } cases[] = {
+        {"%2Fasset%2FM-1", "/asset/M-1"},       {"%2F%3Fshow%3Dfailed", "/?show=failed"},
+        {"%2F%2Fevil.example%2F", "/"},         {"%2F%5Cevil.example", "/"},
+        {"https%3A%2F%2Fevil.example%2F", "/"}, {"", "/"},
+    };
+    for (const auto& c : cases) {
+        GateRequest request;
+        request.method = GateRequest::Method::Post;
+        request.segments = {"login"};
+        request.form = QByteArray("user=alice&password=pw&next=") + c.next;
+        request.address = "127.0.0.1";
+        const std::optional<HttpReply> reply = LoginRoute(request, logins, Clock::now());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, HttpReply::Status::SeeOther) << c.next;
+        std::string location;
+        for (const auto& [name, value] : reply->headers)
+            if (name == "Location")
+                location = value.toStdString();
+        EXPECT_EQ(location, c.location) << c.next;
+    }
+}
+
+// kesto-web over TLS with a users file, on a history of SQLite.
+class WebWithLogins : public testing::Test {
+protected:
+    void SetUp() override {
+        m_history = (m_temp.path() / "history.sqlite").string();
+        StoreWebHistory(m_history, QDateTime::currentMSecsSinceEpoch());
+        m_users = (m_temp.path() / "users").string();
+        ASSERT_EQ(WriteUsersFile(m_users, {{"alice", HashPassword("correct horse")}}), "");
+        m_web = std::make_unique<WebProcess>(m_history, m_temp.path().string(),
+                                             std::vector<std::string>{"--tls-cert", kCertificate,
+                                                                      "--tls-key", kKey, "--users",
+                                                                      m_users});
+        ASSERT_NE(m_web->port(), 0) << m_web->started();
+    }
+
+    HttpAnswer Ask(const std::string& method, const std::string& target,
+                   const std::string& cookie = {}, const std::string& form = {}) const {
+        HttpRequest request{method, target, {}, form, true};
+        if (!cookie.empty())
+            request.headers.push_back("Cookie: " + cookie);
+        if (!form.empty())
+            request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
+        return ::Ask(m_web->port(), request);
+    }
+
+    HttpAnswer LogIn(const std::string& user, const std::string& password) const {
+        return Ask("POST", "/login", {},
+                   "user=" + Encoded(user) + "&password=" + Encoded(password) + "&next=%2F");
+    }
+
+    // The session's "kesto_session=TOKEN" from a login's answer.
+    static std::string SessionOf(const HttpAnswer& answer) {
+        const std::string set = answer.Header("set-cookie");
+        return set.substr(0, set.find(';'));
+    }
+
+    TempDir m_temp;
+    std::string m_history;
+    std::string m_users;
+    std::unique_ptr<WebProcess> m_web;
+};
+
+// Every route, as a page (sent to the login form) or not (401).
+const struct {
+    const char* target;
+    bool page;
+} kRoutes[] = {
+    {"/", true},
+    {"/?show=failed", true},
+    {"/asset/M-FAIL", true},
+    {"/asset/%3Cscript%3E", true},
+    {"/test/1", true},
+    {"/test/999999", true},
+    {"/report/1.pdf", false},
+    {"/api/assets", false},
+    {"/api/assets/M-FAIL/tests", false},
+    {"/api/tests/1", false},
+    {"/api/due?within=30", false},
+    {"/static/chart.js", false},
+    {"/static/kesto-web.js", false},
+    {"/static/..%2F..%2Fetc%2Fpasswd", false},
+    {"/no/such/route", false},
+};
+
+TEST_F(WebWithLogins, EveryRouteWithoutAValidSessionIsRefused) {
+    const std::string forged = "kesto_session=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    for (const std::string& cookie : {std::string(), forged}) {
+        for (const auto& route : kRoutes) {
+            for (const char* method : {"GET", "HEAD"}) {
+                const HttpAnswer answer = Ask(method, route.target, cookie);
+                SCOPED_TRACE(std::string(method) + " " + route.target + " " + cookie);
+                if (route.page) {
+                    EXPECT_EQ(answer.status, 303);
+                    EXPECT_EQ(answer.Header("location"), "/login?next=" + Encoded(route.target));
+                } else {
+                    EXPECT_EQ(answer.status, 401);
+                }
+                // Nothing of the history: no table of a page, no JSON of the API.
+                EXPECT_EQ(answer.body.find("<table"), std::string::npos);
+                EXPECT_EQ(answer.body.find("\"asset\""), std::string::npos);
+                EXPECT_FALSE(answer.Header("content-security-policy").empty());
+            }
+        }
+        EXPECT_EQ(Ask("POST", "/api/assets", cookie).status, 401);
+    }
+    // The login form and its style sheet are all there is without a session, and the form
+    // tells nothing of the history.
+    const HttpAnswer form = Ask("GET", "/login?next=%2Fasset%2FM-FAIL");
+    EXPECT_EQ(form.status, 200);
+    EXPECT_NE(form.body.find("name=\"next\" value=\"/asset/M-FAIL\""), std::string::npos);
+    EXPECT_EQ(form.body.find(m_history), std::string::npos);
+    EXPECT_EQ(Ask("GET", "/static/kesto-web.css").status, 200);
+}
+
+TEST_F(WebWithLogins, LoginOpensEveryRouteAndLogoutClosesThemAgain) {
+    const HttpAnswer wrong = LogIn("alice", "wrong horse");
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(wrong.Header("set-cookie"), "");
+    EXPECT_NE(wrong.body.find("Wrong user or password."), std::string::npos);
+
+    const HttpAnswer right = LogIn("alice", "correct horse");
+    ASSERT_EQ(right.status, 303) << right.body;
+    EXPECT_EQ(right.Header("location"), "/");
+    const std::string session = SessionOf(right);
+    for (const char* attribute : {"HttpOnly", "Secure", "SameSite=Strict", "Max-Age="})
+        EXPECT_NE(right.Header("set-cookie").find(attribute), std::string::npos) << attribute;
+
+    const HttpAnswer fleet = Ask("GET", "/", session);
+    EXPECT_EQ(fleet.status, 200);
+    EXPECT_NE(fleet.body.find("M-FAIL"), std::string::npos);
+    EXPECT_NE(fleet.body.find("<span class=\"user\">alice</span>"), std::string::npos);
+    EXPECT_NE(fleet.body.find("action=\"/logout\""), std::string::npos);
+    for (const char* target : {"/api/assets", "/test/1", "/static/chart.js", "/asset/M-FAIL"})
+        EXPECT_EQ(Ask("GET", target, session).status, 200) << target;
+
+    const HttpAnswer out = Ask("POST", "/logout", session);
+    EXPECT_EQ(out.status, 303);
+    EXPECT_EQ(out.Header("location"), "/login");
+    EXPECT_NE(out.Header("set-cookie").find("Max-Age=0"), std::string::npos);
+    // The cookie of the ended session opens nothing, kept or not.
+    EXPECT_EQ(Ask("GET", "/", session).status, 303);
+    EXPECT_EQ(Ask("GET", "/api/assets", session).status, 401);
+}
+
+TEST_F(WebWithLogins, WrongPasswordsAreSlowedAndTheRightOneWaitsToo) {
+    for (int attempt = 1; attempt <= LoginThrottle::kFreeFailures + 1; ++attempt)
+        EXPECT_EQ(LogIn("alice", "guess " + std::to_string(attempt)).status, 401) << attempt;
+    // Now every attempt waits, the right password too, and is not checked while it does.
+    const HttpAnswer slowed = LogIn("alice", "correct horse");
+    EXPECT_EQ(slowed.status, 429);
+    EXPECT_EQ(slowed.Header("retry-after"), "2");
+    EXPECT_EQ(slowed.Header("set-cookie"), "");
+    EXPECT_NE(slowed.body.find("try again in 2 s"), std::string::npos);
+    EXPECT_EQ(LogIn("mallory", "x").status, 429) << "the address is slowed for any name";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(LogIn("alice", "correct horse").status, 303);
+}
+
+TEST_F(WebWithLogins, PlainHttpOnTheTlsPortGetsNoPage) {
+    const HttpAnswer plain = ::Ask(m_web->port(), HttpRequest{"GET", "/", {}, {}, false});
+    EXPECT_EQ(plain.status, 0);
+}
+
+// Files it cannot use are refused at the start, naming them, before the history is opened.
+TEST(WebStart, RefusesCertificatesKeysAndUsersFilesItCannotUse) {
+    TempDir temp;
+    const std::string history = (temp.path() / "none.sqlite").string();
+    const std::string users = (temp.path() / "users").string();
+    const std::string empty = (temp.path() / "empty-users").string();
+    ASSERT_EQ(WriteUsersFile(users, {{"alice", HashPassword("pw")}}), "");
+    ASSERT_EQ(WriteUsersFile(empty, {}), "");
+    const struct {
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {{"--tls-cert", kKey, "--tls-key", kKey, "--users", users}, kKey},
+        {{"--tls-cert", kCertificate, "--tls-key", kCertificate, "--users", users}, kCertificate},
+        {{"--tls-cert", kCertificate, "--tls-key", kKey, "--users", users + ".none"},
+         users + ".none"},
+        {{"--tls-cert", kCertificate, "--tls-key", kKey, "--users", empty}, "no user is in"},
+        {{"--tls-cert", kCertificate, "--tls-key", kKey, "--users", kCertificate},
+         kCertificate + " line 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--database", history, "--listen", "0.0.0.0:0"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        CliProcess web(ProgramPath{KESTO_WEB_PROGRAM}, arguments, temp.path().string());
+        EXPECT_EQ(web.Wait(30000), 2) << web.Err();
+        EXPECT_NE(web.Err().find(c.said), std::string::npos) << web.Err();
+    }
+    EXPECT_FALSE(std::filesystem::exists(history));
+}
+
+// kesto-web user add|remove on a terminal (a pseudo-terminal here), and refused without one.
+TEST(WebUsers, AreAddedFromATerminalOnlyAndRemoved) {
+    TempDir temp;
+    const QString users = QString::fromStdString((temp.path() / "users").string());
+    const auto run = [&](const QStringList& arguments, const std::string& typed, bool onATerminal) {
+        PseudoTerminal terminal;
+        QProcess process;
+        if (onATerminal)
+            process.setStandardInputFile(QString::fromStdString(terminal.slavePath()));
+        process.start(QStringLiteral(KESTO_WEB_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        if (onATerminal)
+            terminal.send(typed);
+        else
+            process.write(typed.data(), static_cast<qint64>(typed.size()));
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return std::make_pair(process.exitCode(), process.readAllStandardError().toStdString());
+    };
+    const QStringList add = {"user", "add", "alice", "--users", users};
+    auto [status, said] = run(add, "s3cret pass\ns3cret pass\n", true);
+    ASSERT_EQ(status, 0) << said;
+    UsersRead read = ReadUsersFile(users.toStdString());
+    ASSERT_TRUE(read.users) << read.error;
+    EXPECT_TRUE(CheckLogin(*read.users, "alice", "s3cret pass"));
+
+    std::tie(status, said) = run(add, "one\nanother\n", true);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(said.find("the two passwords differ"), std::string::npos) << said;
+    std::tie(status, said) = run(add, "piped\npiped\n", false);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(said.find("read from a terminal"), std::string::npos) << said;
+    std::tie(status, said) = run({"user", "add", "al ice", "--users", users}, "x\nx\n", true);
+    EXPECT_EQ(status, 2);
+    read = ReadUsersFile(users.toStdString());
+    ASSERT_TRUE(read.users);
+    EXPECT_TRUE(CheckLogin(*read.users, "alice", "s3cret pass")) << "nothing was changed";
+
+    std::tie(status, said) = run({"user", "remove", "alice", "--users", users}, "", false);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_TRUE(ReadUsersFile(users.toStdString()).users->empty());
+    std::tie(status, said) = run({"user", "remove", "alice", "--users", users}, "", false);
+    EXPECT_EQ(status, 8) << said;
+}
+
+} // namespace
