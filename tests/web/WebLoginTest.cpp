@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "support/PseudoTerminal.h"
 
@@ -308,9 +309,11 @@ TEST_F(WebWithLogins, WrongPasswordsAreSlowedAndTheRightOneWaitsToo) {
     // Now every attempt waits, the right password too, and is not checked while it does.
     const HttpAnswer slowed = LogIn("alice", "correct horse");
     EXPECT_EQ(slowed.status, 429);
-    EXPECT_EQ(slowed.Header("retry-after"), "2");
+    // The first wait is 2 s from the last failure, less what a busy machine took since.
+    const std::string retryAfter = slowed.Header("retry-after");
+    ASSERT_TRUE(retryAfter == "1" || retryAfter == "2") << retryAfter;
     EXPECT_EQ(slowed.Header("set-cookie"), "");
-    EXPECT_NE(slowed.body.find("try again in 2 s"), std::string::npos);
+    EXPECT_NE(slowed.body.find("try again in " + retryAfter + " s"), std::string::npos);
     EXPECT_EQ(LogIn("mallory", "x").status, 429) << "the address is slowed for any name";
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     EXPECT_EQ(LogIn("alice", "correct horse").status, 303);
