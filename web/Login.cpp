@@ -99,6 +99,8 @@ std::optional<HttpReply> LoginRoute(const GateRequest& request, Logins& logins,
     if (request.segments == QStringList{QStringLiteral("login")}) {
         if (request.method == Method::Post)
             return Attempt(request, logins, now);
+        if (request.method == Method::Other)
+            return std::nullopt; // refused as any other method is
         return FormReply(Status::Ok,
                          QUrlQuery(request.pathAndQuery.section('?', 1))
                              .queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded),

@@ -63,15 +63,18 @@ UsersRead ReadUsersFile(const std::string& path) {
 
 std::string WriteUsersFile(const std::string& path, const Users& users) {
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&] {
         return "cannot write the users file " + path + ": " + file.errorString().toStdString();
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray text = "# kesto-web users: NAME:HASH (Argon2id), kept with kesto-web user\n";
     for (const auto& [name, hash] : users)
-        text += QByteArray::fromStdString(name + ":" + hash + "\n");
+        text += QByteArray::fromStdString(name) + ':' + QByteArray::fromStdString(hash) + '\n';
     file.write(text);
     if (!file.commit())
-        return "cannot write the users file " + path + ": " + file.errorString().toStdString();
+        return failed();
     return {};
 }
 
