@@ -10,8 +10,8 @@ namespace {
 // The exit codes kesto-web gives: kesto-cli's numbers where they mean the same.
 constexpr ExitCodeMeaning kWebExitCodes[] = {
     {kExitDone, "done (--help, --version; a user added or removed)"},
-    {kExitUsage, "usage error: a wrong option or value; an address beyond this machine without "
-                 "TLS and a users file; a users file, certificate or key that cannot be read"},
+    {kExitUsage, "a wrong option or value, a file it cannot read, or an address beyond this "
+                 "machine\n      without TLS and a users file"},
     {kExitPort, "the address cannot be listened on: another program holds the port"},
     {kExitNoHistory, "the history cannot be opened, or is at another schema version"},
     {kExitNotFound, "user remove: no such user in the file"},
@@ -94,8 +94,9 @@ std::string WebHelpText() {
         "       kesto-web user add|remove NAME --users FILE\n"
         "\n"
         "Serves the history of tests, read only, as web pages and JSON. On a loopback address\n"
-        "of this machine it asks for no login: every local user of the machine can read it.\n"
-        "On an address other machines reach it serves only over TLS, to users who log in.\n"
+        "of this machine it asks for no login without --users: every local user of the\n"
+        "machine can read it. On an address other machines reach it serves only over TLS, to\n"
+        "users who log in.\n"
         "\n"
         "  --database URI      the history: a SQLite file or a postgresql:// URI (default:\n"
         "                      KESTO_DATABASE, else the window's setting)\n"
