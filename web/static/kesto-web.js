@@ -9,12 +9,19 @@ function kestoDate(ms) {
     return new Date(ms).toISOString().slice(0, 10);
 }
 
+// A tick's date, left blank where it repeats the tick before it: tests made within a day or two
+// would otherwise put the same date under every tick.
+function kestoDateTick(ms, index, ticks) {
+    const date = kestoDate(ms);
+    return index > 0 && kestoDate(ticks[index - 1].value) === date ? "" : date;
+}
+
 function kestoScales(data) {
     const scales = {
         x: {
             type: "linear",
             title: { display: true, text: data.x.title },
-            ticks: data.x.dates ? { callback: kestoDate } : {},
+            ticks: data.x.dates ? { callback: kestoDateTick } : {},
         },
     };
     for (const axis of data.axes) {
