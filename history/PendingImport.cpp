@@ -11,10 +11,13 @@ ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
     if (stored)
         return {ImportOutcome::AlreadyStored, std::nullopt, {}};
     std::optional<TestRecord> chosen = record;
-    if (!chosen) {
-        if (const std::optional<TestFile> file = ReadTestFile(journalPath))
-            chosen = file->record;
-    }
+    const std::optional<TestFile> file = ReadTestFile(journalPath);
+    if (!chosen && file)
+        chosen = file->record;
+    else if (chosen && !chosen->place && file)
+        // Where in a procedure the run was made is the run's own: the asset the caller names
+        // does not take the measurement out of its test.
+        chosen->place = file->record.place;
     if (!chosen || chosen->asset.id.empty())
         return {ImportOutcome::NoAsset, std::nullopt, {}};
     JournalRead read = ReadJournal(journalPath);

@@ -69,6 +69,29 @@ TEST(ImportJournal, OutcomeByWhatTheJournalAndTheCallerGive) {
     }
 }
 
+TEST(ImportJournal, AnAssetGivenKeepsTheMeasurementInItsProcedureTest) {
+    TempDir temp;
+    HistoryStore store;
+    ASSERT_TRUE(store.Open((temp.path() / "h.sqlite").string())) << store.Error().detail;
+    const std::string key = "20240105-101500_ST5520_1";
+    const std::string path = (temp.path() / (key + ".csv")).string();
+    const TestRun run = SampleRun(key, 30);
+    WriteJournal(path, run);
+    TestRecord inFile = FullRecord("");
+    inFile.place = MeasurementPlace{"20240105-101500_ST5520_1", "motor-phases", 2, "V-E"};
+    ASSERT_TRUE(WriteTestFile(path, {inFile, 1, run.startWallMs, RunEnding::Stopped}));
+
+    const ImportResult result = ImportJournal(store, path, FullRecord("M-7"), 20);
+    ASSERT_EQ(result.outcome, ImportOutcome::Stored) << result.detail;
+    const std::optional<StoredTest> test = store.Test(*result.testId);
+    ASSERT_TRUE(test && test->place);
+    EXPECT_EQ(test->assetId, "M-7");
+    EXPECT_EQ(test->place->testKey, inFile.place->testKey);
+    EXPECT_EQ(test->place->procedure, "motor-phases");
+    EXPECT_EQ(test->place->step, 2);
+    EXPECT_EQ(test->place->point, "V-E");
+}
+
 TEST(ImportJournal, AStoreThatIsNotOpenFailsWithItsReason) {
     TempDir temp;
     const std::string path = (temp.path() / "20240105-101500_ST5520_1.csv").string();
