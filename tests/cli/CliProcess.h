@@ -33,6 +33,8 @@ public:
     // Waits for the process to end, at most `limitMs`; its exit status, or -1 when it did not
     // end by itself (it is killed then) or ended on a signal.
     int Wait(int limitMs);
+    // The process's id while it runs; -1 once Wait() has seen it end.
+    int pid() const { return m_pid; }
     void Signal(int signal);
     std::string Out() const;
     std::string Err() const;

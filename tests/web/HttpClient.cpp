@@ -43,27 +43,36 @@ std::string HttpAnswer::Header(const std::string& lowerName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-HttpAnswer Ask(quint16 port, const HttpRequest& asked) {
-    HttpAnswer answer;
-    const std::string& method = asked.method;
-    std::unique_ptr<QTcpSocket> connection;
-    if (asked.tls) {
+HttpConnection::HttpConnection(quint16 port, bool tls) : m_port(port) {
+    if (tls) {
         auto secure = std::make_unique<QSslSocket>();
         secure->setPeerVerifyMode(QSslSocket::VerifyNone);
         secure->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-        if (!secure->waitForEncrypted(kAnswerLimitMs))
-            return answer;
-        connection = std::move(secure);
+        if (secure->waitForEncrypted(kAnswerLimitMs))
+            m_socket = std::move(secure);
     } else {
-        connection = std::make_unique<QTcpSocket>();
-        connection->connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!connection->waitForConnected(kAnswerLimitMs))
-            return answer;
+        auto plain = std::make_unique<QTcpSocket>();
+        plain->connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (plain->waitForConnected(kAnswerLimitMs))
+            m_socket = std::move(plain);
     }
-    QTcpSocket& socket = *connection;
-    std::string request = method + " " + asked.target +
-                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nConnection: close\r\n";
+}
+
+HttpConnection::~HttpConnection() = default;
+
+bool HttpConnection::IsOpen() const {
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+HttpAnswer HttpConnection::Ask(const HttpRequest& asked, bool keepOpen, int limitMs) {
+    HttpAnswer answer;
+    if (!IsOpen())
+        return answer;
+    QTcpSocket& socket = *m_socket;
+    const std::string& method = asked.method;
+    std::string request =
+        method + " " + asked.target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_port) +
+        (keepOpen ? "\r\nConnection: keep-alive\r\n" : "\r\nConnection: close\r\n");
     for (const std::string& header : asked.headers)
         request += header + "\r\n";
     if (!asked.body.empty())
@@ -73,7 +82,7 @@ HttpAnswer Ask(quint16 port, const HttpRequest& asked) {
     std::string received;
     std::size_t headEnd = std::string::npos;
     std::size_t length = 0;
-    const QDeadlineTimer deadline(kAnswerLimitMs);
+    const QDeadlineTimer deadline(limitMs);
     while (!deadline.hasExpired()) {
         if (headEnd == std::string::npos &&
             (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
@@ -94,6 +103,11 @@ HttpAnswer Ask(quint16 port, const HttpRequest& asked) {
     }
     answer.body = received.substr(headEnd + 4);
     return answer;
+}
+
+HttpAnswer Ask(quint16 port, const HttpRequest& request) {
+    HttpConnection connection(port, request.tls);
+    return connection.Ask(request, false, kAnswerLimitMs);
 }
 
 std::string Encoded(const std::string& text) {

@@ -1,8 +1,11 @@
 #pragma once
 #include <QtGlobal>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QTcpSocket;
 
 // A plain HTTP/1.1 client of the tests' own, on a QTcpSocket (a QSslSocket for HTTPS, trusting
 // any certificate: the tests' own is self-signed): the request target is sent exactly as written
@@ -24,6 +27,27 @@ struct HttpRequest {
     bool tls = false;
 };
 
+// A connection to 127.0.0.1 that may carry one request after another, as a browser keeps one
+// open (keep-alive). Made and used on one thread.
+class HttpConnection {
+public:
+    HttpConnection(quint16 port, bool tls);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    // Whether it is (still) connected: the server may close it after any answer.
+    bool IsOpen() const;
+    // The answer to `request` (its `tls` is the connection's), status 0 when none came within
+    // `limitMs`. Unless `keepOpen`, the request asks the server to close the connection after.
+    HttpAnswer Ask(const HttpRequest& request, bool keepOpen, int limitMs);
+
+private:
+    quint16 m_port;
+    std::unique_ptr<QTcpSocket> m_socket;
+};
+
+// The answer to one request on a connection of its own.
 HttpAnswer Ask(quint16 port, const HttpRequest& request);
 inline HttpAnswer Ask(quint16 port, const std::string& method, const std::string& target) {
     return Ask(port, HttpRequest{method, target, {}, {}, false});

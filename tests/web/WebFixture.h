@@ -1,5 +1,5 @@
 #pragma once
-#include "CliProcess.h"
+#include "WebProcess.h"
 #include "support/TempDir.h"
 
 #include <QtGlobal>
@@ -41,22 +41,6 @@ void StoreWebHistory(const std::string& location, std::int64_t nowWallMs);
 // The PostgreSQL server of this test program, logging every statement.
 class PostgresServer;
 PostgresServer& LoggingPostgres();
-
-// kesto-web over a history, on a free port of 127.0.0.1 (or where `options` say, with the
-// options given: --users, --tls-cert and --tls-key).
-class WebProcess {
-public:
-    WebProcess(const std::string& location, const std::string& folder,
-               const std::vector<std::string>& options = {});
-    quint16 port() const { return m_port; }
-    // The line it said it serves on; empty when it did not start.
-    const std::string& started() const { return m_started; }
-
-private:
-    CliProcess m_process;
-    std::string m_started;
-    quint16 m_port = 0;
-};
 
 class WebOnBackend : public testing::TestWithParam<WebBackend> {
 protected:
