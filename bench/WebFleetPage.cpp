@@ -1,0 +1,101 @@
+// What kesto-web's fleet page (/) costs over a history of 1,000 assets of 10 tests each on
+// SQLite: the time from sending the request to the last byte of the answer, on a connection of
+// its own each time, as kesto-web runs as a process over the history.
+//
+//   web_fleet_page [--assets N] [--tests N]
+//
+// --assets is how many assets the history holds (default 1,000), --tests how many tests each.
+
+#include "bench/BenchFigures.h"
+#include "bench/FleetHistory.h"
+#include "engine/Format.h"
+#include "support/TempDir.h"
+#include "web/HttpClient.h"
+#include "web/WebProcess.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTimedRounds = 20;
+constexpr double kGoalMs = 100;
+
+struct PageTimed {
+    HttpAnswer answer;
+    double ms = 0;
+};
+
+PageTimed TimedFleetPage(quint16 port) {
+    const auto start = std::chrono::steady_clock::now();
+    PageTimed timed{Get(port, "/"), 0};
+    timed.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return timed;
+}
+
+// Whether the page is whole: answered, and with the row of the asset listed last by ID.
+bool Whole(const PageTimed& page, const std::string& lastAssetId) {
+    if (page.answer.status == 200 && page.answer.body.find(lastAssetId) != std::string::npos)
+        return true;
+    std::fprintf(stderr, "the fleet page came with status %d and %zu bytes\n", page.answer.status,
+                 page.answer.body.size());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const std::optional<bench::FleetShape> shape = bench::FleetShapeOf(argc, argv);
+    if (!shape) {
+        std::fprintf(stderr, "usage: web_fleet_page [--assets N] [--tests N]\n");
+        return 2;
+    }
+    TempDir folder;
+    const std::string file = (folder.path() / "history.sqlite").string();
+    const std::optional<bench::FleetHistory> history = bench::StoreFleetHistory(file, *shape);
+    if (!history)
+        return 1;
+    const WebProcess web(file, folder.path().string());
+    if (web.port() == 0) {
+        std::fprintf(stderr, "kesto-web did not start: %s\n", web.started().c_str());
+        return 1;
+    }
+
+    // The first page also warms the database's pages and the server's code: not timed.
+    const PageTimed first = TimedFleetPage(web.port());
+    if (!Whole(first, history->assetIds.back()))
+        return 1;
+    std::vector<double> ms;
+    for (int round = 0; round < kTimedRounds; ++round) {
+        const PageTimed page = TimedFleetPage(web.port());
+        if (!Whole(page, history->assetIds.back()))
+            return 1;
+        ms.push_back(page.ms);
+    }
+    const double medianMs = bench::Quantile(ms, 0.5);
+    const double maxMs = bench::Quantile(ms, 1.0);
+    const double pageKib = static_cast<double>(first.answer.body.size()) / 1024;
+
+    bench::Report report("web_fleet_page");
+    report.Row("history (SQLite)", bench::FleetText(*shape));
+    report.Row("fleet page, the first", Format("%.1f ms", first.ms));
+    report.Row(Format("fleet page to its last byte, median of %d", kTimedRounds),
+               Format("%.1f ms", medianMs), Format("at most %.0f ms", kGoalMs));
+    report.Row(Format("fleet page to its last byte, slowest of %d", kTimedRounds),
+               Format("%.1f ms", maxMs), Format("at most %.0f ms", kGoalMs));
+    report.Row("fleet page size", Format("%.0f KiB", pageKib));
+    report.Value("fleet_assets", shape->assets, 0);
+    report.Value("fleet_tests_per_asset", shape->testsPerAsset, 0);
+    report.Value("fleet_page_first_ms", first.ms, 1);
+    report.Value("fleet_page_ms_median", medianMs, 1);
+    report.Value("fleet_page_ms_max", maxMs, 1);
+    report.Value("fleet_page_goal_ms", kGoalMs, 0);
+    report.Value("fleet_page_kib", pageKib, 0);
+    report.Print();
+    return 0;
+}
