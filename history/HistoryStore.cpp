@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <tuple>
+#include <unordered_set>
 
 namespace {
 
@@ -513,6 +514,47 @@ std::vector<StoredTest> HistoryStore::SelectTests(const char* condition, const c
 
 std::vector<StoredTest> HistoryStore::Tests(const std::string& assetId) {
     return SelectTests("a.asset_id = ?", "t.start_wall_ms, t.id", QStringOfUtf8(assetId));
+}
+
+bool HistoryStore::ForEachAssetLastTest(const std::function<void(std::vector<StoredTest>)>& take) {
+    // Which tests they are is worked out first, an asset at a time on the index of its tests;
+    // only those are read whole.
+    const QString newest = QStringLiteral(
+        "FROM tests WHERE asset = a.id ORDER BY start_wall_ms DESC, id DESC LIMIT 1");
+    const QString sql =
+        QStringLiteral(
+            "WITH judged AS MATERIALIZED (SELECT a.id AS asset,"
+            " (SELECT id FROM tests WHERE asset = a.id ORDER BY start_wall_ms, id LIMIT 1)"
+            " AS first_id, (SELECT id %1) AS last_id, (SELECT id %1 OFFSET 1) AS previous_id,"
+            " (SELECT test_key %1) AS last_key FROM assets a)"
+            " SELECT %2 FROM judged j JOIN tests t ON t.asset = j.asset"
+            " JOIN assets a ON a.id = t.asset"
+            " WHERE t.id IN (j.first_id, j.last_id, j.previous_id) OR t.baseline = 1"
+            " OR t.test_key = j.last_key ORDER BY a.asset_id, t.start_wall_ms, t.id")
+            .arg(newest, StoredTestColumns());
+    // The assets already given: when a broken connection makes the statement run anew, their
+    // tests are not given twice.
+    std::unordered_set<std::string> given;
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<bool> {
+               QSqlQuery query(db);
+               if (!Exec(query, sql, {}, error))
+                   return std::nullopt;
+               std::vector<StoredTest> tests;
+               const auto give = [&] {
+                   if (!tests.empty() && given.insert(tests.front().assetId).second)
+                       take(std::move(tests));
+                   tests.clear();
+               };
+               while (query.next()) {
+                   StoredTest test = StoredTestAt(query);
+                   if (!tests.empty() && tests.front().assetId != test.assetId)
+                       give();
+                   tests.push_back(std::move(test));
+               }
+               give();
+               return true;
+           })
+        .value_or(false);
 }
 
 std::optional<StoredTest> HistoryStore::Test(std::int64_t testId) {

@@ -5,6 +5,7 @@
 #include "history/TestRun.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,12 @@ public:
     // The asset's tests, oldest first.
     std::vector<StoredTest> Tests(const std::string& assetId);
     std::optional<StoredTest> Test(std::int64_t testId);
+    // Of every tested asset, by asset ID, its last test and the tests that judging it takes,
+    // oldest first: its first test and the one marked baseline (what CompareTests compares the
+    // last with), the test before the last, and the other measurements of the last test. In
+    // one statement for the whole fleet, whatever the length of each asset's history; whether
+    // they were all read (Error() says why not).
+    bool ForEachAssetLastTest(const std::function<void(std::vector<StoredTest>)>& take);
     // The measurements of one test of several (those sharing `testKey`), in step order.
     std::vector<StoredTest> Measurements(const std::string& testKey);
     // The assets with a test interval whose next test falls on or before `days` days after

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -15,19 +16,33 @@ constexpr std::int64_t kFleetDayMs = std::int64_t{24} * 60 * 60 * 1000;
 // Every planned asset's next test, however far off.
 constexpr int kEveryDueDay = 100 * 366;
 
-// The verdict and flags of the last test, a test of several as a whole: its worst point and
-// the step-voltage and phase flags of its measurements.
-void JudgeLastTest(FleetRow& row, HistoryStore& store, const HistorySettings& settings) {
+// The measurements of the test of several whose key is `testKey`, in step order as
+// Measurements() gives them, from the asset's tests: a test's measurements are one asset's.
+std::vector<const StoredTest*> StepsOf(const std::vector<StoredTest>& tests,
+                                       const std::string& testKey) {
+    std::vector<const StoredTest*> steps;
+    for (const StoredTest& test : tests)
+        if (test.place && test.place->testKey == testKey)
+            steps.push_back(&test);
+    std::ranges::sort(steps, [](const StoredTest* a, const StoredTest* b) {
+        return std::tie(a->place->step, a->startWallMs, a->id) <
+               std::tie(b->place->step, b->startWallMs, b->id);
+    });
+    return steps;
+}
+
+// The row's last test, compared with the baseline, and its verdict and flags, a test of
+// several as a whole: its worst point and the step-voltage and phase flags of its measurements.
+void JudgeLastTest(FleetRow& row, const std::vector<StoredTest>& tests,
+                   const HistorySettings& settings) {
+    row.last = tests.back();
+    row.comparison = CompareTests(tests, settings.baselineShare).back();
     row.verdict = row.last->figures.acceptance.verdict;
     if (!row.last->place)
         return;
-    const std::vector<StoredTest> measurements = store.Measurements(row.last->place->testKey);
-    std::vector<const StoredTest*> steps;
-    steps.reserve(measurements.size());
-    for (const StoredTest& measurement : measurements)
-        steps.push_back(&measurement);
     const ProcedureResult result =
-        ResultOfFigures(StoredSteps(steps), {settings.stepVoltageDrop, settings.phaseRatio});
+        ResultOfFigures(StoredSteps(StepsOf(tests, row.last->place->testKey)),
+                        {settings.stepVoltageDrop, settings.phaseRatio});
     row.verdict = result.verdict;
     row.stepVoltageFlag = result.stepVoltage && result.stepVoltage->flagged;
     row.phaseFlag = result.phases && result.phases->flagged;
@@ -90,25 +105,29 @@ std::vector<FleetRow> FleetRows(HistoryStore& store, const HistorySettings& sett
         dueById.emplace(due.asset.id, std::move(due));
     if (store.Failed())
         return {};
+    std::vector<FleetRow> rows(assets.size());
+    std::unordered_map<std::string, FleetRow*> rowOf;
+    for (std::size_t n = 0; n < assets.size(); ++n) {
+        rows[n].asset = assets[n].asset;
+        rowOf.emplace(rows[n].asset.id, &rows[n]);
+    }
+    // Of each asset, the tests that judge its last one, in one statement for the fleet rather
+    // than all its tests in one for each asset: among them, the last test has the comparison
+    // it has among all.
+    const bool read = store.ForEachAssetLastTest([&](std::vector<StoredTest> tests) {
+        // An asset first stored after the list above was read waits for the next page.
+        if (const auto row = rowOf.find(tests.front().assetId); row != rowOf.end())
+            JudgeLastTest(*row->second, tests, settings);
+    });
+    if (!read)
+        return {};
     const std::int64_t dueBeforeMs = nowWallMs + filter.withinDays * kFleetDayMs;
-    std::vector<FleetRow> rows;
-    for (const AssetSummary& summary : assets) {
-        FleetRow row;
-        row.asset = summary.asset;
-        const std::vector<StoredTest> tests = store.Tests(summary.asset.id);
-        if (!tests.empty()) {
-            row.last = tests.back();
-            row.comparison = CompareTests(tests, settings.baselineShare).back();
-            JudgeLastTest(row, store, settings);
-        }
-        if (store.Failed())
-            return {};
+    for (FleetRow& row : rows) {
         if (const auto due = dueById.find(row.asset.id); due != dueById.end())
             row.due = due->second;
         row.need = NeedOf(row, dueBeforeMs);
-        if (Kept(row, filter, dueBeforeMs))
-            rows.push_back(std::move(row));
     }
+    std::erase_if(rows, [&](const FleetRow& row) { return !Kept(row, filter, dueBeforeMs); });
     std::ranges::sort(rows, [](const FleetRow& a, const FleetRow& b) {
         return std::tie(a.need, a.asset.id) < std::tie(b.need, b.asset.id);
     });

@@ -1,13 +1,16 @@
 // Tests of several measurements and the tests due, on SQLite and on PostgreSQL alike: the place
 // of each measurement read back, the measurements of one test in step order, the asset's plan
-// kept or replaced, and the assets whose tests are due.
+// kept or replaced, the assets whose tests are due, and of each asset the tests that judge its
+// last.
 #include "SampleTests.h"
 #include "StoreFixture.h"
 
+#include "engine/Format.h"
 #include "history/HistoryStore.h"
 
 #include <QDateTime>
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -178,6 +181,58 @@ TEST_P(MeasurementStore, ListsTheAssetsDueOverdueFirstThenByDate) {
     };
     EXPECT_TRUE(lists(5, yearlyDue - 5 * kDayMs));
     EXPECT_FALSE(lists(5, yearlyDue - 5 * kDayMs - 1));
+}
+
+// Of each asset, its last test and what judging it takes: the first test, the one marked
+// baseline, the test before the last and the other measurements of the last test; none else.
+TEST_P(MeasurementStore, EachAssetsLastTestComesWithTheTestsThatJudgeIt) {
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(NewLocation())) << store.Error().detail;
+    std::map<std::string, std::vector<std::int64_t>> stored; // by asset, oldest first
+    const auto storeTest = [&](const TestRecord& record, int day, int minute) {
+        const std::string runKey = Format("%s-%d-%d", record.asset.id.c_str(), day, minute);
+        const std::optional<std::int64_t> id = store.StoreTest(
+            record, SampleRun(runKey, 70, kSampleStartMs + day * kDayMs + minute * 60000), 20);
+        ASSERT_TRUE(id) << store.Error().detail;
+        stored[record.asset.id].push_back(*id);
+    };
+    for (int day = 1; day <= 5; ++day)
+        storeTest(FullRecord("A-PLAIN"), day, 0);
+    for (int day = 1; day <= 6; ++day)
+        storeTest(FullRecord("B-MARKED"), day, 0);
+    ASSERT_TRUE(store.MarkBaseline(stored["B-MARKED"][2]));
+    storeTest(FullRecord("C-PHASES"), 1, 0);
+    storeTest(MeasuredAt("C-PHASES", "early", 1, "U-E"), 2, 0);
+    storeTest(MeasuredAt("C-PHASES", "early", 2, "V-E"), 2, 15);
+    // The last test's steps stored out of order, as a test continued later may be.
+    storeTest(MeasuredAt("C-PHASES", "last", 1, "U-E"), 10, 0);
+    storeTest(MeasuredAt("C-PHASES", "last", 3, "W-E"), 10, 30);
+    storeTest(MeasuredAt("C-PHASES", "last", 2, "V-E"), 10, 15);
+    storeTest(FullRecord("D-ONCE"), 3, 0);
+
+    const auto ids = [&](const std::string& assetId, std::vector<std::size_t> positions) {
+        std::vector<std::int64_t> picked;
+        for (std::size_t position : positions)
+            picked.push_back(stored[assetId][position]);
+        return picked;
+    };
+    // C-PHASES oldest first: its single test, the early test's two steps, then the last test's
+    // U-E, V-E and W-E (by start time).
+    const std::map<std::string, std::vector<std::int64_t>> expected = {
+        {"A-PLAIN", ids("A-PLAIN", {0, 3, 4})},
+        {"B-MARKED", ids("B-MARKED", {0, 2, 4, 5})},
+        {"C-PHASES", ids("C-PHASES", {0, 3, 5, 4})},
+        {"D-ONCE", ids("D-ONCE", {0})},
+    };
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::int64_t>> given;
+    ASSERT_TRUE(store.ForEachAssetLastTest([&](std::vector<StoredTest> tests) {
+        order.push_back(tests.front().assetId);
+        for (const StoredTest& test : tests)
+            given[tests.front().assetId].push_back(test.id);
+    })) << store.Error().detail;
+    EXPECT_EQ(order, (std::vector<std::string>{"A-PLAIN", "B-MARKED", "C-PHASES", "D-ONCE"}));
+    EXPECT_EQ(given, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MeasurementStore,
