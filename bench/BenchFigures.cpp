@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -48,6 +50,24 @@ long StatusKib(int pid, const std::string& key) {
         if (line.compare(0, key.size(), key) == 0)
             return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return 0;
+}
+
+double ProcessCpuSecondsOf(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The name, field 2, is in parentheses and may hold spaces: count from after it.
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    long ticks = 0;
+    // utime and stime are fields 14 and 15; state, field 3, comes first after the name.
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14)
+            ticks += std::strtol(field.c_str(), nullptr, 10);
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 long VoluntarySwitches() {

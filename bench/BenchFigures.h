@@ -17,6 +17,9 @@ long ResidentKib();
 // A field of /proc/PID/status in KiB (VmRSS:, VmHWM:), of this process for pid 0; 0 when it is
 // not there.
 long StatusKib(int pid, const std::string& key);
+// The CPU time another process has used so far, user and system, in seconds; 0 when it is not
+// there.
+double ProcessCpuSecondsOf(int pid);
 // Voluntary context switches of all the process's threads so far, those that have ended
 // included: each one is a thread going to sleep, so between two readings they count how often
 // the process woke up.

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(*seconds);
     const long rssStartKib = bench::StatusKib(web.pid(), "VmRSS:");
+    const double cpuStartSeconds = bench::ProcessCpuSecondsOf(web.pid());
     for (int client = 0; client < kClients; ++client)
         clients.emplace_back(RunClient, client, web.port(), std::cref(cookie), std::cref(routes),
                              end, newConnections, std::ref(figures[client]));
@@ -157,6 +158,10 @@ int main(int argc, char** argv) {
     const long rssMidKib = bench::StatusKib(web.pid(), "VmRSS:");
     std::this_thread::sleep_until(end);
     const long rssEndKib = bench::StatusKib(web.pid(), "VmRSS:");
+    // The server answers one request at a time on one thread: near 100 %, it is what limits.
+    const double serverCpuPercent = 100 *
+                                    (bench::ProcessCpuSecondsOf(web.pid()) - cpuStartSeconds) /
+                                    static_cast<double>(*seconds);
     for (std::thread& client : clients)
         client.join();
 
@@ -184,6 +189,7 @@ int main(int argc, char** argv) {
     report.Row("request to its last byte, median", Format("%.1f ms", p50));
     report.Row("request to its last byte, 99th percentile", Format("%.1f ms", p99),
                Format("at most %.0f ms", kP99GoalMs));
+    report.Row("server's CPU (one thread answers)", Format("%.0f %%", serverCpuPercent));
     report.Row("server's resident memory: start, half way, end",
                Format("%ld, %ld, %ld KiB", rssStartKib, rssMidKib, rssEndKib));
     report.Value("tls_clients", kClients, 0);
@@ -194,6 +200,7 @@ int main(int argc, char** argv) {
     report.Value("tls_p50_ms", p50, 1);
     report.Value("tls_p99_ms", p99, 1);
     report.Value("tls_p99_goal_ms", kP99GoalMs, 0);
+    report.Value("tls_server_cpu_percent", serverCpuPercent, 0);
     report.Value("rss_start_kib", static_cast<double>(rssStartKib), 0);
     report.Value("rss_mid_kib", static_cast<double>(rssMidKib), 0);
     report.Value("rss_end_kib", static_cast<double>(rssEndKib), 0);
