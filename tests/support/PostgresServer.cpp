@@ -77,9 +77,11 @@ PostgresServer::~PostgresServer() {
 
 std::vector<std::string>
 PostgresServer::AsServerUser(const std::vector<std::string>& command) const {
-    if (::geteuid() != 0)
-        return command;
-    std::vector<std::string> asUser = {"runuser", "-u", kServerUser, "--"};
+    // At a lower priority, the server too (it inherits it from pg_ctl): tests run beside it whose
+    // simulator must answer within a few tenths of a second, as an instrument does.
+    std::vector<std::string> asUser = {"nice", "-n", "10"};
+    if (::geteuid() == 0)
+        asUser.insert(asUser.end(), {"runuser", "-u", kServerUser, "--"});
     asUser.insert(asUser.end(), command.begin(), command.end());
     return asUser;
 }

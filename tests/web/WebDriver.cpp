@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -32,13 +33,26 @@ std::string JsonText(const QJsonObject& object) {
 
 Browser::Browser(const std::string& profileFolder) {
     m_port = FreePort();
-    m_driver.start(QStringLiteral("chromedriver"), {QStringLiteral("--port=%1").arg(m_port)});
+    // At a lower priority, and Chromium with it: tests run beside it whose simulator must answer
+    // within a few tenths of a second, as an instrument does. Chromium sets its processes'
+    // priorities itself, its browser's above the others' where it may: as root, it is started
+    // without the right to.
+    QStringList command = {"nice", "-n", "10", "chromedriver",
+                           QStringLiteral("--port=%1").arg(m_port)};
+    if (::geteuid() == 0)
+        command = QStringList{"setpriv", "--bounding-set", "-sys_nice", "--inh-caps", "-sys_nice"} +
+                  command;
+    m_driver.start(command.front(), command.mid(1));
     if (!m_driver.waitForStarted())
         throw std::runtime_error("chromedriver cannot be started: install chromium-driver");
     // Ready once its status says so.
     const QDeadlineTimer deadline(kStartLimitMs);
-    while (!deadline.hasExpired() && Get(m_port, "/status").status != 200)
+    while (!deadline.hasExpired() && Get(m_port, "/status").status != 200) {
+        if (m_driver.state() == QProcess::NotRunning)
+            throw std::runtime_error("chromedriver ended at once: install chromium-driver; " +
+                                     m_driver.readAll().toStdString());
         QThread::msleep(50);
+    }
     // As root (a container, CI) Chromium runs only without its sandbox. The tests' certificate
     // is their own, trusted by no one.
     const QJsonArray arguments = {
