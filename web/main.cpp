@@ -36,6 +36,11 @@ QString ServedUrl(const QTcpServer& server, bool tls) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without TZ, the C library reads /etc/localtime anew for every date converted to local
+    // time: a tenth of the fleet page's time. Named once, the zone is read once; a change of
+    // the machine's zone shows from the next start.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     // Qt Core and Network only: no display is needed.
     QCoreApplication application(argc, argv);
     SetUpCommandLineProgram();
