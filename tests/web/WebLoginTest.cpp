@@ -338,6 +338,9 @@ TEST(WebStart, RefusesCertificatesKeysAndUsersFilesItCannotUse) {
     } cases[] = {
         {{"--tls-cert", kKey, "--tls-key", kKey, "--users", users}, kKey},
         {{"--tls-cert", kCertificate, "--tls-key", kCertificate, "--users", users}, kCertificate},
+        {{"--tls-cert", kCertificate, "--tls-key", KESTO_WEB_FIXTURES "/other-key.pem", "--users",
+          users},
+         "is not the key of --tls-cert"},
         {{"--tls-cert", kCertificate, "--tls-key", kKey, "--users", users + ".none"},
          users + ".none"},
         {{"--tls-cert", kCertificate, "--tls-key", kKey, "--users", empty}, "no user is in"},
