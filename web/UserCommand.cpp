@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "web/UsersFile.h"
+#include "web/WebOptions.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -81,10 +82,8 @@ int RunUserCommand(const std::vector<std::string>& arguments) {
     std::vector<std::string> words;
     std::optional<std::string> path;
     for (std::size_t at = 1; at < arguments.size(); ++at) {
-        if (arguments[at] == "--users" && at + 1 < arguments.size())
-            path = arguments[++at];
-        else if (arguments[at].starts_with("--users="))
-            path = arguments[at].substr(8);
+        if (std::optional<std::string> users = OptionValue(arguments, at, "--users"))
+            path = std::move(users);
         else
             words.push_back(arguments[at]);
     }

@@ -17,17 +17,6 @@ constexpr ExitCodeMeaning kWebExitCodes[] = {
     {kExitNotFound, "user remove: no such user in the file"},
 };
 
-// The value of an option given as "--name VALUE" or "--name=VALUE"; `at` moves past it.
-std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& at,
-                                       const std::string& name) {
-    const std::string& argument = arguments[at];
-    if (argument.starts_with(name + "="))
-        return argument.substr(name.size() + 1);
-    if (argument != name || at + 1 >= arguments.size())
-        return std::nullopt;
-    return arguments[++at];
-}
-
 // The options that take a value, and where each puts it.
 const std::map<std::string, std::optional<std::string> WebOptions::*> kFileOptions = {
     {"--database", &WebOptions::database},
@@ -53,6 +42,16 @@ bool TakeFileOption(const std::vector<std::string>& arguments, std::size_t& at, 
 }
 
 } // namespace
+
+std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& at,
+                                       const std::string& name) {
+    const std::string& argument = arguments[at];
+    if (argument.starts_with(name + "="))
+        return argument.substr(name.size() + 1);
+    if (argument != name || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments[++at];
+}
 
 ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments) {
     ParsedWebOptions parsed;

@@ -23,6 +23,11 @@ struct ParsedWebOptions {
     std::string error; // a usage error, said in one line; empty when the line is understood
 };
 
+// The value of an option given as "--name VALUE" or "--name=VALUE" at `at`, which moves past it;
+// nothing when the argument there is not that option with a value.
+std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& at,
+                                       const std::string& name);
+
 // `arguments` without the program's name.
 ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments);
 
