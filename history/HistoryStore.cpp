@@ -658,3 +658,15 @@ std::string HistoryStore::CalibrationDue(const std::string& instrument) {
            })
         .value_or(std::string());
 }
+
+std::optional<std::string> HistoryStore::ChangeMark() {
+    const bool sqlite = m_connection && m_connection->location.driver == StoreDriver::Sqlite;
+    return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::string> {
+        QSqlQuery query(db);
+        if (!ExecPlain(query, sqlite ? "PRAGMA data_version" : "SELECT pg_current_snapshot()::text",
+                       error) ||
+            !query.next())
+            return std::nullopt;
+        return query.value(0).toString().toStdString();
+    });
+}

@@ -136,6 +136,11 @@ public:
     bool MarkBaseline(std::int64_t testId);
     // The calibration due date last given for an instrument (identity reply), or empty.
     std::string CalibrationDue(const std::string& instrument);
+    // A mark of what the history holds: it differs from the one read before whenever another
+    // connection has committed anything since (and may differ when nothing it reads changed).
+    // SQLite's data_version of this connection; on PostgreSQL the snapshot of the transactions
+    // seen, which any write to the server's databases moves. Nothing on failure.
+    std::optional<std::string> ChangeMark();
 
 private:
     struct Connection;

@@ -128,6 +128,32 @@ TEST_P(ReadOnlyStore, MakesNoDatabase) {
     EXPECT_NE(said.find("upgrades it"), std::string::npos) << said;
 }
 
+// What a reader keeps while the history does not change, it knows to make anew when another
+// program committed anything: the mark stays while only reading, and moves with each commit.
+TEST_P(ReadOnlyStore, ItsChangeMarkMovesWithEachCommitOfAnotherProgram) {
+    const std::string location = NewLocation();
+    HistoryStore writer;
+    ASSERT_TRUE(writer.Open(location)) << writer.Error().detail;
+    ASSERT_TRUE(writer.StoreTest(FullRecord("CM-1"), SampleRun("cm-1", 5), 20));
+    HistoryStore store;
+    ASSERT_TRUE(store.OpenReadOnly(location)) << store.Error().detail;
+    const std::optional<std::string> first = store.ChangeMark();
+    ASSERT_TRUE(first) << store.Error().detail;
+    ASSERT_EQ(store.Tests("CM-1").size(), 1u);
+    EXPECT_EQ(store.ChangeMark(), first) << "reading changes nothing";
+
+    const std::optional<std::int64_t> second =
+        writer.StoreTest(FullRecord("CM-1"), SampleRun("cm-2", 5), 20);
+    ASSERT_TRUE(second) << writer.Error().detail;
+    const std::optional<std::string> stored = store.ChangeMark();
+    ASSERT_TRUE(stored) << store.Error().detail;
+    EXPECT_NE(*stored, *first) << "a test stored";
+    ASSERT_TRUE(writer.MarkBaseline(*second)) << writer.Error().detail;
+    const std::optional<std::string> marked = store.ChangeMark();
+    EXPECT_NE(marked, stored) << "a baseline marked";
+    EXPECT_NE(marked, first);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReadOnlyStore,
                          testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
 
