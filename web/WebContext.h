@@ -1,6 +1,7 @@
 #pragma once
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
+#include "web/ReplyCache.h"
 
 #include <optional>
 #include <string>
@@ -18,4 +19,6 @@ struct WebContext {
     // Who made the request being answered, when logins are asked for: the server answers one
     // request at a time, and sets it before each.
     std::optional<std::string> user;
+    // The replies over the whole fleet, kept while the history does not change.
+    ReplyCache replies;
 };

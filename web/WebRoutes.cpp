@@ -99,9 +99,7 @@ HttpReply ApiRoute(const QStringList& path, const QUrlQuery& query, WebContext& 
     return NotFoundReply();
 }
 
-} // namespace
-
-HttpReply Route(const QStringList& segments, const QUrlQuery& query, WebContext& context) {
+HttpReply RouteAnew(const QStringList& segments, const QUrlQuery& query, WebContext& context) {
     if (segments == QStringList{""})
         return FleetRoute(query, context);
     if (segments.size() == 2 && segments[0] == "asset")
@@ -115,4 +113,26 @@ HttpReply Route(const QStringList& segments, const QUrlQuery& query, WebContext&
     if (segments.size() > 1 && segments[0] == "api")
         return ApiRoute(segments.mid(1), query, context);
     return NotFoundReply();
+}
+
+// The fleet, the list of assets and the tests due: what everyone asks for, over every asset.
+bool IsOverTheFleet(const QStringList& segments) {
+    return segments == QStringList{""} || segments == QStringList{"api", "assets"} ||
+           segments == QStringList{"api", "due"};
+}
+
+} // namespace
+
+HttpReply Route(const QStringList& segments, const QUrlQuery& query, WebContext& context) {
+    if (!IsOverTheFleet(segments))
+        return RouteAnew(segments, query, context);
+    const std::optional<std::string> mark = context.store.ChangeMark();
+    if (!mark)
+        return HistoryFailedReply(context.store);
+    // A page names who is logged in: each user has pages of their own.
+    const std::string key = context.user.value_or(std::string()) + '\n' +
+                            segments.join('/').toStdString() + '?' +
+                            query.toString(QUrl::FullyEncoded).toStdString();
+    return context.replies.Reply(key, *mark, std::chrono::steady_clock::now(),
+                                 [&] { return RouteAnew(segments, query, context); });
 }

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                      StoreErrorText(store.Error(), store.ShownLocation()).c_str());
         return kExitNoHistory;
     }
-    WebContext context{store, settings, location, nullptr, std::nullopt};
+    WebContext context{store, settings, location, nullptr, std::nullopt, {}};
     if (options.users)
         context.logins = &logins;
     WebServer server(context);

@@ -108,7 +108,9 @@ PostgresServer& LoggingPostgres() {
     static std::unique_ptr<PostgresServer> server;
     if (!server)
         server = std::make_unique<PostgresServer>(
-            std::vector<std::string>{"fsync=off", "log_statement=all"});
+            // Without autovacuum, nothing but the tests writes: a page kept while the history
+            // does not change stays kept.
+            std::vector<std::string>{"fsync=off", "log_statement=all", "autovacuum=off"});
     return *server;
 }
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -193,6 +194,35 @@ TEST_P(WebRoutes, TheFleetPutsWhatNeedsActionFirstAndFilters) {
     EXPECT_TRUE(std::is_sorted(all.begin() + 5, all.end())) << "the rest by ID";
     for (const char* wrong : {"/?show=everything", "/?show=due&within=-1", "/?within=x"})
         EXPECT_EQ(Get(web.port(), wrong).status, 400) << wrong;
+}
+
+// The fleet, the list of assets and the tests due are kept while the history does not change,
+// and made anew on the first request after another program stored a test.
+TEST_P(WebRoutes, WhatIsStoredShowsOnTheNextRequest) {
+    std::string location;
+    ASSERT_NO_FATAL_FAILURE(location = NewHistory());
+    const WebProcess web(location, Folder("web"));
+    ASSERT_NE(web.port(), 0) << web.started();
+    const std::string fleet = Get(web.port(), "/").body;
+    const std::string assets = Get(web.port(), "/api/assets").body;
+    ASSERT_NE(fleet.find(kQuietAsset), std::string::npos) << fleet;
+    // A second later, the page kept: it still says when it was first made.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(Get(web.port(), "/").body, fleet);
+
+    {
+        HistoryStore writer;
+        ASSERT_TRUE(writer.Open(location)) << writer.Error().detail;
+        ASSERT_TRUE(writer.StoreTest(
+            FullRecord("N-NEW"), SampleRun("web-new", 70, QDateTime::currentMSecsSinceEpoch()), 20))
+            << writer.Error().detail;
+    }
+    const std::string fleetAfter = Get(web.port(), "/").body;
+    EXPECT_NE(fleetAfter, fleet);
+    EXPECT_EQ(fleet.find("N-NEW"), std::string::npos);
+    EXPECT_NE(fleetAfter.find("N-NEW"), std::string::npos);
+    EXPECT_NE(Get(web.port(), "/api/assets").body.find("\"N-NEW\""), std::string::npos);
+    EXPECT_EQ(assets.find("N-NEW"), std::string::npos);
 }
 
 TEST_P(WebRoutes, TheApiTellsWhatKestoCliTells) {
