@@ -1,6 +1,9 @@
 // What kesto-web's fleet page (/) costs over a history of 1,000 assets of 10 tests each on
 // SQLite: the time from sending the request to the last byte of the answer, on a connection of
-// its own each time, as kesto-web runs as a process over the history.
+// its own each time, as kesto-web runs as a process over the history. kesto-web keeps the page
+// while the history does not change: before each timed page the history changes (a baseline
+// marked, untimed), so that the page is made anew; the page asked again right after is the one
+// kept, timed too.
 //
 //   web_fleet_page [--assets N] [--tests N]
 //
@@ -9,6 +12,7 @@
 #include "bench/BenchFigures.h"
 #include "bench/FleetHistory.h"
 #include "engine/Format.h"
+#include "history/HistoryStore.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
 #include "web/WebProcess.h"
@@ -70,24 +74,42 @@ int main(int argc, char** argv) {
     const PageTimed first = TimedFleetPage(web.port());
     if (!Whole(first, history->assetIds.back()))
         return 1;
+    // The baseline of the first asset goes from one of its tests to another and back: a change
+    // of the history each round, as an engineer's would be.
+    HistoryStore writer;
+    if (!writer.Open(file)) {
+        std::fprintf(stderr, "the history could not be opened to change it: %s\n",
+                     writer.Error().detail.c_str());
+        return 1;
+    }
     std::vector<double> ms;
+    std::vector<double> keptMs;
     for (int round = 0; round < kTimedRounds; ++round) {
+        if (!writer.MarkBaseline(history->testIds[static_cast<std::size_t>(round % 2)])) {
+            std::fprintf(stderr, "no baseline was marked: %s\n", writer.Error().detail.c_str());
+            return 1;
+        }
         const PageTimed page = TimedFleetPage(web.port());
-        if (!Whole(page, history->assetIds.back()))
+        const PageTimed kept = TimedFleetPage(web.port());
+        if (!Whole(page, history->assetIds.back()) || !Whole(kept, history->assetIds.back()))
             return 1;
         ms.push_back(page.ms);
+        keptMs.push_back(kept.ms);
     }
     const double medianMs = bench::Quantile(ms, 0.5);
     const double maxMs = bench::Quantile(ms, 1.0);
+    const double keptMedianMs = bench::Quantile(keptMs, 0.5);
     const double pageKib = static_cast<double>(first.answer.body.size()) / 1024;
 
     bench::Report report("web_fleet_page");
     report.Row("history (SQLite)", bench::FleetText(*shape));
     report.Row("fleet page, the first", Format("%.1f ms", first.ms));
-    report.Row(Format("fleet page to its last byte, median of %d", kTimedRounds),
+    report.Row(Format("fleet page made anew, to its last byte: median of %d", kTimedRounds),
                Format("%.1f ms", medianMs), Format("at most %.0f ms", kGoalMs));
-    report.Row(Format("fleet page to its last byte, slowest of %d", kTimedRounds),
+    report.Row(Format("fleet page made anew, to its last byte: slowest of %d", kTimedRounds),
                Format("%.1f ms", maxMs), Format("at most %.0f ms", kGoalMs));
+    report.Row(Format("the page kept, asked again: median of %d", kTimedRounds),
+               Format("%.1f ms", keptMedianMs));
     report.Row("fleet page size", Format("%.0f KiB", pageKib));
     report.Value("fleet_assets", shape->assets, 0);
     report.Value("fleet_tests_per_asset", shape->testsPerAsset, 0);
@@ -95,6 +117,7 @@ int main(int argc, char** argv) {
     report.Value("fleet_page_ms_median", medianMs, 1);
     report.Value("fleet_page_ms_max", maxMs, 1);
     report.Value("fleet_page_goal_ms", kGoalMs, 0);
+    report.Value("fleet_page_kept_ms_median", keptMedianMs, 1);
     report.Value("fleet_page_kib", pageKib, 0);
     report.Print();
     return 0;

@@ -5,14 +5,17 @@
 // closed) to the last byte of its answer; the server's resident memory is read at the start of
 // the load, half way and at the end.
 //
-//   web_tls_clients [--seconds N] [--new-connections] [--assets N] [--tests N]
+//   web_tls_clients [--seconds N] [--new-connections] [--change-every N] [--assets N] [--tests N]
 //
 // --seconds is how long the load lasts (default 30); --new-connections makes every request
-// connect anew, with a TLS handshake of its own.
+// connect anew, with a TLS handshake of its own; --change-every has a writer beside the clients
+// change the history every N seconds (a baseline marked), as a team's engineers store tests,
+// so that kesto-web makes the pages it keeps anew (by default the history does not change).
 
 #include "bench/BenchFigures.h"
 #include "bench/FleetHistory.h"
 #include "engine/Format.h"
+#include "history/HistoryStore.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
 #include "web/UsersFile.h"
@@ -94,6 +97,23 @@ void RunClient(int client, quint16 port, const std::string& cookie, const Routes
     }
 }
 
+// Every `every` until `end`, marks the first asset's baseline on one of its first two tests and
+// then on the other, counting the changes made.
+void RunWriter(const std::string& file, const bench::FleetHistory& history,
+               std::chrono::seconds every, Clock::time_point end, long& changes) {
+    HistoryStore writer;
+    if (!writer.Open(file)) {
+        std::fprintf(stderr, "the history could not be opened to change it: %s\n",
+                     writer.Error().detail.c_str());
+        return;
+    }
+    for (Clock::time_point next = Clock::now() + every; next < end; next += every) {
+        std::this_thread::sleep_until(next);
+        if (writer.MarkBaseline(history.testIds[static_cast<std::size_t>(changes % 2)]))
+            ++changes;
+    }
+}
+
 // The session's "kesto_session=TOKEN" after logging in; empty when the login failed.
 std::string LogIn(quint16 port) {
     const HttpRequest login{"POST",
@@ -114,9 +134,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const std::optional<bench::FleetShape> shape = bench::FleetShapeOf(argc, argv);
     const auto seconds = bench::CountOption(argc, argv, "--seconds", 30, 3600);
-    if (!shape || !seconds) {
+    const auto changeEvery = bench::CountOption(argc, argv, "--change-every", 0, 3600);
+    if (!shape || !seconds || !changeEvery) {
         std::fprintf(stderr, "usage: web_tls_clients [--seconds N] [--new-connections] "
-                             "[--assets N] [--tests N]\n");
+                             "[--change-every N] [--assets N] [--tests N]\n");
         return 2;
     }
     const bool newConnections = bench::FlagOption(argc, argv, "--new-connections");
@@ -154,6 +175,11 @@ int main(int argc, char** argv) {
     for (int client = 0; client < kClients; ++client)
         clients.emplace_back(RunClient, client, web.port(), std::cref(cookie), std::cref(routes),
                              end, newConnections, std::ref(figures[client]));
+    long changes = 0;
+    std::thread writer;
+    if (*changeEvery > 0)
+        writer = std::thread(RunWriter, std::cref(file), std::cref(*history),
+                             std::chrono::seconds(*changeEvery), end, std::ref(changes));
     std::this_thread::sleep_until(start + (end - start) / 2);
     const long rssMidKib = bench::StatusKib(web.pid(), "VmRSS:");
     std::this_thread::sleep_until(end);
@@ -164,6 +190,8 @@ int main(int argc, char** argv) {
                                     static_cast<double>(*seconds);
     for (std::thread& client : clients)
         client.join();
+    if (writer.joinable())
+        writer.join();
 
     std::vector<double> ms;
     long errors = 0;
@@ -182,6 +210,9 @@ int main(int argc, char** argv) {
     report.Row("load", Format("%d clients over TLS for %ld s, %s", kClients, *seconds,
                               newConnections ? "a connection per request"
                                              : "a connection kept open per client"));
+    report.Row("changes of the history", *changeEvery > 0
+                                             ? Format("%ld, one every %ld s", changes, *changeEvery)
+                                             : std::string("none"));
     report.Row("requests", Format("%s (%.0f a second)",
                                   bench::Grouped(static_cast<long>(ms.size())).c_str(), perSecond));
     report.Row("errors (not 200, or no answer)", bench::Grouped(errors), "none");
@@ -194,6 +225,7 @@ int main(int argc, char** argv) {
                Format("%ld, %ld, %ld KiB", rssStartKib, rssMidKib, rssEndKib));
     report.Value("tls_clients", kClients, 0);
     report.Value("tls_seconds", static_cast<double>(*seconds), 0);
+    report.Value("tls_history_changes", static_cast<double>(changes), 0);
     report.Value("tls_requests", static_cast<double>(ms.size()), 0);
     report.Value("tls_errors", static_cast<double>(errors), 0);
     report.Value("tls_connections", static_cast<double>(connections), 0);
