@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 #include "support/PseudoTerminal.h"
 
@@ -186,7 +187,9 @@ protected:
         m_history = (m_temp.path() / "history.sqlite").string();
         StoreWebHistory(m_history, QDateTime::currentMSecsSinceEpoch());
         m_users = (m_temp.path() / "users").string();
-        ASSERT_EQ(WriteUsersFile(m_users, {{"alice", HashPassword("correct horse")}}), "");
+        ASSERT_EQ(WriteUsersFile(m_users, {{"alice", HashPassword("correct horse")},
+                                           {"bob", HashPassword("battery staple")}}),
+                  "");
         m_web = std::make_unique<WebProcess>(m_history, m_temp.path().string(),
                                              std::vector<std::string>{"--tls-cert", kCertificate,
                                                                       "--tls-key", kKey, "--users",
@@ -301,6 +304,25 @@ TEST_F(WebWithLogins, LoginOpensEveryRouteAndLogoutClosesThemAgain) {
     // The cookie of the ended session opens nothing, kept or not.
     EXPECT_EQ(Ask("GET", "/", session).status, 303);
     EXPECT_EQ(Ask("GET", "/api/assets", session).status, 401);
+}
+
+// The fleet page is kept once made, but each user's apart: it names who is logged in.
+TEST_F(WebWithLogins, AKeptPageIsEachUsersOwn) {
+    const std::string alice = SessionOf(LogIn("alice", "correct horse"));
+    const std::string bob = SessionOf(LogIn("bob", "battery staple"));
+    ASSERT_FALSE(alice.empty());
+    ASSERT_FALSE(bob.empty());
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto& [session, user, other] :
+             {std::tuple{alice, "alice", "bob"}, std::tuple{bob, "bob", "alice"}}) {
+            const HttpAnswer fleet = Ask("GET", "/?show=failed", session);
+            ASSERT_EQ(fleet.status, 200) << user;
+            const std::string shown = std::string("<span class=\"user\">") + user + "</span>";
+            EXPECT_NE(fleet.body.find(shown), std::string::npos) << user << " " << round;
+            EXPECT_EQ(fleet.body.find(std::string(">") + other + "</span>"), std::string::npos)
+                << user << " " << round;
+        }
+    }
 }
 
 TEST_F(WebWithLogins, WrongPasswordsAreSlowedAndTheRightOneWaitsToo) {
