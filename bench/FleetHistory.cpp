@@ -93,4 +93,21 @@ std::optional<FleetHistory> StoreFleetHistory(const std::string& path, const Fle
     return history;
 }
 
+bool FleetChanger::Open(const std::string& path) {
+    if (m_writer.Open(path))
+        return true;
+    std::fprintf(stderr, "the history could not be opened to change it: %s\n",
+                 m_writer.Error().detail.c_str());
+    return false;
+}
+
+bool FleetChanger::Change() {
+    if (!m_writer.MarkBaseline(m_history.testIds[static_cast<std::size_t>(m_changes % 2)])) {
+        std::fprintf(stderr, "no baseline was marked: %s\n", m_writer.Error().detail.c_str());
+        return false;
+    }
+    ++m_changes;
+    return true;
+}
+
 } // namespace bench

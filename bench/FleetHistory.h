@@ -1,4 +1,6 @@
 #pragma once
+#include "history/HistoryStore.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,5 +33,23 @@ std::string FleetText(const FleetShape& shape);
 // The history stored in a new SQLite file at `path`; nothing, after saying why on standard
 // error, when it could not be stored.
 std::optional<FleetHistory> StoreFleetHistory(const std::string& path, const FleetShape& shape);
+
+// Changes a stored fleet's history as an engineer's program would, so that what kesto-web keeps
+// is made anew: each change marks the first asset's baseline on one of its first two tests, then
+// on the other. Used on the thread that opened it, as any HistoryStore.
+class FleetChanger {
+public:
+    explicit FleetChanger(const FleetHistory& history) : m_history(history) {}
+    // False, after saying why on standard error, when the history could not be opened.
+    bool Open(const std::string& path);
+    // False, after saying why on standard error, when no baseline was marked.
+    bool Change();
+    long changes() const { return m_changes; }
+
+private:
+    const FleetHistory& m_history;
+    HistoryStore m_writer;
+    long m_changes = 0;
+};
 
 } // namespace bench

@@ -12,7 +12,6 @@
 #include "bench/BenchFigures.h"
 #include "bench/FleetHistory.h"
 #include "engine/Format.h"
-#include "history/HistoryStore.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
 #include "web/WebProcess.h"
@@ -74,21 +73,14 @@ int main(int argc, char** argv) {
     const PageTimed first = TimedFleetPage(web.port());
     if (!Whole(first, history->assetIds.back()))
         return 1;
-    // The baseline of the first asset goes from one of its tests to another and back: a change
-    // of the history each round, as an engineer's would be.
-    HistoryStore writer;
-    if (!writer.Open(file)) {
-        std::fprintf(stderr, "the history could not be opened to change it: %s\n",
-                     writer.Error().detail.c_str());
+    bench::FleetChanger changer(*history);
+    if (!changer.Open(file))
         return 1;
-    }
     std::vector<double> ms;
     std::vector<double> keptMs;
     for (int round = 0; round < kTimedRounds; ++round) {
-        if (!writer.MarkBaseline(history->testIds[static_cast<std::size_t>(round % 2)])) {
-            std::fprintf(stderr, "no baseline was marked: %s\n", writer.Error().detail.c_str());
+        if (!changer.Change())
             return 1;
-        }
         const PageTimed page = TimedFleetPage(web.port());
         const PageTimed kept = TimedFleetPage(web.port());
         if (!Whole(page, history->assetIds.back()) || !Whole(kept, history->assetIds.back()))

@@ -15,7 +15,6 @@
 #include "bench/BenchFigures.h"
 #include "bench/FleetHistory.h"
 #include "engine/Format.h"
-#include "history/HistoryStore.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
 #include "web/UsersFile.h"
@@ -97,21 +96,17 @@ void RunClient(int client, quint16 port, const std::string& cookie, const Routes
     }
 }
 
-// Every `every` until `end`, marks the first asset's baseline on one of its first two tests and
-// then on the other, counting the changes made.
+// Every `every` until `end`, changes the history, counting the changes made.
 void RunWriter(const std::string& file, const bench::FleetHistory& history,
                std::chrono::seconds every, Clock::time_point end, long& changes) {
-    HistoryStore writer;
-    if (!writer.Open(file)) {
-        std::fprintf(stderr, "the history could not be opened to change it: %s\n",
-                     writer.Error().detail.c_str());
+    bench::FleetChanger changer(history);
+    if (!changer.Open(file))
         return;
-    }
     for (Clock::time_point next = Clock::now() + every; next < end; next += every) {
         std::this_thread::sleep_until(next);
-        if (writer.MarkBaseline(history.testIds[static_cast<std::size_t>(changes % 2)]))
-            ++changes;
+        changer.Change();
     }
+    changes = changer.changes();
 }
 
 // The session's "kesto_session=TOKEN" after logging in; empty when the login failed.
