@@ -146,19 +146,25 @@ constexpr CommandEntry kCommands[] = {
 };
 
 // Takes an option's value into the test record; a message when it is wrong.
-using RecordField = std::string (*)(const std::string& value, TestRecord& record);
+using RecordValue = std::string (*)(const std::string& value, TestRecord& record);
 
 struct OptionEntry {
     const char* name;
     const char* value; // the value's name in the help, or nullptr for a flag
     unsigned commands;
     const char* help;
-    RecordField field = nullptr; // a field of the test record
+    RecordValue field = nullptr; // a field of the test record
+    // The field that the option gives: given empty, it clears the field.
+    std::optional<RecordField> gives = std::nullopt;
 };
 
-// A number for a record field: decimal point, finite, within [least, most].
+// A number for a record field: decimal point, finite, within [least, most]; empty: none.
 std::string TakeNumber(const char* name, const std::string& value, double least, double most,
                        std::optional<double>& field) {
+    if (value.empty()) {
+        field.reset();
+        return {};
+    }
     double number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number) ||
@@ -181,10 +187,15 @@ std::string TakeChoice(const char* name, const std::string& value,
     return {};
 }
 
+// A choice that may be none: empty.
 template <typename Choice>
 std::string TakeChoice(const char* name, const std::string& value,
                        std::optional<Choice> (*fromKey)(std::string_view), std::string_view keys,
                        std::optional<Choice>& field) {
+    if (value.empty()) {
+        field.reset();
+        return {};
+    }
     Choice choice{};
     std::string error = TakeChoice(name, value, fromKey, keys, choice);
     if (error.empty())
@@ -192,8 +203,12 @@ std::string TakeChoice(const char* name, const std::string& value,
     return error;
 }
 
-// A test interval: whole months, 1 to kMostIntervalMonths.
+// A test interval: whole months, 1 to kMostIntervalMonths; empty: none.
 std::string TakeMonths(const char* name, const std::string& value, std::optional<int>& field) {
+    if (value.empty()) {
+        field.reset();
+        return {};
+    }
     int months = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), months);
     if (error != std::errc() || end != value.data() + value.size() || months < 1 ||
@@ -204,8 +219,12 @@ std::string TakeMonths(const char* name, const std::string& value, std::optional
     return {};
 }
 
-// A calendar date written YYYY-MM-DD.
+// A calendar date written YYYY-MM-DD; empty: none.
 std::string TakeDate(const char* name, const std::string& value, std::string& field) {
+    if (value.empty()) {
+        field.clear();
+        return {};
+    }
     int year = 0;
     unsigned month = 0, day = 0;
     const bool shaped =
@@ -264,76 +283,91 @@ constexpr OptionEntry kOptions[] = {
      [](const std::string& v, TestRecord& r) {
          r.asset.description = v;
          return std::string();
-     }},
+     },
+     RecordField::Description},
     {"--location", "TEXT", kRecording, "where the asset is",
      [](const std::string& v, TestRecord& r) {
          r.asset.location = v;
          return std::string();
-     }},
+     },
+     RecordField::Location},
     {"--kind", "KIND", kRecording, "rotating-machine (default), cable, transformer or other",
      [](const std::string& v, TestRecord& r) {
          return TakeChoice("--kind", v, &AssetKindFromKey, AssetKindKeys(), r.asset.kind);
-     }},
+     },
+     RecordField::Kind},
     {"--kv", "KV", kRecording, "the asset's rated voltage in kV",
      [](const std::string& v, TestRecord& r) {
          return TakeNumber("--kv", v, 0, 1000, r.asset.ratedKv);
-     }},
+     },
+     RecordField::RatedKv},
     {"--class", "A|B|F|H", kRecording, "the insulation class",
      [](const std::string& v, TestRecord& r) {
          return TakeChoice("--class", v, &InsulationClassFromKey, InsulationClassKeys(),
                            r.asset.insulationClass);
-     }},
+     },
+     RecordField::InsulationClass},
     {"--winding", "TYPE", kRecording,
      "pre-1970 (made before about 1970, and field windings), form-wound (AC, after about "
      "1970) or random-wound (and form-wound below 1 kV)",
      [](const std::string& v, TestRecord& r) {
          return TakeChoice("--winding", v, &WindingTypeFromKey, WindingTypeKeys(), r.asset.winding);
-     }},
+     },
+     RecordField::Winding},
     {"--test-interval-months", "N", kRecording,
      "test the asset every N months (see `due`); kept when not given",
      [](const std::string& v, TestRecord& r) {
          return TakeMonths("--test-interval-months", v, r.asset.testIntervalMonths);
-     }},
+     },
+     RecordField::TestInterval},
     {"--asset-procedure", "NAME", kRecording,
      "the procedure the asset's next test uses; kept when not given",
      [](const std::string& v, TestRecord& r) {
          r.asset.procedure = v;
          return std::string();
-     }},
+     },
+     RecordField::Procedure},
     {"--purpose", "PURPOSE", kRecording,
      "commissioning, routine (default), after-repair or troubleshooting",
      [](const std::string& v, TestRecord& r) {
          return TakeChoice("--purpose", v, &TestPurposeFromKey, TestPurposeKeys(),
                            r.conditions.purpose);
-     }},
+     },
+     RecordField::Purpose},
     {"--operator", "NAME", kRecording, "who made the test",
      [](const std::string& v, TestRecord& r) {
          r.conditions.operatorName = v;
          return std::string();
-     }},
+     },
+     RecordField::Operator},
     {"--ambient", "C", kRecording, "the ambient temperature in °C",
      [](const std::string& v, TestRecord& r) {
          return TakeNumber("--ambient", v, -60, 100, r.conditions.ambientC);
-     }},
+     },
+     RecordField::Ambient},
     {"--temperature", "C", kRecording,
      "the insulation's temperature in °C, to which the correction applies",
      [](const std::string& v, TestRecord& r) {
          return TakeNumber("--temperature", v, -60, 250, r.conditions.insulationC);
-     }},
+     },
+     RecordField::Insulation},
     {"--humidity", "PERCENT", kRecording, "the relative humidity in %",
      [](const std::string& v, TestRecord& r) {
          return TakeNumber("--humidity", v, 0, 100, r.conditions.humidityPercent);
-     }},
+     },
+     RecordField::Humidity},
     {"--calibration-due", "YYYY-MM-DD", kRecording,
      "when the instrument's calibration is due (remembered per instrument)",
      [](const std::string& v, TestRecord& r) {
          return TakeDate("--calibration-due", v, r.conditions.calibrationDue);
-     }},
+     },
+     RecordField::CalibrationDue},
     {"--notes", "TEXT", kRecording, "anything else worth keeping with the test",
      [](const std::string& v, TestRecord& r) {
          r.conditions.notes = v;
          return std::string();
-     }},
+     },
+     RecordField::Notes},
 };
 
 const CommandEntry* CommandNamed(std::string_view name) {
@@ -453,10 +487,14 @@ private:
     // One option's value into the struct; a message when the value is wrong.
     static std::string Take(const OptionEntry& option, const std::string& value, Options& options) {
         const std::string_view name = option.name;
-        if (option.value && value.empty())
+        if (option.value && value.empty() && !option.gives)
             return Format("%s needs a value", option.name);
-        if (option.field)
-            return option.field(value, options.record);
+        if (option.field) {
+            std::string error = option.field(value, options.record);
+            if (error.empty() && option.gives)
+                options.record.given.Add(*option.gives);
+            return error;
+        }
         if (name == "--json") {
             options.json = true;
         } else if (name == "--port") {

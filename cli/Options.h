@@ -54,8 +54,9 @@ struct Options {
     std::optional<std::int64_t> reconnectSeconds;
     std::string out; // records to this file; empty or "-": standard output
     RecordFormat format = RecordFormat::Csv;
-    // run and import: the record the run is stored under in the history (--asset and the rest).
-    TestRecord record;
+    // run and import: the record the run is stored under in the history (--asset and the rest),
+    // giving the fields of the options given.
+    TestRecord record{{}, {}, std::nullopt, RecordFields{}};
     std::optional<std::string> database; // --database; else KESTO_DATABASE or the setting
     std::optional<std::int64_t> testId;  // report and baseline --test
     std::string reportAsset;             // report --asset

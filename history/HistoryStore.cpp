@@ -115,6 +115,44 @@ std::optional<std::int64_t> FirstInteger(QSqlQuery& query) {
     return query.value(0).toLongLong();
 }
 
+// The asset's columns after its ID, each with the record field that gives it.
+struct AssetColumn {
+    const char* name;
+    RecordField field;
+};
+constexpr AssetColumn kGivenAssetColumns[] = {
+    {"description", RecordField::Description},
+    {"location", RecordField::Location},
+    {"kind", RecordField::Kind},
+    {"rated_kv", RecordField::RatedKv},
+    {"insulation_class", RecordField::InsulationClass},
+    {"winding", RecordField::Winding},
+    {"test_interval_months", RecordField::TestInterval},
+    {"procedure", RecordField::Procedure},
+};
+static_assert(std::size(kGivenAssetColumns) == kAssetColumnCount - 1);
+
+// Makes the asset, or changes the columns the record gives (a flag bound per column after the
+// asset's values) and keeps the others as stored. Done by the statement itself, so that another
+// program's change to other fields in the meantime is never undone.
+QString AssetUpsert() {
+    QStringList sets;
+    for (const AssetColumn& column : kGivenAssetColumns)
+        sets << QStringLiteral("%1 = CASE WHEN ? = 1 THEN excluded.%1 ELSE assets.%1 END")
+                    .arg(QLatin1String(column.name));
+    return QStringLiteral(
+               "INSERT INTO assets (%1) VALUES (%2) ON CONFLICT (asset_id) DO UPDATE SET %3")
+        .arg(kAssetColumns, Placeholders(kAssetColumnCount), sets.join(", "));
+}
+
+QVariantList AssetUpsertValues(const TestRecord& record) {
+    const RecordFields given = GivenFields(record);
+    QVariantList values = AssetValues(record.asset);
+    for (const AssetColumn& column : kGivenAssetColumns)
+        values << (given.Has(column.field) ? 1 : 0);
+    return values;
+}
+
 // Everything of one test but the transaction around it.
 std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& record,
                                        const TestRun& run, double otherReferenceC,
@@ -125,28 +163,19 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
     if (const std::optional<std::int64_t> stored = FirstInteger(query))
         return stored;
 
-    // The record's details replace the asset's, as the form shows them all. The test interval
-    // and procedure are a plan that only the one who plans gives: a record without them (the
-    // window's form has neither) keeps the asset's.
-    const QString assetUpsert =
-        QStringLiteral("INSERT INTO assets (%1) VALUES (%2)"
-                       " ON CONFLICT (asset_id) DO UPDATE SET description = excluded.description,"
-                       " location = excluded.location, kind = excluded.kind,"
-                       " rated_kv = excluded.rated_kv,"
-                       " insulation_class = excluded.insulation_class,"
-                       " winding = excluded.winding,"
-                       " test_interval_months ="
-                       " COALESCE(excluded.test_interval_months, assets.test_interval_months),"
-                       " procedure = COALESCE(NULLIF(excluded.procedure, ''), assets.procedure)")
-            .arg(kAssetColumns, Placeholders(kAssetColumnCount));
-    if (!Exec(query, assetUpsert, AssetValues(record.asset), error) ||
-        !Exec(query, "SELECT id FROM assets WHERE asset_id = ?", {QStringOfUtf8(record.asset.id)},
-              error))
+    // The asset as the record leaves it, read back: the test is judged by what it then is.
+    if (!Exec(query, AssetUpsert(), AssetUpsertValues(record), error) ||
+        !Exec(query,
+              QStringLiteral("SELECT id, %1 FROM assets WHERE asset_id = ?").arg(kAssetColumns),
+              {QStringOfUtf8(record.asset.id)}, error))
         return std::nullopt;
     const std::optional<std::int64_t> assetId = FirstInteger(query);
+    TestRecord judged = record;
+    if (assetId)
+        judged.asset = AssetAt(query, 1);
 
     QVariantList values =
-        TestValues(record, run, FiguresOfTest(run.Figures(), record, otherReferenceC));
+        TestValues(judged, run, FiguresOfTest(run.Figures(), judged, otherReferenceC));
     values.prepend(QVariant(static_cast<qlonglong>(assetId.value_or(0))));
     const QString testInsert =
         QStringLiteral("INSERT INTO tests (asset, %1) VALUES (%2) RETURNING id")

@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +72,62 @@ Asset AssetOf(const QJsonObject& object) {
         asset.testIntervalMonths = static_cast<int>(*months);
     asset.procedure = StringOf(object, "procedure");
     return asset;
+}
+
+// The record's fields as the test file names them: the keys of their values.
+constexpr std::pair<RecordField, const char*> kFieldKeys[] = {
+    {RecordField::Description, "description"},
+    {RecordField::Location, "location"},
+    {RecordField::Kind, "kind"},
+    {RecordField::RatedKv, "ratedKv"},
+    {RecordField::InsulationClass, "insulationClass"},
+    {RecordField::Winding, "winding"},
+    {RecordField::TestInterval, "testIntervalMonths"},
+    {RecordField::Procedure, "procedure"},
+    {RecordField::Purpose, "purpose"},
+    {RecordField::Operator, "operator"},
+    {RecordField::Ambient, "ambientC"},
+    {RecordField::Insulation, "insulationC"},
+    {RecordField::Humidity, "humidityPercent"},
+    {RecordField::CalibrationDue, "calibrationDue"},
+    {RecordField::TypedFactor, "typedFactor"},
+    {RecordField::Notes, "notes"},
+};
+
+QJsonArray GivenJson(RecordFields given) {
+    QJsonArray keys;
+    for (const auto& [field, key] : kFieldKeys)
+        if (given.Has(field))
+            keys.append(QLatin1String(key));
+    return keys;
+}
+
+// The fields a test file gives. One written before files named them gave every field, empty or
+// not, and replaced the asset's with them: it is taken as giving the asset's fields it holds a
+// value of, so that an empty one never clears what the history knows. Its kind is always there,
+// the default when none was given: only another kind counts as given.
+RecordFields GivenOf(const QJsonValue& value, const Asset& asset) {
+    if (value.isArray()) {
+        RecordFields given;
+        for (const QJsonValue key : value.toArray())
+            for (const auto& [field, name] : kFieldKeys)
+                if (key.toString() == QLatin1String(name))
+                    given.Add(field);
+        return given;
+    }
+    RecordFields given = kStatedConditions;
+    const std::pair<RecordField, bool> held[] = {
+        {RecordField::Description, !asset.description.empty()},
+        {RecordField::Location, !asset.location.empty()},
+        {RecordField::Kind, asset.kind != Asset{}.kind},
+        {RecordField::RatedKv, asset.ratedKv.has_value()},
+        {RecordField::InsulationClass, asset.insulationClass.has_value()},
+        {RecordField::Winding, asset.winding.has_value()},
+    };
+    for (const auto& [field, holds] : held)
+        if (holds)
+            given.Add(field);
+    return given;
 }
 
 QJsonObject PlaceJson(const MeasurementPlace& place) {
@@ -145,7 +203,8 @@ bool WriteTestFile(const std::string& journalPath, const TestFile& file) {
     QJsonObject object{{"asset", AssetJson(file.record.asset)},
                        {"conditions", ConditionsJson(file.record.conditions)},
                        {"interval", file.interval},
-                       {"startWallMs", static_cast<qint64>(file.startWallMs)}};
+                       {"startWallMs", static_cast<qint64>(file.startWallMs)},
+                       {"given", GivenJson(file.record.given)}};
     if (file.ending)
         object.insert("ending", QStringOfUtf8(KeyOf(*file.ending)));
     if (file.record.place)
@@ -167,6 +226,7 @@ std::optional<TestFile> ReadTestFile(const std::string& journalPath) {
     file.record.asset = AssetOf(object.value("asset").toObject());
     file.record.conditions = ConditionsOf(object.value("conditions").toObject());
     file.record.place = PlaceOf(object.value("place").toObject());
+    file.record.given = GivenOf(object.value("given"), file.record.asset);
     file.interval = std::max(1, object.value("interval").toInt(file.interval));
     file.startWallMs = object.value("startWallMs").toInteger();
     file.ending = ChoiceOf(object, "ending", RunEndingFromKey);

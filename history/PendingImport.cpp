@@ -1,5 +1,6 @@
 #include "history/PendingImport.h"
 
+#include "history/ImportRecord.h"
 #include "history/JournalFiles.h"
 
 ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
@@ -10,19 +11,13 @@ ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
         return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};
     if (stored)
         return {ImportOutcome::AlreadyStored, std::nullopt, {}};
-    std::optional<TestRecord> chosen = record;
-    const std::optional<TestFile> file = ReadTestFile(journalPath);
-    if (!chosen && file)
-        chosen = file->record;
-    else if (chosen && !chosen->place && file)
-        // Where in a procedure the run was made is the run's own: the asset the caller names
-        // does not take the measurement out of its test.
-        chosen->place = file->record.place;
-    if (!chosen || chosen->asset.id.empty())
-        return {ImportOutcome::NoAsset, std::nullopt, {}};
     JournalRead read = ReadJournal(journalPath);
     if (!read.run)
         return {ImportOutcome::Unreadable, std::nullopt, std::move(read.error)};
+    const std::optional<TestRecord> chosen =
+        RecordOfImport(ReadTestFile(journalPath), record, *read.run);
+    if (!chosen)
+        return {ImportOutcome::NoAsset, std::nullopt, {}};
     const std::optional<std::int64_t> id = store.StoreTest(*chosen, *read.run, otherReferenceC);
     if (!id)
         return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -56,8 +58,81 @@ struct MeasurementPlace {
     std::string point;     // the measuring point, e.g. "U-E"
 };
 
+// The fields of a record that its maker may give or leave as they are known already: the
+// asset's as stored in the history, a test's as its journal's test file holds them.
+enum class RecordField : unsigned {
+    // The asset's details.
+    Description,
+    Location,
+    Kind,
+    RatedKv,
+    InsulationClass,
+    Winding,
+    // The asset's plan.
+    TestInterval,
+    Procedure,
+    // The test's conditions that the engineer states (the instrument states the rest).
+    Purpose,
+    Operator,
+    Ambient,
+    Insulation,
+    Humidity,
+    CalibrationDue,
+    TypedFactor,
+    Notes,
+};
+
+// A set of record fields.
+class RecordFields {
+public:
+    constexpr RecordFields() = default;
+    constexpr RecordFields(std::initializer_list<RecordField> fields) {
+        for (const RecordField field : fields)
+            Add(field);
+    }
+    constexpr bool Has(RecordField field) const { return (m_bits & Bit(field)) != 0; }
+    constexpr void Add(RecordField field) { m_bits |= Bit(field); }
+    constexpr void Add(RecordFields fields) { m_bits |= fields.m_bits; }
+    constexpr bool operator==(const RecordFields&) const = default;
+    friend constexpr RecordFields operator|(RecordFields a, RecordFields b) {
+        a.Add(b);
+        return a;
+    }
+
+private:
+    static constexpr std::uint32_t Bit(RecordField field) {
+        return std::uint32_t{1} << static_cast<unsigned>(field);
+    }
+    std::uint32_t m_bits = 0;
+};
+
+inline constexpr RecordFields kAssetDetails = {
+    RecordField::Description, RecordField::Location,        RecordField::Kind,
+    RecordField::RatedKv,     RecordField::InsulationClass, RecordField::Winding};
+inline constexpr RecordFields kStatedConditions = {
+    RecordField::Purpose,     RecordField::Operator, RecordField::Ambient,
+    RecordField::Insulation,  RecordField::Humidity, RecordField::CalibrationDue,
+    RecordField::TypedFactor, RecordField::Notes};
+// What a form gives: every field it shows, the asset's details and the test's conditions; an
+// asset's plan only the one who plans gives.
+inline constexpr RecordFields kFormFields = kAssetDetails | kStatedConditions;
+
 struct TestRecord {
     Asset asset;
     TestConditions conditions;
     std::optional<MeasurementPlace> place{}; // initialised: see Asset's plan
+    // The fields this record gives; the asset's others keep what the history holds of them
+    // when the test is stored (an asset the history does not know takes them as they are here).
+    // A plan the record holds is given whatever this says; its fields here give an empty one.
+    RecordFields given = kFormFields;
 };
+
+// The fields `record` gives: those it says, and its plan where it holds one.
+inline RecordFields GivenFields(const TestRecord& record) {
+    RecordFields given = record.given;
+    if (record.asset.testIntervalMonths)
+        given.Add(RecordField::TestInterval);
+    if (!record.asset.procedure.empty())
+        given.Add(RecordField::Procedure);
+    return given;
+}
