@@ -2,6 +2,7 @@
 // left out, anything else refused; the test file whole.
 #include "RunRecordFields.h"
 #include "SampleTests.h"
+#include "StoredFields.h"
 
 #include "history/JournalFiles.h"
 #include "support/TempDir.h"
@@ -14,18 +15,6 @@
 #include <tuple>
 
 namespace {
-
-auto Fields(const TestRecord& r) {
-    const Asset& a = r.asset;
-    const TestConditions& c = r.conditions;
-    const auto place = r.place ? std::optional(std::make_tuple(r.place->testKey, r.place->procedure,
-                                                               r.place->step, r.place->point))
-                               : std::nullopt;
-    return std::make_tuple(a.id, a.description, a.location, a.kind, a.ratedKv, a.insulationClass,
-                           a.winding, a.testIntervalMonths, a.procedure, c.purpose, c.operatorName,
-                           c.ambientC, c.insulationC, c.humidityPercent, c.instrument, c.testVolts,
-                           c.calibrationDue, c.typedFactor, c.notes, place);
-}
 
 // The local time zone for one test, as the journal's times are written in it.
 class TimeZone {
