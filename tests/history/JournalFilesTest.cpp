@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -122,6 +127,75 @@ TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
 
     std::ofstream(TestFilePath(journal), std::ios::trunc) << "{\"asset\": ";
     EXPECT_FALSE(ReadTestFile(journal));
+}
+
+TEST(TestFile, KeepsTheFieldsItsRecordGives) {
+    TempDir temp;
+    const std::string journal = (temp.path() / (std::string(kKey) + ".csv")).string();
+    RecordFields every;
+    for (unsigned field = 0; field <= static_cast<unsigned>(RecordField::Notes); ++field)
+        every.Add(static_cast<RecordField>(field));
+    for (const RecordFields given :
+         {RecordFields{}, RecordFields{RecordField::Winding, RecordField::Insulation}, kFormFields,
+          every}) {
+        TestRecord record;
+        record.asset.id = "M";
+        record.given = given;
+        ASSERT_TRUE(WriteTestFile(journal, {record, 1, 42, std::nullopt}));
+        const std::optional<TestFile> read = ReadTestFile(journal);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->record.given == given);
+    }
+}
+
+// A test file written before files named the fields they give replaced the asset's with all of
+// its own, empty or not. Read now, it gives the asset's fields it holds a value of (the kind
+// when not the default, which stood for none), so that an empty one never clears what the
+// history knows; and its conditions, the test's own.
+TEST(TestFile, OneWithoutItsFieldsGivesTheAssetsFieldsItHoldsAValueOf) {
+    TempDir temp;
+    const std::string journal = (temp.path() / (std::string(kKey) + ".csv")).string();
+    struct Case {
+        const char* what;
+        std::function<void(Asset&)> fill;
+        RecordFields assetFields;
+    };
+    const Case cases[] = {
+        {"an asset named only", [](Asset&) {}, {}},
+        {"every detail, the default kind",
+         [](Asset& a) { a = FullRecord(a.id).asset; },
+         {RecordField::Description, RecordField::Location, RecordField::RatedKv,
+          RecordField::InsulationClass, RecordField::Winding}},
+        {"a cable with its rating",
+         [](Asset& a) {
+             a.kind = AssetKind::Cable;
+             a.ratedKv = 0.6;
+         },
+         {RecordField::Kind, RecordField::RatedKv}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRecord record;
+        record.asset.id = "M";
+        c.fill(record.asset);
+        ASSERT_TRUE(WriteTestFile(journal, {record, 1, 42, std::nullopt}));
+        QFile file(QString::fromStdString(TestFilePath(journal)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        ASSERT_TRUE(object.contains("given"));
+        object.remove("given");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(object).toJson());
+        file.close();
+
+        const std::optional<TestFile> read = ReadTestFile(journal);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(Fields(read->record), Fields(record));
+        TestRecord expected = record;
+        expected.given = c.assetFields | kStatedConditions;
+        EXPECT_TRUE(GivenFields(read->record) == GivenFields(expected));
+    }
 }
 
 TEST(JournalsWithTestFile, ListsThoseNamingAnAssetOldestFirst) {
