@@ -94,6 +94,8 @@ constexpr CommandEntry kCommands[] = {
      "30 s, 1 min and 10 min, DAR and PI with their grades, and the IEEE 43-2013 minimum PI.\n"
      "With --asset, the run is stored in the history as a test of that asset when it ends\n"
      "(one ended by a lost line with that mark); the test record's options describe it.\n"
+     "The asset's fields whose options are not given keep what the history holds; an option\n"
+     "given empty clears its field (--kv '').\n"
      "A run puts high voltage on the terminals. However the program ends once the run has\n"
      "started, it stops the test first and waits up to 2 s for the instrument to confirm:\n"
      "--duration reached, Ctrl+C (SIGINT), SIGTERM, SIGHUP (the terminal or the session\n"
@@ -106,7 +108,9 @@ constexpr CommandEntry kCommands[] = {
      "Stores runs from their journal files (runs/*.csv in the data folder) in the history,\n"
      "each once only: a run taken while the program was killed or the database was away.\n"
      "A journal written for an asset knows its test record; for one that does not, --asset\n"
-     "and the test record's options attach it to an asset.\n"},
+     "and the test record's options attach it to an asset. The options given are added to\n"
+     "what a journal's test record holds; its instrument, test voltage and place in a\n"
+     "procedure are kept.\n"},
     {Command::History, "history", kHistoryBit, "ASSET", Operands::One, "list an asset's tests",
      "Lists the tests of an asset, oldest first: date, purpose, test voltage, temperatures,\n"
      "R at 1 min raw and corrected to the reference temperature, DAR, PI, the verdict (IEEE\n"
@@ -314,14 +318,12 @@ constexpr OptionEntry kOptions[] = {
          return TakeChoice("--winding", v, &WindingTypeFromKey, WindingTypeKeys(), r.asset.winding);
      },
      RecordField::Winding},
-    {"--test-interval-months", "N", kRecording,
-     "test the asset every N months (see `due`); kept when not given",
+    {"--test-interval-months", "N", kRecording, "test the asset every N months (see `due`)",
      [](const std::string& v, TestRecord& r) {
          return TakeMonths("--test-interval-months", v, r.asset.testIntervalMonths);
      },
      RecordField::TestInterval},
-    {"--asset-procedure", "NAME", kRecording,
-     "the procedure the asset's next test uses; kept when not given",
+    {"--asset-procedure", "NAME", kRecording, "the procedure the asset's next test uses",
      [](const std::string& v, TestRecord& r) {
          r.asset.procedure = v;
          return std::string();

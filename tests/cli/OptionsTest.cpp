@@ -2,6 +2,7 @@
 #include "cli/ExitCodes.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
@@ -157,6 +158,91 @@ TEST(Options, RunAndImportTakeTheTestRecord) {
     ASSERT_EQ(import.error, "");
     EXPECT_EQ(import.options.operands, (std::vector<std::string>{"a.csv", "b.csv"}));
     EXPECT_EQ(import.options.record.asset.kind, AssetKind::Cable);
+}
+
+// A test record's option gives its field, and only the options given do: the history keeps
+// what it holds of the others. Given empty, it clears the field.
+TEST(Options, EachRecordOptionGivesItsFieldAndAnEmptyOneClearsIt) {
+    struct Case {
+        const char* what;
+        const char* line;
+        RecordFields given;
+        std::function<bool(const TestRecord&)> holds;
+    };
+    const Case cases[] = {
+        {"the asset alone gives nothing",
+         "run --port P --asset M1",
+         {},
+         [](const TestRecord& r) { return r.asset.id == "M1"; }},
+        {"description",
+         "run --port P --asset M1 --description Pump",
+         {RecordField::Description},
+         [](const TestRecord& r) { return r.asset.description == "Pump"; }},
+        {"description empty",
+         "run --port P --asset M1 --description=",
+         {RecordField::Description},
+         [](const TestRecord& r) { return r.asset.description.empty(); }},
+        {"location empty",
+         "import --asset M1 --location= j.csv",
+         {RecordField::Location},
+         [](const TestRecord& r) { return r.asset.location.empty(); }},
+        {"kind",
+         "import --asset M1 --kind cable j.csv",
+         {RecordField::Kind},
+         [](const TestRecord& r) { return r.asset.kind == AssetKind::Cable; }},
+        {"rating",
+         "run --port P --asset M1 --kv 0.4",
+         {RecordField::RatedKv},
+         [](const TestRecord& r) { return r.asset.ratedKv == 0.4; }},
+        {"rating empty",
+         "run --port P --asset M1 --kv=",
+         {RecordField::RatedKv},
+         [](const TestRecord& r) { return !r.asset.ratedKv; }},
+        {"class empty",
+         "run --port P --asset M1 --class=",
+         {RecordField::InsulationClass},
+         [](const TestRecord& r) { return !r.asset.insulationClass; }},
+        {"winding empty",
+         "run --port P --asset M1 --winding=",
+         {RecordField::Winding},
+         [](const TestRecord& r) { return !r.asset.winding; }},
+        {"test interval empty",
+         "run --port P --asset M1 --test-interval-months=",
+         {RecordField::TestInterval},
+         [](const TestRecord& r) { return !r.asset.testIntervalMonths; }},
+        {"procedure empty",
+         "import --asset M1 --asset-procedure= j.csv",
+         {RecordField::Procedure},
+         [](const TestRecord& r) { return r.asset.procedure.empty(); }},
+        {"temperature",
+         "run --port P --asset M1 --temperature 25",
+         {RecordField::Insulation},
+         [](const TestRecord& r) { return r.conditions.insulationC == 25.0; }},
+        {"calibration date empty",
+         "run --port P --asset M1 --calibration-due=",
+         {RecordField::CalibrationDue},
+         [](const TestRecord& r) { return r.conditions.calibrationDue.empty(); }},
+        {"several",
+         "run --port P --asset M1 --class F --humidity= --notes=dry",
+         {RecordField::InsulationClass, RecordField::Humidity, RecordField::Notes},
+         [](const TestRecord& r) {
+             return r.asset.insulationClass == InsulationClass::F &&
+                    !r.conditions.humidityPercent && r.conditions.notes == "dry";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParsedOptions parsed = Parse(c.line);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_TRUE(parsed.options.record.given == c.given);
+        EXPECT_TRUE(c.holds(parsed.options.record));
+    }
+    // An empty value is one given: the next argument is not taken for it.
+    const ParsedOptions spaced =
+        ParseOptions({"run", "--port", "P", "--asset", "M1", "--kv", "", "--description", ""});
+    ASSERT_EQ(spaced.error, "");
+    EXPECT_TRUE(spaced.options.record.given ==
+                (RecordFields{RecordField::RatedKv, RecordField::Description}));
 }
 
 TEST(Options, HistoryReportAndBaselineTakeWhatTheyShow) {
@@ -392,6 +478,10 @@ const UsageCase kUsageCases[] = {
     {"TemperatureNan", "run --port P --temperature nan", "--temperature takes a number"},
     {"CalibrationNoDate", "run --port P --calibration-due 2027-02-30", "as YYYY-MM-DD"},
     {"CalibrationShape", "run --port P --calibration-due 1/2/2027", "as YYYY-MM-DD"},
+    // A field that always has a value cannot be cleared; a test is stored under an asset.
+    {"KindEmpty", "run --port P --asset M1 --kind=", "--kind takes one of rotating-machine"},
+    {"PurposeEmpty", "import --purpose= j.csv", "--purpose takes one of commissioning"},
+    {"AssetEmpty", "run --port P --asset=", "--asset needs a value"},
     {"RecordNotForIdentify", "identify --port P --asset M1", "--asset does not apply to identify"},
     {"ImportWithoutFile", "import --asset M1", "import needs a FILE..."},
     {"HistoryWithoutAsset", "history --json", "history needs an ASSET"},
