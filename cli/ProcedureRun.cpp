@@ -167,6 +167,17 @@ private:
     bool m_refused = false;
 };
 
+// The record the procedure is judged under: its steps' as they were stored, with the asset as
+// the history now holds it (the options given changed only their fields); without a history,
+// the options alone.
+TestRecord JudgedRecord(const TestRecord& given, RunArchiver* archiver) {
+    TestRecord judged = given;
+    if (archiver && archiver->StoreOpen())
+        if (std::optional<Asset> asset = archiver->Store().FindAsset(given.asset.id))
+            judged.asset = std::move(*asset);
+    return judged;
+}
+
 // --out DIR: each step's records as CSV, the file named by the step and its point (only the
 // point's letters, digits, '-' and '_', so that no label names another place).
 bool WriteStepRecords(const QString& folder, std::size_t step, const std::string& point,
@@ -314,7 +325,8 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     ProcedureReport report{*procedure,
                            runner->End(),
                            runner->Outcomes(),
-                           ResultOf(measured, options.record, settings.otherReferenceC,
+                           ResultOf(measured, JudgedRecord(options.record, archiver.get()),
+                                    settings.otherReferenceC,
                                     {settings.stepVoltageDrop, settings.phaseRatio}),
                            storedIds,
                            settings.stepVoltageDrop,

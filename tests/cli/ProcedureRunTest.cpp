@@ -323,3 +323,22 @@ TEST(ProcedureRun, StoresEachStepAsAMeasurementOfOneTest) {
     // The result names the stored tests.
     EXPECT_EQ(cli.Out().find("\"test_id\":null"), std::string::npos) << cli.Out();
 }
+
+// A procedure for an asset the history knows, run with its ID alone, is judged as its stored
+// measurements are: by the asset's kind and rating as the history holds them.
+TEST(ProcedureRun, IsJudgedByTheAssetAsTheHistoryHoldsIt) {
+    TestFolder s;
+    const std::string file = WriteProcedure(s.dir, ProcedureText("spot", {{"L-E", 500, "2s"}}));
+    SimulatorProcess instrument({"--log", s.log});
+    const std::string neta = "\"criterion\":\"ANSI/NETA ATS and MTS, Table 100.1\"";
+    for (const std::vector<std::string>& record :
+         {std::vector<std::string>{"--asset", "C-9", "--kind", "cable", "--kv", "0.25"},
+          std::vector<std::string>{"--asset", "C-9"}}) {
+        std::vector<std::string> arguments = {"procedure",       "run",   file, "--port",
+                                              instrument.Link(), "--json"};
+        arguments.insert(arguments.end(), record.begin(), record.end());
+        CliProcess cli(arguments, s.folder);
+        ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
+        EXPECT_NE(cli.Out().find(neta), std::string::npos) << record.size() << cli.Out();
+    }
+}
