@@ -8,9 +8,9 @@
 
 // A run's journal (runs/<key>.csv, written row by row while it runs) and, beside it, its test
 // file (runs/<key>.test.json): the record the run is to be stored under (with its place, when the
-// run is a measurement of a test of several), written when the run starts with an asset ID and
-// updated when it ends. With the two, a run that never reached the history (the program killed,
-// the database away) is imported later, once.
+// run is a measurement of a test of several) and the fields it gives, written when the run
+// starts with an asset ID and updated when it ends. With the two, a run that never reached the
+// history (the program killed, the database away) is imported later, once.
 
 // "<folder>/<key>.test.json" for the journal "<folder>/<key>.csv".
 std::string TestFilePath(const std::string& journalPath);

@@ -23,8 +23,8 @@ struct ImportResult {
     std::string detail;
 };
 
-// Stores the run of the journal at `journalPath` under `record` when given, else under the
-// record of its test file.
+// Stores the run of the journal at `journalPath` under the record of its test file with what
+// `record`, when given, adds to it (see RecordOfImport).
 ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
                            const std::optional<TestRecord>& record, double otherReferenceC);
 
