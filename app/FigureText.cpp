@@ -13,8 +13,12 @@ QString OhmsFigure(const std::optional<double>& ohms) {
     return ohms ? QString::fromStdString(OhmsText(*ohms)) : NoFigure();
 }
 
-QString RatioFigure(const std::optional<double>& ratio) {
-    return ratio ? QString::number(*ratio, 'f', 2) : NoFigure();
+QString RatioFigure(const std::optional<double>& ratio, const RatioScale& scale) {
+    return ratio ? QString::fromStdString(scale.text(*ratio)) : NoFigure();
+}
+
+QString RatioFigure(const std::optional<double>& ratio, double limit) {
+    return ratio ? QString::fromStdString(RatioText(*ratio, {&limit, 1})) : NoFigure();
 }
 
 QString PercentFigure(const std::optional<double>& percent) {

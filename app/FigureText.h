@@ -1,4 +1,6 @@
 #pragma once
+#include "history/RatioText.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -7,7 +9,9 @@
 // not known.
 QString NoFigure();
 QString OhmsFigure(const std::optional<double>& ohms);
-QString RatioFigure(const std::optional<double>& ratio);
+// A PI or DAR (RatioText), or a ratio judged against one limit.
+QString RatioFigure(const std::optional<double>& ratio, const RatioScale& scale);
+QString RatioFigure(const std::optional<double>& ratio, double limit);
 // "+12.3 %", "−40.0 %"
 QString PercentFigure(const std::optional<double>& percent);
 // The number and its unit, "21.5 °C", "1000 V".

@@ -267,8 +267,8 @@ void HistoryWindow::FillTable() {
                                             UnitFigure(c.insulationC, QStringLiteral("°C")),
                                             OhmsFigure(test.figures.r1min),
                                             OhmsFigure(test.figures.r1minCorrected),
-                                            RatioFigure(test.figures.dar),
-                                            RatioFigure(test.figures.pi),
+                                            RatioFigure(test.figures.dar, kDarRatio),
+                                            RatioFigure(test.figures.pi, kPiRatio),
                                             VerdictText(test.figures.acceptance.verdict),
                                             change,
                                             comparison.belowBaseline ? kFlag : QString()};

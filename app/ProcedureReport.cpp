@@ -83,7 +83,8 @@ QString MeasurementRows(const ProcedureReportData& data) {
                     .arg(test.place ? QString::number(test.place->step) : NoFigure(), PointOf(test),
                          UnitFigure(test.conditions.testVolts, QStringLiteral("V")),
                          OhmsFigure(test.figures.r1min), OhmsFigure(test.figures.r1minCorrected),
-                         RatioFigure(test.figures.dar), RatioFigure(test.figures.pi),
+                         RatioFigure(test.figures.dar, kDarRatio),
+                         RatioFigure(test.figures.pi, kPiRatio),
                          VerdictText(test.figures.acceptance.verdict));
     }
     return html + QStringLiteral("</table>");
@@ -155,7 +156,7 @@ QString PhasesBlock(const PhaseComparison& phases, double ratioLimit) {
     return Table(ReportText("Phases to earth"),
                  {{ReportText("Lowest R at 1 min, corrected"), PointFigure(phases.lowest)},
                   {ReportText("Highest R at 1 min, corrected"), PointFigure(phases.highest)},
-                  {ReportText("Ratio, highest to lowest"), RatioFigure(phases.ratio)},
+                  {ReportText("Ratio, highest to lowest"), RatioFigure(phases.ratio, ratioLimit)},
                   {ReportText("Flag"), flag}}) +
            QStringLiteral("<p>%1</p>")
                .arg(ReportText("The ratio limit (%1) is this program's choice, a setting: no "

@@ -1,5 +1,6 @@
 #include "app/ProcedureWindow.h"
 
+#include "app/FigureText.h"
 #include "app/HistoryPlots.h"
 #include "app/RecordWords.h"
 #include "engine/InstrumentEngine.h"
@@ -451,7 +452,7 @@ QString ProcedureWindow::Summary() const {
     if (result.phases)
         text += " " + (result.phases->flagged ? tr("Phases flagged: %1 times apart.")
                                               : tr("Phases %1 times apart."))
-                          .arg(*result.phases->ratio, 0, 'f', 2);
+                          .arg(RatioFigure(result.phases->ratio, settings.phaseRatio));
     return text + " " +
            tr("Each step is a run of its own: the instrument takes no new voltage during a test.");
 }

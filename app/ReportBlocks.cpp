@@ -15,9 +15,10 @@ namespace report_blocks {
 
 namespace {
 
-QString Graded(const std::optional<double>& ratio, Grade (*grade)(double)) {
-    return ratio ? QStringLiteral("%1 (%2)").arg(RatioFigure(ratio), GradeText(grade(*ratio)))
-                 : RatioFigure(ratio);
+QString Graded(const std::optional<double>& ratio, const RatioScale& scale) {
+    return ratio ? QStringLiteral("%1 (%2)").arg(RatioFigure(ratio, scale),
+                                                 GradeText(scale.grade(*ratio)))
+                 : NoFigure();
 }
 
 QString CorrectionText(const Correction& correction) {
@@ -158,8 +159,8 @@ QString FiguresTable(const TestFigures& figures) {
                   {ReportText("R at 1 min, %1").arg(at), OhmsFigure(figures.r1minCorrected)},
                   {ReportText("R at 10 min"), OhmsFigure(figures.r10min)},
                   {ReportText("R at 10 min, %1").arg(at), OhmsFigure(figures.r10minCorrected)},
-                  {ReportText("DAR (R60/R30)"), Graded(figures.dar, GradeAbsorptionRatio)},
-                  {ReportText("PI (R600/R60)"), Graded(figures.pi, GradePolarisationIndex)}}) +
+                  {ReportText("DAR (R60/R30)"), Graded(figures.dar, kDarRatio)},
+                  {ReportText("PI (R600/R60)"), Graded(figures.pi, kPiRatio)}}) +
            QStringLiteral("<p>%1</p>").arg(CorrectionText(figures.correction));
 }
 

@@ -73,8 +73,8 @@ QString HistoryRows(const std::vector<StoredTest>& tests,
                          UnitFigure(test.conditions.testVolts, QStringLiteral("V")),
                          UnitFigure(test.conditions.insulationC, QStringLiteral("°C")),
                          OhmsFigure(test.figures.r1min), OhmsFigure(test.figures.r1minCorrected),
-                         RatioFigure(test.figures.pi), VerdictText(test.figures.acceptance.verdict),
-                         change);
+                         RatioFigure(test.figures.pi, kPiRatio),
+                         VerdictText(test.figures.acceptance.verdict), change);
     }
     return html + QStringLiteral("</table>");
 }

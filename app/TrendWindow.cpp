@@ -433,9 +433,10 @@ void TrendWindow::UpdateTable() {
         m_table->item(row, 1)->setText(grade);
         m_table->item(row, 1)->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
     };
-    const auto graded = [&](Row row, const std::optional<double>& ratio, Grade (*grade)(double)) {
+    const auto graded = [&](Row row, const std::optional<double>& ratio, const RatioScale& scale) {
         if (ratio)
-            set(row, RatioFigure(ratio), GradeText(grade(*ratio)), GradeColour(grade(*ratio)));
+            set(row, RatioFigure(ratio, scale), GradeText(scale.grade(*ratio)),
+                GradeColour(scale.grade(*ratio)));
         else
             set(row, NoFigure(), NoFigure(), QColor());
     };
@@ -443,9 +444,9 @@ void TrendWindow::UpdateTable() {
     set(RowR30, OhmsFigure(figures.r30), QString(), QColor());
     set(RowR60, OhmsFigure(figures.r60), QString(), QColor());
     set(RowR600, OhmsFigure(figures.r600), QString(), QColor());
-    graded(RowDar, figures.dar, GradeAbsorptionRatio);
-    graded(RowDar15, figures.dar15, GradeAbsorptionRatio);
-    graded(RowPi, figures.pi, GradePolarisationIndex);
+    graded(RowDar, figures.dar, kDarRatio);
+    graded(RowDar15, figures.dar15, kDarRatio);
+    graded(RowPi, figures.pi, kPiRatio);
     m_table->setRowHidden(RowDar15, !m_darFrom15s->isChecked());
     // Exactly as tall as its rows, so that no empty band follows them.
     m_table->setFixedHeight(m_table->verticalHeader()->length() +

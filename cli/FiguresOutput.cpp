@@ -18,10 +18,10 @@ struct Line {
     std::string grade;
 };
 
-Line Ratio(const char* label, const std::optional<double>& ratio, Grade (*grade)(double)) {
+Line Ratio(const char* label, const std::optional<double>& ratio, const RatioScale& scale) {
     if (!ratio)
         return {label, kNoValue, kNoValue};
-    return {label, Format("%.2f", *ratio), GradeWord(grade(*ratio))};
+    return {label, scale.text(*ratio), GradeWord(scale.grade(*ratio))};
 }
 
 // What the IEEE 43-2013 line says of the PI: nullptr where there is no PI to judge.
@@ -41,6 +41,10 @@ QJsonValue OptionalGrade(const std::optional<double>& ratio, Grade (*grade)(doub
 
 std::string OhmsOrNone(const std::optional<double>& ohms) {
     return ohms ? OhmsText(*ohms) : kNoValue;
+}
+
+std::string RatioOrNone(const std::optional<double>& ratio, const RatioScale& scale) {
+    return ratio ? scale.text(*ratio) : kNoValue;
 }
 
 const char* GradeWord(Grade grade) {
@@ -67,9 +71,9 @@ std::string FiguresText(const RunFigures& figures) {
         {"R at 30 s", OhmsOrNone(figures.r30), ""},
         {"R at 1 min", OhmsOrNone(figures.r60), ""},
         {"R at 10 min", OhmsOrNone(figures.r600), ""},
-        Ratio("DAR (R60/R30)", figures.dar, GradeAbsorptionRatio),
-        Ratio("DAR (R60/R15)", figures.dar15, GradeAbsorptionRatio),
-        Ratio("PI (R600/R60)", figures.pi, GradePolarisationIndex),
+        Ratio("DAR (R60/R30)", figures.dar, kDarRatio),
+        Ratio("DAR (R60/R15)", figures.dar15, kDarRatio),
+        Ratio("PI (R600/R60)", figures.pi, kPiRatio),
         {"IEEE 43-2013", Format("PI ≥ %.1f", kIeeeMinimumPi), ieee},
     };
     std::size_t labelColumns = 0;

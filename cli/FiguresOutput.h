@@ -1,6 +1,7 @@
 #pragma once
 #include "cli/JsonText.h"
 #include "engine/RunAnalysis.h"
+#include "history/RatioText.h"
 
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ inline constexpr char kNoValue[] = "—";
 
 // A resistance as the instrument's unit steps write it (OhmsText), or kNoValue.
 std::string OhmsOrNone(const std::optional<double>& ohms);
+
+// A PI or DAR as RatioText writes it, or kNoValue.
+std::string RatioOrNone(const std::optional<double>& ratio, const RatioScale& scale);
 
 // The grade's word: dangerous, questionable, good, excellent.
 const char* GradeWord(Grade grade);

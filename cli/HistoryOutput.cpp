@@ -157,7 +157,7 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
              NumberOrNone(test.conditions.testVolts, "%.0f V"),
              NumberOrNone(test.conditions.ambientC, "%.1f °C"),
              NumberOrNone(test.conditions.insulationC, "%.1f °C"), OhmsOrNone(f.r1min), corrected,
-             NumberOrNone(f.dar, "%.2f"), NumberOrNone(f.pi, "%.2f"),
+             RatioOrNone(f.dar, kDarRatio), RatioOrNone(f.pi, kPiRatio),
              test.ending == RunEnding::Stopped
                  ? std::string(VerdictWord(f.acceptance.verdict))
                  : Format("%s (%s)", VerdictWord(f.acceptance.verdict), EndingWord(test.ending))});

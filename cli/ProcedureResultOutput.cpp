@@ -16,10 +16,6 @@ namespace {
 constexpr char kSeparateRuns[] = "each step is a run of its own: the instrument takes no new "
                                  "voltage during a test";
 
-std::string RatioOrNone(const std::optional<double>& ratio) {
-    return ratio ? Format("%.2f", *ratio) : std::string(kNoValue);
-}
-
 std::string PercentOrNone(const std::optional<double>& percent) {
     return percent ? Format("%+.1f %%", *percent) : std::string(kNoValue);
 }
@@ -132,12 +128,13 @@ std::string ProcedureReportText(const ProcedureReport& report) {
     for (std::size_t n = 0; n < result.steps.size(); ++n) {
         const StepResult& step = result.steps[n];
         const std::optional<TestFigures>& f = step.figures;
-        rows.push_back(
-            {std::to_string(n + 1), step.step.point, Format("%d V", step.step.volts),
-             StepStateWord(report.outcomes[n].state), OhmsOrNone(f ? f->r1min : std::nullopt),
-             OhmsOrNone(f ? f->r1minCorrected : std::nullopt),
-             RatioOrNone(f ? f->dar : std::nullopt), RatioOrNone(f ? f->pi : std::nullopt),
-             f ? VerdictWord(f->acceptance.verdict) : kNoValue});
+        rows.push_back({std::to_string(n + 1), step.step.point, Format("%d V", step.step.volts),
+                        StepStateWord(report.outcomes[n].state),
+                        OhmsOrNone(f ? f->r1min : std::nullopt),
+                        OhmsOrNone(f ? f->r1minCorrected : std::nullopt),
+                        RatioOrNone(f ? f->dar : std::nullopt, kDarRatio),
+                        RatioOrNone(f ? f->pi : std::nullopt, kPiRatio),
+                        f ? VerdictWord(f->acceptance.verdict) : kNoValue});
     }
     text += AlignedRows(rows);
     if (result.stepVoltage) {
@@ -153,14 +150,14 @@ std::string ProcedureReportText(const ProcedureReport& report) {
                        report.stepVoltageDrop * 100);
     }
     if (result.phases)
-        text += Format("Phases to earth: lowest %s %s, highest %s %s, ratio %.2f%s (flagged "
+        text += Format("Phases to earth: lowest %s %s, highest %s %s, ratio %s%s (flagged "
                        "above %.1f, this program's choice)\n",
                        result.phases->lowest->point.c_str(),
                        OhmsOrNone(result.phases->lowest->r1minCorrected).c_str(),
                        result.phases->highest->point.c_str(),
                        OhmsOrNone(result.phases->highest->r1minCorrected).c_str(),
-                       *result.phases->ratio, result.phases->flagged ? ": flagged" : "",
-                       report.phaseRatio);
+                       RatioText(*result.phases->ratio, {&report.phaseRatio, 1}).c_str(),
+                       result.phases->flagged ? ": flagged" : "", report.phaseRatio);
     const StepResult* judged = nullptr;
     for (const StepResult& step : result.steps)
         if (step.figures)

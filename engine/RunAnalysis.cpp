@@ -54,11 +54,11 @@ std::optional<double> ResistanceAt(std::span<const TimedReading> readings, doubl
 }
 
 Grade GradePolarisationIndex(double pi) {
-    return OnScale(pi, 1.0, 2.0, 4.0);
+    return OnScale(pi, kPiScale[0], kPiScale[1], kPiScale[2]);
 }
 
 Grade GradeAbsorptionRatio(double dar) {
-    return OnScale(dar, 1.0, 1.25, 1.6);
+    return OnScale(dar, kDarScale[0], kDarScale[1], kDarScale[2]);
 }
 
 RunFigures AnalyseRun(std::span<const TimedReading> readings, double interval) {

@@ -22,6 +22,10 @@ std::optional<double> ResistanceAt(std::span<const TimedReading> readings, doubl
 // The field scale for the polarisation index and the dielectric absorption ratio.
 enum class Grade { Dangerous, Questionable, Good, Excellent };
 
+// The edges of those scales: where questionable, good and excellent begin.
+inline constexpr double kPiScale[] = {1.0, 2.0, 4.0};
+inline constexpr double kDarScale[] = {1.0, 1.25, 1.6};
+
 // PI: below 1 dangerous, 1 up to 2 questionable, 2 to 4 good, above 4 excellent.
 Grade GradePolarisationIndex(double pi);
 // DAR: below 1 dangerous, 1 up to 1.25 questionable, 1.25 to 1.6 good, above 1.6 excellent.

@@ -77,8 +77,8 @@ QString TestBody(const TestPageData& data) {
           NumberOrNone(f.correction.factor, f.correction.typed ? "%.3g (typed)" : "%.3g")},
          {"R at 1 min corrected", OhmsOrNone(f.r1minCorrected)},
          {"R at 10 min corrected", OhmsOrNone(f.r10minCorrected)},
-         {"DAR", NumberOrNone(f.dar, "%.2f")},
-         {"PI", NumberOrNone(f.pi, "%.2f")},
+         {"DAR", RatioOrNone(f.dar, kDarRatio)},
+         {"PI", RatioOrNone(f.pi, kPiRatio)},
          {"From baseline", change ? NumberOrNone(change->r1minPercent, "%+.0f %%")
                                   : std::string("this is the baseline, or there is none")}});
     body += VerdictSection(test);

@@ -24,8 +24,8 @@ QString TestRowHtml(const StoredTest& test, const Comparison& comparison) {
         HtmlEscaped(NumberOrNone(c.insulationC, "%.1f °C")),
         HtmlEscaped(OhmsOrNone(f.r1min)),
         HtmlEscaped(OhmsOrNone(f.r1minCorrected)),
-        HtmlEscaped(NumberOrNone(f.dar, "%.2f")),
-        HtmlEscaped(NumberOrNone(f.pi, "%.2f")),
+        HtmlEscaped(RatioOrNone(f.dar, kDarRatio)),
+        HtmlEscaped(RatioOrNone(f.pi, kPiRatio)),
         HtmlEscaped(VerdictWord(f.acceptance.verdict)),
         HtmlEscaped(change),
         comparison.belowBaseline ? QStringLiteral("<span class=\"flag\">⚑ below baseline</span>")

@@ -161,6 +161,22 @@ TEST(HistoryJson, NamesTheMeasurementsPlaceOnlyWhereThereIsOne) {
     EXPECT_EQ(rest.keys(), one.keys());
 }
 
+// A PI that fails its minimum never reads as the minimum beside its verdict.
+TEST(HistoryText, APiJustBelowItsMinimumIsWrittenBelowIt) {
+    StoredTest test;
+    test.id = 1;
+    test.figures.pi = 1.9951;
+    test.figures.acceptance.minimumPi = 2.0;
+    test.figures.acceptance.piMet = false;
+    test.figures.acceptance.verdict = Verdict::Fail;
+    Asset asset;
+    asset.id = "M-1";
+    const std::vector<StoredTest> tests = {test};
+    const std::string text = HistoryText(asset, tests, CompareTests(tests, 0.5));
+    EXPECT_NE(text.find("1.995  "), std::string::npos) << text;
+    EXPECT_EQ(text.find("2.00"), std::string::npos) << text;
+}
+
 // `due`: its text and its JSON state the same assets, dates and marks, in the same order.
 TEST(DueOutput, TextAndJsonAgreeOnEveryAsset) {
     const QDateTime now(QDate(2024, 3, 15), QTime(12, 0));
