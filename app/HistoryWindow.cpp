@@ -257,7 +257,8 @@ void HistoryWindow::FillTable() {
         const TestConditions& c = test.conditions;
         QString change = comparison.fromBaseline
                              ? PercentFigure(comparison.fromBaseline->r1minPercent)
-                             : tr("baseline");
+                         : comparison.baselineInUse ? tr("baseline")
+                                                    : tr("no baseline for this point");
         const QString point = test.place ? QString::fromStdString(test.place->point) : QString();
         const QString cells[ColumnCount] = {DateTimeFigure(test.startWallMs),
                                             point,

@@ -24,7 +24,9 @@ QString ChangeText(const std::optional<Change>& change) {
 
 QString ComparisonBlock(const Comparison& comparison, double share) {
     Rows rows = {
-        {ReportText("Change from the baseline"), ChangeText(comparison.fromBaseline)},
+        {ReportText("Change from the baseline"), comparison.NoBaseline()
+                                                     ? ReportText("no baseline for this point")
+                                                     : ChangeText(comparison.fromBaseline)},
         {ReportText("Change from the previous test"), ChangeText(comparison.fromPrevious)}};
     if (comparison.belowBaseline)
         rows.push_back(
@@ -64,7 +66,8 @@ QString HistoryRows(const std::vector<StoredTest>& tests,
         const Comparison& comparison = comparisons[i];
         QString change = comparison.fromBaseline
                              ? PercentFigure(comparison.fromBaseline->r1minPercent)
-                             : ReportText("baseline");
+                         : comparison.baselineInUse ? ReportText("baseline")
+                                                    : ReportText("no baseline for this point");
         if (comparison.belowBaseline)
             change += QStringLiteral(" ⚑");
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"

@@ -26,6 +26,8 @@ std::string CorrectionNote(const Correction& correction) {
 }
 
 std::string ChangeText(const Comparison& comparison) {
+    if (comparison.NoBaseline())
+        return kNoBaselineOfPoint;
     if (!comparison.fromBaseline || !comparison.fromBaseline->r1minPercent)
         return kNoValue;
     return Format("%+.0f %%%s", *comparison.fromBaseline->r1minPercent,
@@ -90,6 +92,7 @@ QJsonObject TestJson(const StoredTest& test, const Comparison& comparison) {
     object["change_from_baseline_percent"] =
         comparison.fromBaseline ? JsonNumber(comparison.fromBaseline->r1minPercent) : QJsonValue();
     object["below_baseline"] = comparison.belowBaseline;
+    object["no_baseline_for_point"] = comparison.NoBaseline();
     if (const std::optional<MeasurementPlace>& place = test.place) {
         object["test_key"] = JsonString(place->testKey);
         object["procedure"] = JsonString(place->procedure);

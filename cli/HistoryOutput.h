@@ -11,6 +11,9 @@
 // An asset's tests as kesto-cli prints them, and the words of the history's outcomes (with
 // StoreErrorText, which kesto-report shares).
 
+// Where a test has no baseline to be compared with: the baseline did not measure its point.
+inline constexpr char kNoBaselineOfPoint[] = "no baseline for this point";
+
 // "2024-01-05 09:15": a time of the history in local time.
 std::string DateText(std::int64_t wallMs);
 

@@ -23,6 +23,8 @@ struct Comparison {
     bool belowBaseline = false;
     // The test is the baseline in use, which the others are compared with (CompareTests).
     bool baselineInUse = false;
+    // Neither the baseline nor compared with one: nothing of its point to compare with.
+    bool NoBaseline() const { return !baselineInUse && !fromBaseline; }
 };
 
 Change ChangeBetween(const TrendFigures& now, const TrendFigures& then);

@@ -555,11 +555,16 @@ bool HistoryStore::ForEachAssetLastTest(const std::function<void(std::vector<Sto
             "WITH judged AS MATERIALIZED (SELECT a.id AS asset,"
             " (SELECT id FROM tests WHERE asset = a.id ORDER BY start_wall_ms, id LIMIT 1)"
             " AS first_id, (SELECT id %1) AS last_id, (SELECT id %1 OFFSET 1) AS previous_id,"
-            " (SELECT test_key %1) AS last_key FROM assets a)"
+            " (SELECT test_key %1) AS last_key,"
+            " (SELECT test_key FROM tests WHERE asset = a.id ORDER BY start_wall_ms, id LIMIT 1)"
+            " AS first_key,"
+            " (SELECT test_key FROM tests WHERE asset = a.id AND baseline = 1) AS baseline_key"
+            " FROM assets a)"
             " SELECT %2 FROM judged j JOIN tests t ON t.asset = j.asset"
             " JOIN assets a ON a.id = t.asset"
             " WHERE t.id IN (j.first_id, j.last_id, j.previous_id) OR t.baseline = 1"
-            " OR t.test_key = j.last_key ORDER BY a.asset_id, t.start_wall_ms, t.id")
+            " OR t.test_key IN (j.last_key, j.first_key, j.baseline_key) ORDER BY a.asset_id, "
+            "t.start_wall_ms, t.id")
             .arg(newest, StoredTestColumns());
     // The assets already given: when a broken connection makes the statement run anew, their
     // tests are not given twice.

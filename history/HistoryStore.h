@@ -119,8 +119,9 @@ public:
     std::vector<StoredTest> Tests(const std::string& assetId);
     std::optional<StoredTest> Test(std::int64_t testId);
     // Of every tested asset, by asset ID, its last test and the tests that judging it takes,
-    // oldest first: its first test and the one marked baseline (what CompareTests compares the
-    // last with), the test before the last, and the other measurements of the last test. In
+    // oldest first: its first test and the one marked baseline with the measurements of each
+    // (what CompareTests compares the last with), the test before the last, and the other
+    // measurements of the last test. In
     // one statement for the whole fleet, whatever the length of each asset's history; whether
     // they were all read (Error() says why not).
     bool ForEachAssetLastTest(const std::function<void(std::vector<StoredTest>)>& take);

@@ -325,6 +325,10 @@ Nothing was written.</translation>
         <source>%1, overdue</source>
         <translation>%1, overdue</translation>
     </message>
+    <message>
+        <source>no baseline for this point</source>
+        <translation>no baseline for this point</translation>
+    </message>
 </context>
 <context>
     <name>ProcedureWindow</name>

@@ -30,7 +30,7 @@ const char* NeedClass(FleetNeed need) {
 
 QString FlagsText(const FleetRow& row) {
     QStringList flags;
-    if (row.comparison.belowBaseline)
+    if (row.belowBaseline)
         flags << QStringLiteral("below baseline");
     if (row.stepVoltageFlag)
         flags << QStringLiteral("step voltage");
@@ -58,7 +58,9 @@ QString FleetRowHtml(const FleetRow& row) {
              : QStringLiteral("never tested"),
         last ? HtmlEscaped(VerdictWord(row.verdict)) : QString(),
         last ? HtmlEscaped(OhmsOrNone(last->figures.r1minCorrected)) : QString(),
-        HtmlEscaped(NumberOrNone(change ? change->r1minPercent : std::nullopt, "%+.0f %%")),
+        HtmlEscaped(row.comparison.NoBaseline() && last
+                        ? std::string(kNoBaselineOfPoint)
+                        : NumberOrNone(change ? change->r1minPercent : std::nullopt, "%+.0f %%")),
         HtmlEscaped(FlagsText(row)),
         HtmlEscaped(NextDueText(row)),
     };

@@ -36,10 +36,15 @@ std::vector<const StoredTest*> StepsOf(const std::vector<StoredTest>& tests,
 void JudgeLastTest(FleetRow& row, const std::vector<StoredTest>& tests,
                    const HistorySettings& settings) {
     row.last = tests.back();
-    row.comparison = CompareTests(tests, settings.baselineShare).back();
+    const std::vector<Comparison> comparisons = CompareTests(tests, settings.baselineShare);
+    row.comparison = comparisons.back();
+    row.belowBaseline = row.comparison.belowBaseline;
     row.verdict = row.last->figures.acceptance.verdict;
     if (!row.last->place)
         return;
+    for (std::size_t n = 0; n < tests.size(); ++n)
+        if (tests[n].place && tests[n].place->testKey == row.last->place->testKey)
+            row.belowBaseline = row.belowBaseline || comparisons[n].belowBaseline;
     const ProcedureResult result =
         ResultOfFigures(StoredSteps(StepsOf(tests, row.last->place->testKey)),
                         {settings.stepVoltageDrop, settings.phaseRatio});

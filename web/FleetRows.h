@@ -20,7 +20,9 @@ struct FleetRow {
     Asset asset;
     // The last test; of a test of several, its last measurement.
     std::optional<StoredTest> last;
-    Comparison comparison; // of `last` with the baseline
+    Comparison comparison; // of `last` with the baseline of its point
+    // The last test below the baseline: of a test of several, any of its points below its own.
+    bool belowBaseline = false;
     // The last test's verdict; of a test of several, its worst point's.
     Verdict verdict = Verdict::NotAssessed;
     bool stepVoltageFlag = false;
@@ -28,7 +30,7 @@ struct FleetRow {
     std::optional<DueAsset> due; // nothing: no test interval planned
     FleetNeed need = FleetNeed::Nothing;
 
-    bool Flagged() const { return comparison.belowBaseline || stepVoltageFlag || phaseFlag; }
+    bool Flagged() const { return belowBaseline || stepVoltageFlag || phaseFlag; }
 };
 
 // ?show=overdue, ?show=due&within=N, ?show=failed, ?show=flagged; nothing: every asset.

@@ -80,7 +80,8 @@ QString TestBody(const TestPageData& data) {
          {"DAR", RatioOrNone(f.dar, kDarRatio)},
          {"PI", RatioOrNone(f.pi, kPiRatio)},
          {"From baseline", change ? NumberOrNone(change->r1minPercent, "%+.0f %%")
-                                  : std::string("this is the baseline, or there is none")}});
+                           : data.comparison.baselineInUse ? std::string("this is the baseline")
+                                                           : std::string(kNoBaselineOfPoint)}});
     body += VerdictSection(test);
     if (!data.measurements.empty())
         body += QStringLiteral("<h2>Measurements of this test</h2>") +

@@ -14,7 +14,8 @@ QString TestRowHtml(const StoredTest& test, const Comparison& comparison) {
     const TestFigures& f = test.figures;
     const std::string change = comparison.fromBaseline
                                    ? NumberOrNone(comparison.fromBaseline->r1minPercent, "%+.0f %%")
-                                   : std::string("baseline");
+                               : comparison.baselineInUse ? std::string("baseline")
+                                                          : std::string(kNoBaselineOfPoint);
     const QString cells[] = {
         TestLink(test.id, HtmlEscaped(DateText(test.startWallMs))),
         HtmlEscaped(test.place ? test.place->point : std::string()),

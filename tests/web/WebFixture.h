@@ -30,6 +30,9 @@ inline const char kBelowBaselineAsset[] = "C-FLAG";
 inline const char kPhasesAsset[] = "P-PHASES";
 inline const char kDueSoonAsset[] = "T-DUE";
 inline const char kQuietAsset[] = "X-OK";
+// Two tests of a motor's points, a phase and a phase-to-phase point three times apart: each
+// point as it was, 2 % up at the second test.
+inline const char kPointsAsset[] = "P-POINTS";
 // The point of a measurement stored under the asset <script>alert(1)</script>.
 inline const char kTrickyPoint[] = "</script><b>U-E";
 

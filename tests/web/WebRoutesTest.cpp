@@ -190,10 +190,33 @@ TEST_P(WebRoutes, TheFleetPutsWhatNeedsActionFirstAndFilters) {
         }
     }
     const std::vector<std::string> all = FleetOrder(Get(web.port(), "/").body);
-    EXPECT_EQ(all.size(), 6 + TrickyIds().size());
+    EXPECT_EQ(all.size(), 7 + TrickyIds().size());
     EXPECT_TRUE(std::is_sorted(all.begin() + 5, all.end())) << "the rest by ID";
     for (const char* wrong : {"/?show=everything", "/?show=due&within=-1", "/?within=x"})
         EXPECT_EQ(Get(web.port(), wrong).status, 400) << wrong;
+}
+
+// A point is compared with its own baseline: U-V, a third of U-E, is 2 % up on the U-V of the
+// first test, not two thirds below U-E; the asset is not below its baseline.
+TEST_P(WebRoutes, EachPointIsComparedWithTheBaselineOfThatPoint) {
+    std::string location;
+    ASSERT_NO_FATAL_FAILURE(location = NewHistory());
+    const WebProcess web(location, Folder("web"));
+    ASSERT_NE(web.port(), 0) << web.started();
+    const std::string fleet = Get(web.port(), "/").body;
+    const std::size_t row = fleet.find(std::string("/asset/") + kPointsAsset);
+    ASSERT_NE(row, std::string::npos);
+    const std::string cells = fleet.substr(row, fleet.find("</tr>", row) - row);
+    EXPECT_NE(cells.find("+2 %"), std::string::npos) << cells;
+    EXPECT_EQ(cells.find("below baseline"), std::string::npos) << cells;
+    const std::string asset = Get(web.port(), std::string("/asset/") + kPointsAsset).body;
+    EXPECT_EQ(asset.find("below baseline</span>"), std::string::npos);
+    EXPECT_EQ(asset.find("-67 %"), std::string::npos) << "U-V against U-E";
+    std::size_t compared = 0;
+    for (std::size_t at = asset.find("<td>+2 %</td>"); at != std::string::npos;
+         at = asset.find("<td>+2 %</td>", at + 1))
+        ++compared;
+    EXPECT_EQ(compared, 2u) << "each point of the second test against its own";
 }
 
 // The fleet, the list of assets and the tests due are kept while the history does not change,
@@ -230,8 +253,8 @@ TEST_P(WebRoutes, TheApiTellsWhatKestoCliTells) {
     ASSERT_NO_FATAL_FAILURE(location = NewHistory());
     const WebProcess web(location, Folder("web"));
     ASSERT_NE(web.port(), 0) << web.started();
-    std::vector<std::string> ids = {kOverdueAsset, kFailedAsset,  kBelowBaselineAsset,
-                                    kPhasesAsset,  kDueSoonAsset, kQuietAsset};
+    std::vector<std::string> ids = {kOverdueAsset, kFailedAsset, kBelowBaselineAsset, kPhasesAsset,
+                                    kDueSoonAsset, kQuietAsset,  kPointsAsset};
     for (const TrickyId& tricky : TrickyIds())
         ids.push_back(tricky.id);
     int run = 0;
