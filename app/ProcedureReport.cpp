@@ -34,18 +34,16 @@ QString PointOf(const StoredTest& test) {
     return test.place ? Escaped(test.place->point) : NoFigure();
 }
 
-// Each measurement as a step of the procedure, with the figures stored with it.
+// Each planned step with the figures stored with its measurement, each measurement's end its
+// last reading.
 ProcedureResult ResultOfMeasurements(const ProcedureReportData& data) {
-    std::vector<StepResult> steps;
+    std::vector<const StoredTest*> measurements;
+    std::vector<std::optional<double>> ends;
     for (const ReportedMeasurement& measurement : data.measurements) {
-        const StoredTest& test = measurement.test;
-        MeasuredStep step;
-        step.point = test.place ? test.place->point : std::string();
-        step.volts = static_cast<int>(std::lround(test.conditions.testVolts.value_or(0)));
-        step.endOhms = EndOfReadings(measurement.readings);
-        steps.push_back({std::move(step), test.figures});
+        measurements.push_back(&measurement.test);
+        ends.push_back(EndOfReadings(measurement.readings));
     }
-    return ResultOfFigures(std::move(steps), data.limits);
+    return ResultOfStored(measurements, data.limits, ends);
 }
 
 QString ProcedureTable(const ProcedureReportData& data) {
@@ -184,6 +182,28 @@ QString FlagsText(const ProcedureResult& result, const ProcedureLimits& limits) 
     return QStringLiteral("<b>%1 %2</b>").arg(kProcedureFlag, flags.join(QStringLiteral("; ")));
 }
 
+QString NotMeasuredText(const ProcedureResult& result) {
+    if (!result.planKnown)
+        return ReportText("not known: the plan of this test was not kept");
+    if (result.notMeasured.empty())
+        return ReportText("none");
+    QStringList steps;
+    for (const PlannedStep& step : result.notMeasured)
+        steps << ReportText("%1 at %2 (step %3)")
+                     .arg(Escaped(step.point),
+                          UnitFigure(step.volts ? std::optional<double>(*step.volts) : std::nullopt,
+                                     QStringLiteral("V")))
+                     .arg(step.step);
+    return QStringLiteral("<b>%1</b>").arg(steps.join(QStringLiteral("; ")));
+}
+
+QString VerdictWhy(const ProcedureResult& result) {
+    if (result.verdict != Verdict::Incomplete)
+        return ReportText("the worst of its points' verdicts");
+    return result.planKnown ? ReportText("not every point it planned was measured")
+                            : ReportText("the points it planned are not known");
+}
+
 QString TestVerdictBlock(const ProcedureReportData& data, const ProcedureResult& result) {
     QStringList points;
     for (const ReportedMeasurement& measurement : data.measurements)
@@ -192,15 +212,15 @@ QString TestVerdictBlock(const ProcedureReportData& data, const ProcedureResult&
                            UnitFigure(measurement.test.conditions.testVolts, QStringLiteral("V")),
                            VerdictText(measurement.test.figures.acceptance.verdict));
     const StoredTest& deciding = DecidingMeasurement(data);
-    return Table(
-               ReportText("Verdict of the test"),
-               {{ReportText("Verdict"), QStringLiteral("<b>%1</b>, %2")
-                                            .arg(VerdictText(result.verdict).toUpper(),
-                                                 ReportText("the worst of its points' verdicts"))},
-                {ReportText("Points"), points.join(QStringLiteral("; "))},
-                {ReportText("Criterion"), CriterionText(data.asset, deciding.figures.acceptance)},
-                {ReportText("Source"), CriterionSource(data.asset.kind)},
-                {ReportText("Flags"), FlagsText(result, data.limits)}}) +
+    return Table(ReportText("Verdict of the test"),
+                 {{ReportText("Verdict"),
+                   QStringLiteral("<b>%1</b>, %2")
+                       .arg(VerdictText(result.verdict).toUpper(), VerdictWhy(result))},
+                  {ReportText("Points"), points.join(QStringLiteral("; "))},
+                  {ReportText("Not measured"), NotMeasuredText(result)},
+                  {ReportText("Criterion"), CriterionText(data.asset, deciding.figures.acceptance)},
+                  {ReportText("Source"), CriterionSource(data.asset.kind)},
+                  {ReportText("Flags"), FlagsText(result, data.limits)}}) +
            QStringLiteral("<p>%1</p>")
                .arg(ReportText("The flags call for a look; they are this program's and do not "
                                "change the verdict."));

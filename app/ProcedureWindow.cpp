@@ -11,6 +11,7 @@
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
 #include "history/HistorySettings.h"
+#include "history/ProcedurePlan.h"
 #include "history/ProcedureResult.h"
 #include "history/RunArchiver.h"
 
@@ -280,9 +281,7 @@ bool ProcedureWindow::Start() {
             return;
         TestRecord record = m_recordBefore.value_or(TestRecord{});
         record.asset.id = m_asset->text().trimmed().toStdString();
-        record.place =
-            MeasurementPlace{m_testKey, m_runner->Steps().name, static_cast<int>(step) + 1,
-                             m_runner->Steps().steps[step].point};
+        record.place = PlaceOfStep(m_testKey, m_runner->Steps(), step);
         m_archiver->SetRecord(record);
     };
     hooks.changed = [this] {
@@ -442,7 +441,15 @@ QString ProcedureWindow::Summary() const {
         ResultOf(MeasuredStepsOf(m_runner->Steps(), m_runner->Outcomes(), m_state.m_pRuns->Runs()),
                  record, settings.otherReferenceC, {settings.stepVoltageDrop, settings.phaseRatio});
     QString text = EndText(m_runner->End());
-    text += " " + tr("Verdict, the worst point's: %1.").arg(VerdictText(result.verdict));
+    if (result.verdict == Verdict::Incomplete) {
+        QStringList points;
+        for (const PlannedStep& step : result.notMeasured)
+            points << tr("%1 (step %2)").arg(QString::fromStdString(step.point)).arg(step.step);
+        text += " " + tr("Verdict: %1; not measured: %2.")
+                          .arg(VerdictText(result.verdict), points.join(QStringLiteral(", ")));
+    } else {
+        text += " " + tr("Verdict, the worst point's: %1.").arg(VerdictText(result.verdict));
+    }
     if (result.stepVoltage)
         text += " " + (result.stepVoltage->flagged
                            ? tr("Step voltage flagged: R fell more than %1 % from one voltage to "

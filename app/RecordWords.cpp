@@ -72,6 +72,8 @@ QString VerdictText(Verdict verdict) {
         return RecordWordText("fail");
     case Verdict::NotAssessed:
         return RecordWordText("not assessed");
+    case Verdict::Incomplete:
+        return RecordWordText("incomplete");
     }
     return {};
 }

@@ -1,8 +1,10 @@
 #include "cli/HistoryOutput.h"
 
 #include "cli/FiguresOutput.h"
+#include "cli/ProcedureResultOutput.h"
 #include "cli/TextColumns.h"
 #include "engine/Format.h"
+#include "history/ProcedureResult.h"
 #include "history/RecordKeys.h"
 
 #include <QDateTime>
@@ -48,7 +50,50 @@ const char* EndingWord(RunEnding ending) {
     return "stopped";
 }
 
+QJsonObject TestOfSeveralJson(const std::vector<const StoredTest*>& measurements,
+                              const ProcedureResult& result) {
+    QJsonArray ids;
+    for (const StoredTest* measurement : measurements)
+        ids.append(static_cast<double>(measurement->id));
+    QJsonObject object;
+    object["test_key"] = JsonString(measurements.front()->place->testKey);
+    object["procedure"] = JsonString(measurements.front()->place->procedure);
+    object["test_ids"] = ids;
+    object["verdict"] = JsonString(KeyOf(result.verdict));
+    object["not_measured"] = NotMeasuredJson(result);
+    object["plan_known"] = result.planKnown;
+    return object;
+}
+
 } // namespace
+
+// Only the verdict and the points not measured are read, which the limits of the flags do not
+// change.
+std::vector<TestOfSeveral> TestsOfSeveral(const std::vector<StoredTest>& tests) {
+    std::vector<TestOfSeveral> found;
+    for (std::vector<const StoredTest*>& measurements : MeasurementsByTest(tests)) {
+        ProcedureResult result = ResultOfStored(measurements, ProcedureLimits{});
+        found.emplace_back(std::move(measurements), std::move(result));
+    }
+    return found;
+}
+
+std::string TestOfSeveralText(const std::vector<const StoredTest*>& measurements,
+                              const ProcedureResult& result) {
+    const MeasurementPlace& place = *measurements.front()->place;
+    std::string ids;
+    for (const StoredTest* measurement : measurements)
+        ids += (ids.empty() ? "" : ", ") + std::to_string(measurement->id);
+    std::string text =
+        Format("%s of %s (test%s %s): %s", place.procedure.c_str(),
+               DateText(measurements.front()->startWallMs).c_str(),
+               measurements.size() > 1 ? "s" : "", ids.c_str(), VerdictWord(result.verdict));
+    if (result.verdict == Verdict::Incomplete)
+        text += Format(", %s", IncompleteWhy(result));
+    if (!result.notMeasured.empty())
+        text += "; not measured: " + NotMeasuredText(result);
+    return text + "\n";
+}
 
 QJsonObject AssetJson(const Asset& asset) {
     QJsonObject object;
@@ -134,6 +179,8 @@ const char* VerdictWord(Verdict verdict) {
         return "pass";
     case Verdict::Fail:
         return "fail";
+    case Verdict::Incomplete:
+        return "incomplete";
     case Verdict::NotAssessed:
         break;
     }
@@ -184,6 +231,11 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
     text += Format("%s baseline in use (the marked test, else the first); %s marked as the "
                    "baseline; ! corrected R at 1 min below the history's share of the baseline's\n",
                    kInUseMark, kMarkedMark);
+    const auto testsOfSeveral = TestsOfSeveral(tests);
+    if (!testsOfSeveral.empty())
+        text += "Tests of several measurements, each as a whole:\n";
+    for (const auto& [measurements, result] : testsOfSeveral)
+        text += "  " + TestOfSeveralText(measurements, result);
     return text;
 }
 
@@ -195,6 +247,10 @@ std::string HistoryJson(const Asset& asset, const std::vector<StoredTest>& tests
     QJsonObject object;
     object["asset"] = AssetJson(asset);
     object["tests"] = list;
+    QJsonArray testsOfSeveral;
+    for (const auto& [measurements, result] : TestsOfSeveral(tests))
+        testsOfSeveral.append(TestOfSeveralJson(measurements, result));
+    object["tests_of_several"] = testsOfSeveral;
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 

@@ -2,6 +2,7 @@
 #include "cli/JsonText.h"
 #include "history/Comparison.h"
 #include "history/HistoryStore.h"
+#include "history/ProcedureResult.h"
 #include "history/StoreErrorText.h"
 
 #include <QJsonObject>
@@ -20,7 +21,7 @@ std::string DateText(std::int64_t wallMs);
 // A figure in `format` (printf's, one double), or kNoValue.
 std::string NumberOrNone(const std::optional<double>& value, const char* format);
 
-// "pass", "fail", "not assessed".
+// "pass", "fail", "not assessed", "incomplete".
 const char* VerdictWord(Verdict verdict);
 // "IEEE 43-2013", or NETA's table.
 const char* CriterionName(Criterion criterion);
@@ -35,10 +36,19 @@ std::string HistoryText(const Asset& asset, const std::vector<StoredTest>& tests
 QJsonObject AssetJson(const Asset& asset);
 QJsonObject TestJson(const StoredTest& test, const Comparison& comparison);
 
-// {"asset":{...},"tests":[{...},...]} on one line; a measurement of a test of several adds its
-// test_key, procedure, step and point.
+// {"asset":{...},"tests":[{...},...],"tests_of_several":[{...},...]} on one line; a measurement
+// of a test of several adds its test_key, procedure, step and point, and each test of several
+// is listed as a whole: its test_key, procedure, test_ids, verdict, not_measured and plan_known.
 std::string HistoryJson(const Asset& asset, const std::vector<StoredTest>& tests,
                         const std::vector<Comparison>& comparisons);
+
+// Each test of several among an asset's tests as a whole: its measurements and its result.
+using TestOfSeveral = std::pair<std::vector<const StoredTest*>, ProcedureResult>;
+std::vector<TestOfSeveral> TestsOfSeveral(const std::vector<StoredTest>& tests);
+// "motor-phases of 2024-01-05 09:15 (tests 4, 5): incomplete, not every point it planned was
+// measured; not measured: W-E at 500 V (step 3)", LF ended.
+std::string TestOfSeveralText(const std::vector<const StoredTest*>& measurements,
+                              const ProcedureResult& result);
 
 // What `run` adds to its figures once the run is stored: the test's number, the corrected
 // resistance and the verdict.

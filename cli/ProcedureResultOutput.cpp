@@ -4,6 +4,7 @@
 #include "cli/HistoryOutput.h"
 #include "cli/TextColumns.h"
 #include "engine/Format.h"
+#include "history/ProcedurePlan.h"
 #include "history/RecordKeys.h"
 
 #include <QJsonArray>
@@ -71,10 +72,34 @@ QJsonValue PointJson(const std::optional<PointR1min>& point) {
 
 } // namespace
 
+std::string NotMeasuredText(const ProcedureResult& result) {
+    std::string text;
+    for (const PlannedStep& step : result.notMeasured)
+        text += (text.empty() ? "" : ", ") + PlannedStepText(step);
+    return text;
+}
+
+const char* IncompleteWhy(const ProcedureResult& result) {
+    return result.planKnown ? "not every point it planned was measured"
+                            : "the points it planned are not known";
+}
+
+QJsonArray NotMeasuredJson(const ProcedureResult& result) {
+    QJsonArray steps;
+    for (const PlannedStep& step : result.notMeasured) {
+        QJsonObject object;
+        object["step"] = step.step;
+        object["point"] = JsonString(step.point);
+        object["volts"] = step.volts ? QJsonValue(*step.volts) : QJsonValue();
+        steps.append(object);
+    }
+    return steps;
+}
+
 bool CallsForAttention(const ProcedureReport& report) {
-    return report.result.verdict == Verdict::Fail || report.result.Flagged() ||
-           report.end == ProcedureEnd::EndedEarly || report.end == ProcedureEnd::Breakdown ||
-           report.end == ProcedureEnd::BelowLowerLimit;
+    return report.result.verdict == Verdict::Fail || report.result.verdict == Verdict::Incomplete ||
+           report.result.Flagged() || report.end == ProcedureEnd::EndedEarly ||
+           report.end == ProcedureEnd::Breakdown || report.end == ProcedureEnd::BelowLowerLimit;
 }
 
 const char* ProcedureEndKey(ProcedureEnd end) {
@@ -162,7 +187,11 @@ std::string ProcedureReportText(const ProcedureReport& report) {
     for (const StepResult& step : result.steps)
         if (step.figures)
             judged = &step;
-    text += Format("Verdict, the worst point's: %s", VerdictWord(result.verdict));
+    if (!result.notMeasured.empty())
+        text += "Not measured: " + NotMeasuredText(result) + "\n";
+    text += result.verdict == Verdict::Incomplete
+                ? Format("Verdict: %s, %s", VerdictWord(result.verdict), IncompleteWhy(result))
+                : Format("Verdict, the worst point's: %s", VerdictWord(result.verdict));
     if (judged)
         text += Format(" (%s)", CriterionName(judged->figures->acceptance.criterion));
     return text + (result.Flagged() ? "; flagged\n" : "\n");
@@ -231,6 +260,8 @@ std::string ProcedureReportJson(const ProcedureReport& report) {
         object["phases"] = QJsonValue();
     }
     object["verdict"] = JsonString(KeyOf(result.verdict));
+    object["not_measured"] = NotMeasuredJson(result);
+    object["plan_known"] = result.planKnown;
     object["flagged"] = result.Flagged();
     object["attention"] = CallsForAttention(report);
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";

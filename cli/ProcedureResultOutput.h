@@ -3,6 +3,7 @@
 #include "engine/ProcedureRunner.h"
 #include "history/ProcedureResult.h"
 
+#include <QJsonArray>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +23,14 @@ struct ProcedureReport {
     double phaseRatio = 2.0;
 };
 
-// Whether the procedure calls for attention: a fail, a flag, or a step that ended early.
+// The planned points a test of several did not measure, "V-E at 500 V (step 2), W-E at 500 V
+// (step 3)", and the same as [{"step":2,"point":"V-E","volts":500}, ...]; why it is incomplete.
+std::string NotMeasuredText(const ProcedureResult& result);
+QJsonArray NotMeasuredJson(const ProcedureResult& result);
+const char* IncompleteWhy(const ProcedureResult& result);
+
+// Whether the procedure calls for attention: a fail, a test incomplete, a flag, or a step that
+// ended early.
 bool CallsForAttention(const ProcedureReport& report);
 
 // "completed", "aborted", ... as the text and JSON name how a procedure ended.

@@ -10,6 +10,7 @@
 #include "engine/ProcedureCatalog.h"
 #include "engine/ProcedureFile.h"
 #include "engine/ProcedureRunner.h"
+#include "history/ProcedurePlan.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,8 +263,7 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
         progress.Note(StepTitle(*procedure, step));
         if (archiver) {
             TestRecord record = options.record;
-            record.place = MeasurementPlace{testKey, procedure->name, static_cast<int>(step) + 1,
-                                            procedure->steps[step].point};
+            record.place = PlaceOfStep(testKey, *procedure, step);
             archiver->SetRecord(record);
             archiver->SetInstrument(state);
         }

@@ -17,6 +17,9 @@ enum class Verdict {
     Pass,
     Fail,
     NotAssessed, // a figure or asset detail the criterion needs is missing, or see NotAssessedWhy
+    // A test of several that did not measure every point it planned, or whose plan is not
+    // known: never a pass (ProcedureResult.h). A measurement itself is never incomplete.
+    Incomplete,
 };
 
 enum class Criterion { Ieee43, NetaTable100_1 };

@@ -69,7 +69,7 @@ struct DueAsset {
 
 class HistoryStore {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     HistoryStore();
     ~HistoryStore();

@@ -2,6 +2,7 @@
 
 #include "engine/SafeFileWriter.h"
 #include "engine/Utf8Text.h"
+#include "history/ProcedurePlan.h"
 #include "history/RecordKeys.h"
 
 #include <QByteArray>
@@ -131,10 +132,13 @@ RecordFields GivenOf(const QJsonValue& value, const Asset& asset) {
 }
 
 QJsonObject PlaceJson(const MeasurementPlace& place) {
-    return {{"testKey", QStringOfUtf8(place.testKey)},
-            {"procedure", QStringOfUtf8(place.procedure)},
-            {"step", place.step},
-            {"point", QStringOfUtf8(place.point)}};
+    QJsonObject object{{"testKey", QStringOfUtf8(place.testKey)},
+                       {"procedure", QStringOfUtf8(place.procedure)},
+                       {"step", place.step},
+                       {"point", QStringOfUtf8(place.point)}};
+    if (!place.plan.empty())
+        object.insert("plan", PlanJson(place.plan));
+    return object;
 }
 
 // A place without its test key is none: the run imports as a test of its own.
@@ -146,6 +150,7 @@ std::optional<MeasurementPlace> PlaceOf(const QJsonObject& object) {
     place.procedure = StringOf(object, "procedure");
     place.step = object.value("step").toInt(place.step);
     place.point = StringOf(object, "point");
+    place.plan = PlanOf(object.value("plan"));
     return place;
 }
 

@@ -1,7 +1,9 @@
 #include "history/ProcedureResult.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -33,6 +35,7 @@ std::vector<MeasuredStep> MeasuredStepsOf(const Procedure& procedure,
     std::vector<MeasuredStep> measured;
     for (std::size_t n = 0; n < procedure.steps.size(); ++n) {
         MeasuredStep& step = measured.emplace_back();
+        step.number = static_cast<int>(n) + 1;
         step.point = procedure.steps[n].point;
         step.volts = procedure.steps[n].volts.value_or(0);
         const std::optional<std::size_t> index =
@@ -56,16 +59,66 @@ std::optional<StepVoltageFigures> StepVoltageOf(const std::vector<StepResult>& s
     return StepVoltageFiguresOf(*rising, dropShare);
 }
 
-std::vector<StepResult> StoredSteps(const std::vector<const StoredTest*>& measurements) {
-    std::vector<StepResult> steps;
-    steps.reserve(measurements.size());
-    for (const StoredTest* test : measurements)
-        steps.push_back({{test->place ? test->place->point : std::string(),
-                          static_cast<int>(test->conditions.testVolts.value_or(0)), std::nullopt,
-                          test->figures.r10min ? test->figures.r10min : test->figures.r1min},
-                         test->figures});
-    return steps;
+namespace {
+
+// A stored measurement as a step: its R at the end `end`, else its last figure.
+StepResult StoredStep(const StoredTest& test, const std::optional<double>& end) {
+    const std::optional<double> last =
+        test.figures.r10min ? test.figures.r10min : test.figures.r1min;
+    return {{test.place ? test.place->point : std::string(),
+             static_cast<int>(std::lround(test.conditions.testVolts.value_or(0))), std::nullopt,
+             end ? end : last, test.place ? test.place->step : 0},
+            test.figures};
 }
+
+// The plan the measurements carry; none when none carries one or two carry different ones.
+std::vector<PlannedStep> PlanOfMeasurements(const std::vector<const StoredTest*>& measurements) {
+    std::vector<PlannedStep> plan;
+    for (const StoredTest* test : measurements) {
+        const std::vector<PlannedStep>& its =
+            test->place ? test->place->plan : std::vector<PlannedStep>{};
+        if (its.empty() || (!plan.empty() && its != plan))
+            return {};
+        plan = its;
+    }
+    return plan;
+}
+
+struct StoredStepList {
+    std::vector<StepResult> steps;
+    bool planKnown = false;
+};
+
+// The planned steps, each with its measurement or none; without a plan, the measurements.
+StoredStepList StepsOfStored(const std::vector<const StoredTest*>& measurements,
+                             const std::vector<std::optional<double>>& ends) {
+    const auto endOf = [&](std::size_t n) { return n < ends.size() ? ends[n] : std::nullopt; };
+    const std::vector<PlannedStep> plan = PlanOfMeasurements(measurements);
+    StoredStepList stored;
+    stored.planKnown = !plan.empty();
+    std::vector<bool> placed(measurements.size(), false);
+    for (const PlannedStep& planned : plan) {
+        bool measured = false;
+        for (std::size_t n = 0; n < measurements.size(); ++n)
+            if (measurements[n]->place->step == planned.step) {
+                stored.steps.push_back(StoredStep(*measurements[n], endOf(n)));
+                placed[n] = measured = true;
+            }
+        if (!measured)
+            stored.steps.push_back({{planned.point, planned.volts.value_or(0), std::nullopt,
+                                     std::nullopt, planned.step},
+                                    std::nullopt});
+    }
+    // A measurement outside the plan is kept, and the plan is then not to be trusted.
+    for (std::size_t n = 0; n < measurements.size(); ++n)
+        if (!placed[n]) {
+            stored.steps.push_back(StoredStep(*measurements[n], endOf(n)));
+            stored.planKnown = false;
+        }
+    return stored;
+}
+
+} // namespace
 
 std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>& tests,
                                                   double dropShare) {
@@ -77,7 +130,7 @@ std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>&
     for (auto& [key, measurements] : byKey) {
         std::ranges::sort(measurements, {}, [](const StoredTest* t) { return t->place->step; });
         if (std::optional<StepVoltageFigures> figures =
-                StepVoltageOf(StoredSteps(measurements), dropShare))
+                StepVoltageOf(StepsOfStored(measurements, {}).steps, dropShare))
             found.push_back({key, measurements.front()->startWallMs, std::move(*figures)});
     }
     std::ranges::sort(found, {}, &StoredStepVoltage::startWallMs);
@@ -86,6 +139,37 @@ std::vector<StoredStepVoltage> StepVoltageTestsOf(const std::vector<StoredTest>&
 
 bool ProcedureResult::Flagged() const {
     return (stepVoltage && stepVoltage->flagged) || (phases && phases->flagged);
+}
+
+std::vector<const StoredTest*> MeasurementsOf(const std::vector<StoredTest>& tests,
+                                              const std::string& testKey) {
+    std::vector<const StoredTest*> steps;
+    for (const StoredTest& test : tests)
+        if (test.place && test.place->testKey == testKey)
+            steps.push_back(&test);
+    std::ranges::sort(steps, [](const StoredTest* a, const StoredTest* b) {
+        return std::tie(a->place->step, a->startWallMs, a->id) <
+               std::tie(b->place->step, b->startWallMs, b->id);
+    });
+    return steps;
+}
+
+std::vector<std::vector<const StoredTest*>>
+MeasurementsByTest(const std::vector<StoredTest>& tests) {
+    std::vector<std::string> keys;
+    for (const StoredTest& test : tests)
+        if (test.place && std::ranges::find(keys, test.place->testKey) == keys.end())
+            keys.push_back(test.place->testKey);
+    std::vector<std::vector<const StoredTest*>> byTest;
+    byTest.reserve(keys.size());
+    for (const std::string& key : keys)
+        byTest.push_back(MeasurementsOf(tests, key));
+    return byTest;
+}
+
+Verdict TestVerdict(const std::vector<Verdict>& measured, bool complete) {
+    const Verdict worst = WorstVerdict(measured);
+    return worst == Verdict::Fail || complete ? worst : Verdict::Incomplete;
 }
 
 Verdict WorstVerdict(const std::vector<Verdict>& verdicts) {
@@ -108,16 +192,31 @@ ProcedureResult ResultOf(const std::vector<MeasuredStep>& steps, const TestRecor
         atStep.conditions.testVolts = step.volts;
         result.figures = FiguresOfTest(*step.run, atStep, otherReferenceC);
     }
-    return ResultOfFigures(std::move(results), limits);
+    return ResultOfFigures(std::move(results), limits, true);
 }
 
-ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLimits& limits) {
+ProcedureResult ResultOfStored(const std::vector<const StoredTest*>& measurements,
+                               const ProcedureLimits& limits,
+                               const std::vector<std::optional<double>>& ends) {
+    StoredStepList stored = StepsOfStored(measurements, ends);
+    return ResultOfFigures(std::move(stored.steps), limits, stored.planKnown);
+}
+
+ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLimits& limits,
+                                bool planKnown) {
     ProcedureResult result;
+    result.planKnown = planKnown;
     std::vector<PointR1min> points;
     std::vector<Verdict> verdicts;
-    for (const StepResult& step : steps) {
-        if (!step.figures)
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        const StepResult& step = steps[n];
+        if (!step.figures) {
+            const int number = step.step.number > 0 ? step.step.number : static_cast<int>(n) + 1;
+            result.notMeasured.push_back(
+                {number, step.step.point,
+                 step.step.volts > 0 ? std::optional(step.step.volts) : std::nullopt});
             continue;
+        }
         verdicts.push_back(step.figures->acceptance.verdict);
         // A point measured again (a step-voltage test) is compared by its first measurement.
         if (std::ranges::none_of(points,
@@ -128,7 +227,7 @@ ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLi
     const PhaseComparison phases = ComparePhases(points, limits.phaseRatio);
     if (phases.ratio)
         result.phases = phases;
-    result.verdict = WorstVerdict(verdicts);
+    result.verdict = TestVerdict(verdicts, planKnown && result.notMeasured.empty());
     result.steps = std::move(steps);
     return result;
 }

@@ -29,8 +29,10 @@ constexpr KeyTable<RunEnding, 4> kEndings = {{{RunEnding::Stopped, "stopped"},
                                               {RunEnding::LineLost, "line-lost"},
                                               {RunEnding::Interrupted, "interrupted"},
                                               {RunEnding::StopUnconfirmed, "stop-unconfirmed"}}};
-constexpr KeyTable<Verdict, 3> kVerdicts = {
-    {{Verdict::Pass, "pass"}, {Verdict::Fail, "fail"}, {Verdict::NotAssessed, "not-assessed"}}};
+constexpr KeyTable<Verdict, 4> kVerdicts = {{{Verdict::Pass, "pass"},
+                                             {Verdict::Fail, "fail"},
+                                             {Verdict::NotAssessed, "not-assessed"},
+                                             {Verdict::Incomplete, "incomplete"}}};
 
 template <typename Choice, std::size_t N>
 std::string_view Key(const KeyTable<Choice, N>& table, Choice choice) {

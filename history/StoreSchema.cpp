@@ -105,6 +105,10 @@ const std::vector<Migration>& Migrations() {
           "CREATE INDEX tests_by_key ON tests(test_key, step)",
           "ALTER TABLE assets ADD COLUMN test_interval_months INTEGER",
           "ALTER TABLE assets ADD COLUMN procedure TEXT NOT NULL DEFAULT ''"}},
+        // Each measurement of a test of several keeps its procedure's plan (ProcedurePlan.h's
+        // JSON), so that a test cut short knows the points it did not measure. NULL: not known,
+        // as for every measurement stored before.
+        {4, {"ALTER TABLE tests ADD COLUMN plan TEXT"}},
     };
     return migrations;
 }

@@ -35,10 +35,11 @@ std::vector<Comparison> CompareTests(const std::vector<StoredTest>& tests, doubl
     const std::size_t baselineTest = marked != tests.end() ? marked - tests.begin() : 0;
     for (std::size_t i = 0; i < tests.size(); ++i) {
         const StoredTest& test = tests[i];
-        // The baseline test's first measurement of this point.
+        // The baseline test's first measurement of this point; a measurement of the baseline test
+        // is its own where none before it has its point.
         std::optional<std::size_t> base;
         for (std::size_t n = 0; n < tests.size() && !base; ++n)
-            if (SameTest(tests, n, baselineTest) && SamePoint(tests[n], test))
+            if (SameTest(tests, n, baselineTest) && (n == i || SamePoint(tests[n], test)))
                 base = n;
         std::optional<std::size_t> previous;
         for (std::size_t n = i; n-- > 0 && !previous;)

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What an engineer writes on a test form besides the readings: which asset, why it was tested,
 // under which conditions and with which instrument. The readings and figures live beside it.
@@ -49,6 +50,14 @@ struct TestConditions {
     std::string notes;
 };
 
+// A step of a test of several as its procedure planned it, measured or not.
+struct PlannedStep {
+    int step = 1;             // 1 for the first step
+    std::string point;        // the measuring point, e.g. "U-E"
+    std::optional<int> volts; // none: not known
+    bool operator==(const PlannedStep&) const = default;
+};
+
 // The place of one measurement in a test of several (a procedure's step); absent for a test of
 // one run.
 struct MeasurementPlace {
@@ -56,6 +65,10 @@ struct MeasurementPlace {
     std::string procedure; // the procedure's name, e.g. "motor-phases"
     int step = 1;          // 1 for the first step
     std::string point;     // the measuring point, e.g. "U-E"
+    // Every step the test was to measure, carried by each of its measurements so that the test
+    // knows what it lacks however few of them were stored. Empty: not known (a measurement
+    // stored before plans were kept), and a test whose plan is not known never passes.
+    std::vector<PlannedStep> plan{};
 };
 
 // The fields of a record that its maker may give or leave as they are known already: the

@@ -2,7 +2,10 @@
 
 #include "engine/Utf8Text.h"
 #include "history/DerivedValueText.h"
+#include "history/ProcedurePlan.h"
 #include "history/RecordKeys.h"
+
+#include <QJsonDocument>
 
 #include <cmath>
 
@@ -95,7 +98,7 @@ const char* const kTestColumns =
     " ambient_c, insulation_c, humidity_percent, identity, test_volts, calibration_due,"
     " typed_factor, notes, r1min, r10min, dar, pi, factor, reference_c, factor_typed,"
     " r1min_corrected, r10min_corrected, verdict, minimum_ohms, minimum_pi, pi_waived,"
-    " resistance_met, pi_met, test_key, procedure, step, point";
+    " resistance_met, pi_met, test_key, procedure, step, point, plan";
 
 QVariantList TestValues(const TestRecord& record, const TestRun& run, const TestFigures& figures) {
     const TestConditions& conditions = record.conditions;
@@ -135,7 +138,11 @@ QVariantList TestValues(const TestRecord& record, const TestRun& run, const Test
             place ? QStringOfUtf8(place->testKey) : QVariant(QMetaType::fromType<QString>()),
             QStringOfUtf8(place ? place->procedure : std::string()),
             place ? place->step : 1,
-            QStringOfUtf8(place ? place->point : std::string())};
+            QStringOfUtf8(place ? place->point : std::string()),
+            place && !place->plan.empty()
+                ? QVariant(QString::fromUtf8(
+                      QJsonDocument(PlanJson(place->plan)).toJson(QJsonDocument::Compact)))
+                : QVariant(QMetaType::fromType<QString>())};
 }
 
 void ReadTestColumns(const QSqlQuery& query, int first, StoredTest& test) {
@@ -179,6 +186,7 @@ void ReadTestColumns(const QSqlQuery& query, int first, StoredTest& test) {
     place.procedure = columns.Text();
     place.step = static_cast<int>(columns.Integer());
     place.point = columns.Text();
+    place.plan = PlanOf(QJsonDocument::fromJson(columns.Next().toString().toUtf8()).array());
     if (!testKey.isNull()) {
         place.testKey = testKey.toString().toStdString();
         test.place = std::move(place);

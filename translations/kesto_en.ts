@@ -524,6 +524,14 @@ Nothing was written.</translation>
         <source>Each step is a run of its own: the instrument takes no new voltage during a test.</source>
         <translation>Each step is a run of its own: the instrument takes no new voltage during a test.</translation>
     </message>
+    <message>
+        <source>%1 (step %2)</source>
+        <translation>%1 (step %2)</translation>
+    </message>
+    <message>
+        <source>Verdict: %1; not measured: %2.</source>
+        <translation>Verdict: %1; not measured: %2.</translation>
+    </message>
 </context>
 <context>
     <name>TestRecordForm</name>

@@ -40,6 +40,14 @@ QString AssetPage(const Asset& asset, const std::vector<StoredTest>& tests,
                          QStringLiteral("Corrected R at 1 min and PI over the tests"),
                          TrendChart(tests));
     body += QStringLiteral("<h2>Tests</h2>") + TestsTable(tests, comparisons);
+    const std::vector<TestOfSeveral> testsOfSeveral = TestsOfSeveral(tests);
+    if (!testsOfSeveral.empty()) {
+        body += QStringLiteral("<h2>Tests of several measurements, each as a whole</h2><ul>");
+        for (const auto& [measurements, result] : testsOfSeveral)
+            body += QStringLiteral("<li>%1</li>")
+                        .arg(HtmlEscaped(TestOfSeveralText(measurements, result)));
+        body += QStringLiteral("</ul>");
+    }
     body += QStringLiteral("<p>⚑ below baseline: the corrected R at 1 min is below %1 % of the "
                            "baseline's, this program's choice (a setting), not a figure of any "
                            "standard. The same as JSON: <a href=\"/api/assets/%2/tests\">"

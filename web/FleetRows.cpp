@@ -16,21 +16,6 @@ constexpr std::int64_t kFleetDayMs = std::int64_t{24} * 60 * 60 * 1000;
 // Every planned asset's next test, however far off.
 constexpr int kEveryDueDay = 100 * 366;
 
-// The measurements of the test of several whose key is `testKey`, in step order as
-// Measurements() gives them, from the asset's tests: a test's measurements are one asset's.
-std::vector<const StoredTest*> StepsOf(const std::vector<StoredTest>& tests,
-                                       const std::string& testKey) {
-    std::vector<const StoredTest*> steps;
-    for (const StoredTest& test : tests)
-        if (test.place && test.place->testKey == testKey)
-            steps.push_back(&test);
-    std::ranges::sort(steps, [](const StoredTest* a, const StoredTest* b) {
-        return std::tie(a->place->step, a->startWallMs, a->id) <
-               std::tie(b->place->step, b->startWallMs, b->id);
-    });
-    return steps;
-}
-
 // The row's last test, compared with the baseline, and its verdict and flags, a test of
 // several as a whole: its worst point and the step-voltage and phase flags of its measurements.
 void JudgeLastTest(FleetRow& row, const std::vector<StoredTest>& tests,
@@ -45,9 +30,8 @@ void JudgeLastTest(FleetRow& row, const std::vector<StoredTest>& tests,
     for (std::size_t n = 0; n < tests.size(); ++n)
         if (tests[n].place && tests[n].place->testKey == row.last->place->testKey)
             row.belowBaseline = row.belowBaseline || comparisons[n].belowBaseline;
-    const ProcedureResult result =
-        ResultOfFigures(StoredSteps(StepsOf(tests, row.last->place->testKey)),
-                        {settings.stepVoltageDrop, settings.phaseRatio});
+    const ProcedureResult result = ResultOfStored(MeasurementsOf(tests, row.last->place->testKey),
+                                                  {settings.stepVoltageDrop, settings.phaseRatio});
     row.verdict = result.verdict;
     row.stepVoltageFlag = result.stepVoltage && result.stepVoltage->flagged;
     row.phaseFlag = result.phases && result.phases->flagged;

@@ -2,6 +2,7 @@
 
 #include "cli/FiguresOutput.h"
 #include "cli/HistoryOutput.h"
+#include "cli/ProcedureResultOutput.h"
 #include "history/RecordKeys.h"
 #include "web/AssetPage.h"
 #include "web/HtmlText.h"
@@ -46,6 +47,20 @@ QString VerdictSection(const StoredTest& test) {
          {"Test voltage the table asks", NumberOrNone(a.tableTestVolts, "%.0f V")}});
 }
 
+// The verdict of the test this measurement is one of.
+QString TestOfSeveralSection(const std::vector<StoredTest>& measurements) {
+    const std::vector<TestOfSeveral> tests = TestsOfSeveral(measurements);
+    const ProcedureResult& result = tests.front().second;
+    std::string verdict = VerdictWord(result.verdict);
+    if (result.verdict == Verdict::Incomplete)
+        verdict += std::string(", ") + IncompleteWhy(result);
+    return FieldList("Verdict of the test",
+                     {{"Verdict", verdict},
+                      {"Not measured", !result.planKnown            ? std::string("not known")
+                                       : result.notMeasured.empty() ? std::string("none")
+                                                                    : NotMeasuredText(result)}});
+}
+
 QString TestBody(const TestPageData& data) {
     const StoredTest& test = data.test;
     const TestConditions& c = test.conditions;
@@ -83,6 +98,8 @@ QString TestBody(const TestPageData& data) {
                            : data.comparison.baselineInUse ? std::string("this is the baseline")
                                                            : std::string(kNoBaselineOfPoint)}});
     body += VerdictSection(test);
+    if (!data.measurements.empty())
+        body += TestOfSeveralSection(data.measurements);
     if (!data.measurements.empty())
         body += QStringLiteral("<h2>Measurements of this test</h2>") +
                 TestsTable(data.measurements, data.measurementComparisons);

@@ -94,6 +94,15 @@ struct MeasuredPoint {
     double r1min = 0;
 };
 
+// The plan of a test that measures `points` in their order.
+inline std::vector<PlannedStep> PlanOfPoints(const std::vector<MeasuredPoint>& points) {
+    std::vector<PlannedStep> plan;
+    for (std::size_t n = 0; n < points.size(); ++n)
+        plan.push_back({static_cast<int>(n + 1), points[n].point,
+                        static_cast<int>(std::lround(points[n].volts))});
+    return plan;
+}
+
 // The measurements of one test of several (`procedure`) on the pump motor at 30 °C, one a
 // quarter of an hour after the other, in step order; readings `interval` seconds apart.
 inline Series ProcedureTest(const std::string& procedure, const std::vector<MeasuredPoint>& points,
@@ -103,7 +112,7 @@ inline Series ProcedureTest(const std::string& procedure, const std::vector<Meas
         TestRecord record = MotorRecord(30);
         record.conditions.testVolts = points[n].volts;
         record.place = MeasurementPlace{"test-" + procedure, procedure, static_cast<int>(n + 1),
-                                        points[n].point};
+                                        points[n].point, PlanOfPoints(points)};
         series.records.push_back(record);
         series.runs.push_back(PowerLawRun(procedure + "-" + std::to_string(n + 1),
                                           kFirstTestMs + static_cast<std::int64_t>(n) * 900000,

@@ -104,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         BaselineCase{"AVoltageNotKnownMatchesNone",
                      {Measured("", "", 0, 1000), Measured("", "", 0, 400)},
-                     1}),
+                     1},
+        BaselineCase{"TheBaselineOfAVoltageNotKnownIsItself",
+                     {Measured("", "", 500, 1000), Measured("", "", 0, 400, true)},
+                     1,
+                     std::nullopt,
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The test before, too, is the one before at the same point.

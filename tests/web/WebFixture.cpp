@@ -81,7 +81,11 @@ void StoreWebHistory(const std::string& location, std::int64_t nowWallMs) {
     const std::pair<const char*, double> phases[] = {{"U-E", 3}, {"V-E", 3}, {"W-E", 0.5}};
     for (int step = 1; step <= 3; ++step) {
         TestRecord record = RecordOf(kPhasesAsset, AssetKind::RotatingMachine, std::nullopt);
-        record.place = MeasurementPlace{"phases-1", "motor-phases", step, phases[step - 1].first};
+        record.place = MeasurementPlace{"phases-1",
+                                        "motor-phases",
+                                        step,
+                                        phases[step - 1].first,
+                                        {{1, "U-E", 500}, {2, "V-E", 500}, {3, "W-E", 500}}};
         runs.push_back({record, 70, 15, phases[step - 1].second, std::nullopt});
     }
     // Each point of the second test is compared with the same point of the first.
@@ -89,13 +93,16 @@ void StoreWebHistory(const std::string& location, std::int64_t nowWallMs) {
     for (int test = 1; test <= 2; ++test)
         for (int step = 1; step <= 2; ++step) {
             TestRecord record = RecordOf(kPointsAsset, AssetKind::RotatingMachine, std::nullopt);
-            record.place = MeasurementPlace{"points-" + std::to_string(test), "motor-phases", step,
-                                            points[step - 1].first};
+            record.place = MeasurementPlace{"points-" + std::to_string(test),
+                                            "motor-phases",
+                                            step,
+                                            points[step - 1].first,
+                                            {{1, "U-E", 500}, {2, "U-V", 500}}};
             runs.push_back({record, 70, 40 - 20 * test,
                             points[step - 1].second * (test == 2 ? 1.02 : 1), std::nullopt});
         }
     TestRecord pointed = RecordOf(TrickyIds()[1].id, AssetKind::Other, std::nullopt);
-    pointed.place = MeasurementPlace{"tricky-1", "spot", 1, kTrickyPoint};
+    pointed.place = MeasurementPlace{"tricky-1", "spot", 1, kTrickyPoint, {{1, kTrickyPoint, 500}}};
     runs.push_back({pointed, 70, 2, 3, std::nullopt});
 
     int made = 0;
