@@ -4,6 +4,7 @@
 #include "engine/Utf8Text.h"
 
 #include <QJsonObject>
+#include <algorithm>
 
 MeasurementPlace PlaceOfStep(const std::string& testKey, const Procedure& procedure,
                              std::size_t step) {
@@ -33,8 +34,12 @@ std::vector<PlannedStep> PlanOf(const QJsonValue& json) {
         const QJsonValue step = object.value("step");
         const QJsonValue point = object.value("point");
         const QJsonValue volts = object.value("volts");
-        if (!step.isDouble() || step.toDouble() != step.toInt() || !point.isString() ||
-            !(volts.isUndefined() || volts.isDouble()))
+        const bool numbered = step.isDouble() && step.toDouble() == step.toInt() &&
+                              step.toInt() >= 1 &&
+                              std::ranges::none_of(plan, [&](const PlannedStep& before) {
+                                  return before.step == step.toInt();
+                              });
+        if (!numbered || !point.isString() || !(volts.isUndefined() || volts.isDouble()))
             return {};
         plan.push_back({step.toInt(), point.toString().toStdString(),
                         volts.isDouble() ? std::optional(volts.toInt()) : std::nullopt});

@@ -17,7 +17,8 @@ MeasurementPlace PlaceOfStep(const std::string& testKey, const Procedure& proced
 // "volts":500}, ...], "volts" left out where it is not known.
 QJsonArray PlanJson(const std::vector<PlannedStep>& plan);
 // The plan read back; anything but an array of steps that each have a step number and a point
-// (an empty array, a step without its number, another value) gives none: a plan not known.
+// (an empty array, a step without its number or with another's, another value) gives none: a
+// plan not known.
 std::vector<PlannedStep> PlanOf(const QJsonValue& json);
 
 // "V-E at 500 V (step 2)": a planned step as the outputs name it.

@@ -104,10 +104,18 @@ TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
     TestRecord bare; // every optional absent
     bare.asset.id = "B";
     TestRecord measured = FullRecord("M");
-    measured.place = MeasurementPlace{"20240105-101500 \"phases\"", "motor-phases", 3, "W-E 电"};
+    measured.place =
+        MeasurementPlace{"20240105-101500 \"phases\"",
+                         "motor-phases",
+                         3,
+                         "W-E 电",
+                         {{1, "U-E", 500}, {2, "V-E", std::nullopt}, {3, "W-E 电", 1000}}};
+    TestRecord unplanned = measured; // written by a program that kept no plan
+    unplanned.place->plan.clear();
     for (const TestFile& file :
          {TestFile{FullRecord("电机 \"7\""), 5, 1704446100123, RunEnding::LineLost},
-          TestFile{bare, 1, 42, std::nullopt}, TestFile{measured, 1, 42, RunEnding::Stopped}}) {
+          TestFile{bare, 1, 42, std::nullopt}, TestFile{measured, 1, 42, RunEnding::Stopped},
+          TestFile{unplanned, 1, 42, RunEnding::Interrupted}}) {
         ASSERT_TRUE(WriteTestFile(journal, file));
         const std::optional<TestFile> read = ReadTestFile(journal);
         ASSERT_TRUE(read);

@@ -16,13 +16,15 @@
 namespace {
 
 auto PlaceFields(const MeasurementPlace& p) {
-    return std::tie(p.testKey, p.procedure, p.step, p.point);
+    return std::tie(p.testKey, p.procedure, p.step, p.point, p.plan);
 }
+
+const std::vector<PlannedStep> kPhasesPlan = {{1, "U-E", 500}, {2, "V-E", 500}, {3, "W-E", 500}};
 
 TestRecord MeasuredAt(const std::string& assetId, const std::string& testKey, int step,
                       const std::string& point) {
     TestRecord record = FullRecord(assetId);
-    record.place = MeasurementPlace{testKey, "motor-phases", step, point};
+    record.place = MeasurementPlace{testKey, "motor-phases", step, point, kPhasesPlan};
     return record;
 }
 
@@ -49,8 +51,9 @@ TEST_P(MeasurementStore, AThreeMeasurementTestReadsBackInStepOrder) {
     for (int n = 0; n < 3; ++n) {
         const StoredTest& measurement = measurements[static_cast<std::size_t>(n)];
         ASSERT_TRUE(measurement.place) << n;
-        EXPECT_EQ(PlaceFields(*measurement.place),
-                  PlaceFields(MeasurementPlace{"test-A", "motor-phases", n + 1, points[n]}));
+        EXPECT_EQ(
+            PlaceFields(*measurement.place),
+            PlaceFields(MeasurementPlace{"test-A", "motor-phases", n + 1, points[n], kPhasesPlan}));
         EXPECT_EQ(measurement.runKey, "k-" + std::to_string(n + 1));
         EXPECT_EQ(store.Readings(measurement.id).size(), 70u);
         const std::optional<StoredTest> alone = store.Test(measurement.id);

@@ -139,10 +139,13 @@ void ExpectUpgradedWithEverything(const std::string& location) {
 
     // What the new schema adds works beside the old rows.
     TestRecord measured = FullRecord("M-1");
-    measured.place = MeasurementPlace{"after-upgrade", "motor-phases", 1, "U-E"};
+    measured.place = MeasurementPlace{
+        "after-upgrade", "motor-phases", 1, "U-E", {{1, "U-E", 500}, {2, "V-E", 500}}};
     ASSERT_TRUE(store.StoreTest(measured, SampleRun("new-run", 5), kOldReferenceC))
         << store.Error().detail;
-    EXPECT_EQ(store.Measurements("after-upgrade").size(), 1u);
+    const std::vector<StoredTest> after = store.Measurements("after-upgrade");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.front().place->plan, measured.place->plan);
     EXPECT_EQ(store.Tests("M-1").size(), 3u);
     EXPECT_EQ(store.FindAsset("M-1")->testIntervalMonths, measured.asset.testIntervalMonths);
 }

@@ -27,21 +27,20 @@ TEST_P(RatioTextOf, KeepsTheSideOfEveryLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RatioTextOf,
-    ::testing::Values(
-        RatioCase{"PiFarFromAnyLimit", kPiRatio, 3.14159, "3.14"},
-        RatioCase{"PiOnTheMinimum", kPiRatio, 2.0, "2.00"},
-        RatioCase{"PiJustBelowTheMinimum", kPiRatio, 1.9951, "1.995"},
-        RatioCase{"PiBelowTheMinimumByLess", kPiRatio, 1.99996, "1.99996"},
-        RatioCase{"PiJustAboveTheMinimum", kPiRatio, 2.004, "2.004"},
-        RatioCase{"PiJustBelowClassAsMinimum", kPiRatio, 1.4999, "1.4999"},
-        RatioCase{"PiJustBelowQuestionable", kPiRatio, 0.9996, "0.9996"},
-        RatioCase{"PiJustAboveExcellent", kPiRatio, 4.0004, "4.0004"},
-        RatioCase{"PiRoundedUpFarFromALimit", kPiRatio, 2.4951, "2.50"},
-        RatioCase{"PiCloserThanSixDecimalsBelow", kPiRatio, 1.99999999, "1.999999"},
-        RatioCase{"PiCloserThanSixDecimalsAbove", kPiRatio, 2.00000001, "2.000001"},
-        RatioCase{"DarFarFromAnyLimit", kDarRatio, 1.3333, "1.33"},
-        RatioCase{"DarJustBelowGood", kDarRatio, 1.2496, "1.2496"},
-        RatioCase{"DarJustAboveExcellent", kDarRatio, 1.6004, "1.6004"}),
+    ::testing::Values(RatioCase{"PiFarFromAnyLimit", kPiRatio, 3.14159, "3.14"},
+                      RatioCase{"PiOnTheMinimum", kPiRatio, 2.0, "2.00"},
+                      RatioCase{"PiJustBelowTheMinimum", kPiRatio, 1.9951, "1.995"},
+                      RatioCase{"PiBelowTheMinimumByLess", kPiRatio, 1.99996, "1.99996"},
+                      RatioCase{"PiJustAboveTheMinimum", kPiRatio, 2.004, "2.004"},
+                      RatioCase{"PiJustBelowClassAsMinimum", kPiRatio, 1.4999, "1.4999"},
+                      RatioCase{"PiJustBelowQuestionable", kPiRatio, 0.9996, "0.9996"},
+                      RatioCase{"PiJustAboveExcellent", kPiRatio, 4.0004, "4.0004"},
+                      RatioCase{"PiRoundedUpFarFromALimit", kPiRatio, 2.4951, "2.50"},
+                      RatioCase{"PiCloserThanSixDecimalsBelow", kPiRatio, 1.99999999, "1.999999"},
+                      RatioCase{"PiCloserThanSixDecimalsAbove", kPiRatio, 2.00000001, "2.000001"},
+                      RatioCase{"DarFarFromAnyLimit", kDarRatio, 1.3333, "1.33"},
+                      RatioCase{"DarJustBelowGood", kDarRatio, 1.2496, "1.2496"},
+                      RatioCase{"DarJustAboveExcellent", kDarRatio, 1.6004, "1.6004"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RatioText, AGivenLimitIsKeptAndNoLimitsMeanTwoDecimals) {

@@ -18,9 +18,10 @@ inline auto Fields(const TestConditions& c) {
 }
 // A record's asset and conditions with its place, but not the fields it gives.
 inline auto Fields(const TestRecord& r) {
-    const auto place = r.place ? std::optional(std::make_tuple(r.place->testKey, r.place->procedure,
-                                                               r.place->step, r.place->point))
-                               : std::nullopt;
+    const auto place =
+        r.place ? std::optional(std::make_tuple(r.place->testKey, r.place->procedure, r.place->step,
+                                                r.place->point, r.place->plan))
+                : std::nullopt;
     return std::tuple_cat(Fields(r.asset), Fields(r.conditions), std::make_tuple(place));
 }
 inline auto Fields(const TestFigures& f) {

@@ -106,3 +106,125 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A stored measurement of test "t" at `step` of kThreePhases, with a verdict of its own; `plan`
+// the plan it carries (empty: none kept).
+StoredTest StoredAt(int step, Verdict verdict, std::vector<PlannedStep> plan) {
+    StoredTest test;
+    test.id = step;
+    const char* points[] = {"", "U-E", "V-E", "W-E", "U-V"};
+    test.place = MeasurementPlace{"t", "motor-phases", step, points[step], std::move(plan)};
+    test.conditions.testVolts = 500;
+    test.figures.r1min = 900 * kMegohm;
+    test.figures.acceptance.verdict = verdict;
+    return test;
+}
+
+const std::vector<PlannedStep> kThreePhases = {{1, "U-E", 500}, {2, "V-E", 500}, {3, "W-E", 500}};
+
+struct StoredCase {
+    const char* name;
+    std::vector<StoredTest> measurements;
+    Verdict verdict;
+    std::vector<int> notMeasured; // the steps
+    bool planKnown;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredTestVerdict : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredTestVerdict, NeverPassesWithoutEveryPlannedPoint) {
+    const StoredCase& c = GetParam();
+    std::vector<const StoredTest*> measurements;
+    for (const StoredTest& test : c.measurements)
+        measurements.push_back(&test);
+    const ProcedureResult result = ResultOfStored(measurements, {});
+    EXPECT_EQ(result.verdict, c.verdict);
+    EXPECT_EQ(result.planKnown, c.planKnown);
+    std::vector<int> notMeasured;
+    for (const PlannedStep& step : result.notMeasured)
+        notMeasured.push_back(step.step);
+    EXPECT_EQ(notMeasured, c.notMeasured);
+    // Every measurement is among the steps, whatever the plan says.
+    for (const StoredTest& test : c.measurements)
+        EXPECT_TRUE(std::ranges::any_of(result.steps, [&](const StepResult& step) {
+            return step.figures && step.step.number == test.place->step;
+        })) << test.place->step;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredTestVerdict,
+    ::testing::Values(
+        StoredCase{"EveryPlannedPointPassed",
+                   {StoredAt(1, Verdict::Pass, kThreePhases),
+                    StoredAt(2, Verdict::Pass, kThreePhases),
+                    StoredAt(3, Verdict::Pass, kThreePhases)},
+                   Verdict::Pass,
+                   {},
+                   true},
+        StoredCase{"EndedAfterTheFirstOfThree",
+                   {StoredAt(1, Verdict::Pass, kThreePhases)},
+                   Verdict::Incomplete,
+                   {2, 3},
+                   true},
+        StoredCase{
+            "TheMiddlePointMissing",
+            {StoredAt(1, Verdict::Pass, kThreePhases), StoredAt(3, Verdict::Pass, kThreePhases)},
+            Verdict::Incomplete,
+            {2},
+            true},
+        StoredCase{"AFailIsAFailWhateverIsMissing",
+                   {StoredAt(1, Verdict::Fail, kThreePhases)},
+                   Verdict::Fail,
+                   {2, 3},
+                   true},
+        StoredCase{"EveryPointMeasuredOneNotAssessed",
+                   {StoredAt(1, Verdict::Pass, kThreePhases),
+                    StoredAt(2, Verdict::NotAssessed, kThreePhases),
+                    StoredAt(3, Verdict::Pass, kThreePhases)},
+                   Verdict::NotAssessed,
+                   {},
+                   true},
+        StoredCase{"NoPlanKept",
+                   {StoredAt(1, Verdict::Pass, {}), StoredAt(2, Verdict::Pass, {}),
+                    StoredAt(3, Verdict::Pass, {})},
+                   Verdict::Incomplete,
+                   {},
+                   false},
+        StoredCase{"OneMeasurementWithoutThePlan",
+                   {StoredAt(1, Verdict::Pass, kThreePhases), StoredAt(2, Verdict::Pass, {}),
+                    StoredAt(3, Verdict::Pass, kThreePhases)},
+                   Verdict::Incomplete,
+                   {},
+                   false},
+        StoredCase{"PlansThatDisagree",
+                   {StoredAt(1, Verdict::Pass, kThreePhases),
+                    StoredAt(2, Verdict::Pass, {{1, "U-E", 500}, {2, "V-E", 500}})},
+                   Verdict::Incomplete,
+                   {},
+                   false},
+        StoredCase{
+            "AMeasurementOutsideThePlan",
+            {StoredAt(1, Verdict::Pass, kThreePhases), StoredAt(2, Verdict::Pass, kThreePhases),
+             StoredAt(3, Verdict::Pass, kThreePhases), StoredAt(4, Verdict::Pass, kThreePhases)},
+            Verdict::Incomplete,
+            {},
+            false},
+        StoredCase{"NothingStored", {}, Verdict::Incomplete, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// As it runs: the steps that never ran are the points not measured.
+TEST(ProcedureResult, AProcedureEndedBeforeItsLastStepIsIncomplete) {
+    const ProcedureResult result =
+        ResultOf({Ran("U-E", 500, 900), NotRun("V-E", 500), NotRun("W-E", 500)}, Motor(), 20, {});
+    EXPECT_EQ(result.steps[0].figures->acceptance.verdict, Verdict::Pass);
+    EXPECT_EQ(result.verdict, Verdict::Incomplete);
+    EXPECT_EQ(result.notMeasured, (std::vector<PlannedStep>{{2, "V-E", 500}, {3, "W-E", 500}}));
+}
+
+} // namespace
