@@ -36,6 +36,8 @@ QString FlagsText(const FleetRow& row) {
         flags << QStringLiteral("step voltage");
     if (row.phaseFlag)
         flags << QStringLiteral("phases");
+    if (row.verdict == Verdict::Incomplete)
+        flags << QStringLiteral("incomplete");
     return flags.join(QStringLiteral(", "));
 }
 

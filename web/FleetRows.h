@@ -30,7 +30,10 @@ struct FleetRow {
     std::optional<DueAsset> due; // nothing: no test interval planned
     FleetNeed need = FleetNeed::Nothing;
 
-    bool Flagged() const { return belowBaseline || stepVoltageFlag || phaseFlag; }
+    // A flag, or a last test that did not measure every point it planned.
+    bool Flagged() const {
+        return belowBaseline || stepVoltageFlag || phaseFlag || verdict == Verdict::Incomplete;
+    }
 };
 
 // ?show=overdue, ?show=due&within=N, ?show=failed, ?show=flagged; nothing: every asset.
