@@ -11,7 +11,7 @@ enum ExitCode : int {
                                // a run whose records could not all be written
     kExitNoHistory = 7,        // the history cannot be opened, read or written; runs are kept
     kExitNotFound = 8,         // no such asset or test in the history, or no such procedure
-    kExitFlagged = 9,          // a procedure's verdict is fail, or a flag is raised
+    kExitFlagged = 9,          // a procedure's verdict is fail or incomplete, or a flag is raised
     kExitStopUnconfirmed = 10, // the instrument did not confirm a stop: it may still be testing
     kExitAborted = 11,         // a procedure aborted at a prompt (q, or --confirm-with failed)
     kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
@@ -37,8 +37,8 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
     {kExitNoHistory,
      "the history could not be opened, read or written (a run stays in its journal)"},
     {kExitNotFound, "no such asset or test in the history, or no such procedure"},
-    {kExitFlagged, "a procedure's verdict is fail, a step ended early, or a flag is raised (its "
-                   "measurements are stored as always)"},
+    {kExitFlagged, "a procedure's verdict is fail or incomplete, a step ended early, or a flag is "
+                   "raised (its measurements are stored as always)"},
     {kExitStopUnconfirmed,
      "a stop was sent but not confirmed: the instrument may still be testing"},
     {kExitAborted, "a procedure was aborted at a prompt: q, or --confirm-with's command failed "
