@@ -187,7 +187,8 @@ TEST_P(MeasurementStore, ListsTheAssetsDueOverdueFirstThenByDate) {
 }
 
 // Of each asset, its last test and what judging it takes: the first test, the one marked
-// baseline, the test before the last and the other measurements of the last test; none else.
+// baseline with all their measurements, the test before the last and the other measurements of
+// the last test; none else.
 TEST_P(MeasurementStore, EachAssetsLastTestComesWithTheTestsThatJudgeIt) {
     HistoryStore store;
     ASSERT_TRUE(store.Open(NewLocation())) << store.Error().detail;
@@ -212,6 +213,17 @@ TEST_P(MeasurementStore, EachAssetsLastTestComesWithTheTestsThatJudgeIt) {
     storeTest(MeasuredAt("C-PHASES", "last", 3, "W-E"), 10, 30);
     storeTest(MeasuredAt("C-PHASES", "last", 2, "V-E"), 10, 15);
     storeTest(FullRecord("D-ONCE"), 3, 0);
+    // A baseline of several measurements comes whole: each point is compared with its own.
+    storeTest(MeasuredAt("E-FIRST", "first", 1, "U-E"), 1, 0);
+    storeTest(MeasuredAt("E-FIRST", "first", 2, "V-E"), 1, 15);
+    for (int day = 2; day <= 4; ++day)
+        storeTest(MeasuredAt("E-FIRST", "day-" + std::to_string(day), 1, "U-E"), day, 0);
+    storeTest(FullRecord("F-MARKED"), 1, 0);
+    storeTest(MeasuredAt("F-MARKED", "marked", 1, "U-E"), 2, 0);
+    storeTest(MeasuredAt("F-MARKED", "marked", 2, "V-E"), 2, 15);
+    for (int day = 3; day <= 5; ++day)
+        storeTest(FullRecord("F-MARKED"), day, 0);
+    ASSERT_TRUE(store.MarkBaseline(stored["F-MARKED"][1]));
 
     const auto ids = [&](const std::string& assetId, std::vector<std::size_t> positions) {
         std::vector<std::int64_t> picked;
@@ -222,10 +234,9 @@ TEST_P(MeasurementStore, EachAssetsLastTestComesWithTheTestsThatJudgeIt) {
     // C-PHASES oldest first: its single test, the early test's two steps, then the last test's
     // U-E, V-E and W-E (by start time).
     const std::map<std::string, std::vector<std::int64_t>> expected = {
-        {"A-PLAIN", ids("A-PLAIN", {0, 3, 4})},
-        {"B-MARKED", ids("B-MARKED", {0, 2, 4, 5})},
-        {"C-PHASES", ids("C-PHASES", {0, 3, 5, 4})},
-        {"D-ONCE", ids("D-ONCE", {0})},
+        {"A-PLAIN", ids("A-PLAIN", {0, 3, 4})},      {"B-MARKED", ids("B-MARKED", {0, 2, 4, 5})},
+        {"C-PHASES", ids("C-PHASES", {0, 3, 5, 4})}, {"D-ONCE", ids("D-ONCE", {0})},
+        {"E-FIRST", ids("E-FIRST", {0, 1, 3, 4})},   {"F-MARKED", ids("F-MARKED", {0, 1, 2, 4, 5})},
     };
     std::vector<std::string> order;
     std::map<std::string, std::vector<std::int64_t>> given;
@@ -234,7 +245,8 @@ TEST_P(MeasurementStore, EachAssetsLastTestComesWithTheTestsThatJudgeIt) {
         for (const StoredTest& test : tests)
             given[tests.front().assetId].push_back(test.id);
     })) << store.Error().detail;
-    EXPECT_EQ(order, (std::vector<std::string>{"A-PLAIN", "B-MARKED", "C-PHASES", "D-ONCE"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"A-PLAIN", "B-MARKED", "C-PHASES", "D-ONCE",
+                                               "E-FIRST", "F-MARKED"}));
     EXPECT_EQ(given, expected);
 }
 
