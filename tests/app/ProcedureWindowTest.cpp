@@ -114,6 +114,8 @@ TEST_F(ProcedureWindowTest, RunsTheStepsThroughTheMainWindowAndAsksOnlyAfterTheS
 
 TEST_F(ProcedureWindowTest, AbortStopsTheStepAtOnce) {
     Choose(ProcedureText("long", {{"U-E", 1000, "10m"}, {"V-E", 1000, "10m"}}));
+    window->resize(1000, 560);
+    window->show();
     ASSERT_TRUE(window->Start());
     ASSERT_TRUE(RunEventsUntil([&] { return RecordsOfLastRun() >= 2; }, kLimitMs));
     const std::size_t before = ReceivedLines(log).size();
@@ -127,6 +129,10 @@ TEST_F(ProcedureWindowTest, AbortStopsTheStepAtOnce) {
     EXPECT_EQ(CountOf(received, ":START"), 1);
     EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
     EXPECT_EQ(StateShown(1), "not run");
+    // Never a pass without V-E, whatever U-E came to.
+    EXPECT_TRUE(window->Summary().contains("Verdict: incomplete; not measured: V-E (step 2)."))
+        << window->Summary().toStdString();
+    window->grab().save(ScreenshotDir() + "/procedure-window-incomplete.png");
 }
 
 } // namespace
