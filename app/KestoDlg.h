@@ -140,6 +140,8 @@ public:
     std::string GetExeDirectory() const;
     // The controls a measurement run locks, enabled or disabled together.
     void EnableRunControls(bool enable);
+    // A start that the state read before it refused: why, in a message box.
+    void ReportStartRefused();
 
     // ---- The Trend window (KestoDlgTrend.cpp); nothing here goes on the line or into the Test
     // panel.

@@ -7,6 +7,8 @@
 #include "framework/TextCodec.h"
 #include "ui/ControlIds.h"
 
+#include <QTimer>
+
 namespace {
 
 // The controls a measurement run disables, in the order it disables them.
@@ -23,6 +25,37 @@ constexpr int kRunLockedControls[] = {
     IDC_BUTTON_BACKUP,     IDC_BUTTON_RESTORE,        IDC_CHECK_HEADER,     IDC_COMBO_DOUBLE,
 };
 static_assert(std::size(kRunLockedControls) == 40);
+
+// Why a start was refused, by StartVerdict; nothing where the window says it otherwise (a
+// dropped connection) or the operator asked for it (a stop first).
+const char* StartRefusalText(StartVerdict verdict) {
+    switch (verdict) {
+    case StartVerdict::Testing:
+        return QT_TRANSLATE_NOOP("CKestoDlg",
+                                 "The instrument is testing; stop it with STOP. No start command "
+                                 "was sent.");
+    case StartVerdict::Discharging:
+        return QT_TRANSLATE_NOOP("CKestoDlg",
+                                 "The instrument is discharging after a test; press START again "
+                                 "once it has stopped. No start command was sent.");
+    case StartVerdict::InError:
+        return QT_TRANSLATE_NOOP("CKestoDlg",
+                                 "The instrument reports an error. No start command was sent.");
+    case StartVerdict::Unreadable:
+        return QT_TRANSLATE_NOOP("CKestoDlg",
+                                 "The instrument's state reply cannot be read, so it may be "
+                                 "testing; stop it with STOP. No start command was sent.");
+    case StartVerdict::NoReply:
+        return QT_TRANSLATE_NOOP("CKestoDlg",
+                                 "The instrument did not say whether it is testing. No start "
+                                 "command was sent.");
+    case StartVerdict::Stopped:
+    case StartVerdict::ConnectionEnded:
+    case StartVerdict::Cancelled:
+        break;
+    }
+    return nullptr;
+}
 
 constexpr const char* kWaitingInformation =
     QT_TRANSLATE_NOOP("CKestoDlg", "Connection Lost, Waiting To Reconnect!");
@@ -41,6 +74,15 @@ void CKestoDlg::OnButtonStart() {
 
 void CKestoDlg::OnButtonStop() {
     m_engine.StopRun();
+}
+
+void CKestoDlg::ReportStartRefused() {
+    const char* text = m_start.verdict ? StartRefusalText(*m_start.verdict) : nullptr;
+    if (!text)
+        return;
+    // Shown once the tick that judged the state is over: a message runs an event loop, which
+    // no tick may run inside.
+    QTimer::singleShot(0, this, [this, text] { framework::MessageBox(this, tr(text)); });
 }
 
 void CKestoDlg::EnableRunControls(bool enable) {
@@ -85,6 +127,9 @@ void CKestoDlg::OnEngineEvent(EngineEvent event) {
         break;
     case EngineEvent::RestoreEnded:
         framework::MessageBox(this, tr("Restore Parameters End!"));
+        break;
+    case EngineEvent::StartChecked:
+        ReportStartRefused();
         break;
     case EngineEvent::StopEnded:
     // What the window shows of these it shows from the members.

@@ -72,6 +72,9 @@ QString EndText(ProcedureEnd end) {
         return ProcedureWindow::tr("Aborted.");
     case ProcedureEnd::ConnectionEnded:
         return ProcedureWindow::tr("The connection ended.");
+    case ProcedureEnd::NotStopped:
+        return ProcedureWindow::tr(
+            "Not started: the instrument was not read in the stop state before a step.");
     }
     return {};
 }

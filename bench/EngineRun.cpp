@@ -46,6 +46,8 @@ bool EngineRun::Start(std::string& why) {
     Exchange();
     m_engine.StartRun();
     Exchange();
+    // The tick that reads the stop state asked before the start, and sends the start command.
+    Tick();
     // From here on the reply of each record's query is taken on the tenth tick after the query:
     // after 1 + 10 n ticks the run holds n records.
     Tick();

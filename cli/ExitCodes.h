@@ -14,6 +14,7 @@ enum ExitCode : int {
     kExitFlagged = 9,          // a procedure's verdict is fail or incomplete, or a flag is raised
     kExitStopUnconfirmed = 10, // the instrument did not confirm a stop: it may still be testing
     kExitAborted = 11,         // a procedure aborted at a prompt (q, or --confirm-with failed)
+    kExitNotStopped = 12,      // the instrument was not read in the stop state before a start
     kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
     kExitInterrupted = 130,    // ended by SIGINT (Ctrl+C): 128 + the signal's number
     kExitBrokenPipe = 141,     // standard output's reader went away (SIGPIPE's number)
@@ -43,6 +44,8 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
      "a stop was sent but not confirmed: the instrument may still be testing"},
     {kExitAborted, "a procedure was aborted at a prompt: q, or --confirm-with's command failed "
                    "(the steps done are stored)"},
+    {kExitNotStopped, "a start was refused: the instrument is testing (or discharging, in error, "
+                      "or its state reply unreadable); no start command was sent"},
     {kExitHungUp, "ended by SIGHUP: the terminal or session closed (a run is stopped first)"},
     {kExitInterrupted, "interrupted by SIGINT, Ctrl+C (a run is stopped first)"},
     {kExitBrokenPipe, "standard output was closed, a broken pipe (a run is stopped first)"},

@@ -100,3 +100,35 @@ std::string StopText(const StopReport& report, const std::string& port) {
            "`kesto-cli stop --port " +
            port + "`";
 }
+
+std::optional<int> StartRefused(const SessionState& state, const std::string& port) {
+    const std::optional<StartVerdict> verdict = state.m_start.verdict;
+    if (!verdict)
+        return std::nullopt;
+    const std::string nothing = "; no start command was sent";
+    const std::string stopIt = "; stop it with `kesto-cli stop --port " + port + "`";
+    switch (*verdict) {
+    case StartVerdict::Testing:
+        Fail("the instrument on " + port + " is testing" + stopIt + nothing);
+        return kExitNotStopped;
+    case StartVerdict::Discharging:
+        Fail("the instrument on " + port +
+             " is discharging after a test: start again once it is stopped" + nothing);
+        return kExitNotStopped;
+    case StartVerdict::InError:
+        Fail("the instrument on " + port + " reports an error" + nothing);
+        return kExitNotStopped;
+    case StartVerdict::Unreadable:
+        Fail("the instrument on " + port +
+             " gave a state reply that cannot be read, so it may be testing" + stopIt + nothing);
+        return kExitNotStopped;
+    case StartVerdict::NoReply:
+        Fail("the instrument on " + port + " did not say whether it is testing" + nothing);
+        return kExitNoInstrument;
+    case StartVerdict::Stopped:
+    case StartVerdict::ConnectionEnded:
+    case StartVerdict::Cancelled:
+        break;
+    }
+    return std::nullopt;
+}

@@ -33,5 +33,10 @@ std::optional<int> Restore(CliSession& session, const BackupSettings& settings,
 // The backup file a restore sends, read before anything is opened, or nothing after saying why.
 std::optional<BackupSettings> ReadRestoreFile(const std::string& path);
 
+// Why a start was refused (StartVerdict other than Stopped), said on standard error, and the
+// exit status that says it; nothing for a start that went, or one that a drop or a signal
+// ended (the wait's outcome says those).
+std::optional<int> StartRefused(const SessionState& state, const std::string& port);
+
 // What a stop for good achieved, in words: "the instrument on P reports the stop state".
 std::string StopText(const StopReport& report, const std::string& port);

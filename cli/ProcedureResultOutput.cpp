@@ -25,8 +25,9 @@ std::string PercentOrNone(const std::optional<double>& percent) {
 // for an abort or a lost connection the one cut short, or else the first that never ran.
 std::optional<std::size_t> EndingStep(const ProcedureReport& report) {
     const std::vector<StepOutcome>& outcomes = report.outcomes;
-    const bool interrupted =
-        report.end == ProcedureEnd::Aborted || report.end == ProcedureEnd::ConnectionEnded;
+    const bool interrupted = report.end == ProcedureEnd::Aborted ||
+                             report.end == ProcedureEnd::ConnectionEnded ||
+                             report.end == ProcedureEnd::NotStopped;
     if (interrupted) {
         for (std::size_t n = 0; n < outcomes.size(); ++n)
             if (outcomes[n].state == StepState::EndedEarly)
@@ -56,6 +57,10 @@ std::string EndText(const ProcedureReport& report) {
         return text + at + ": a reading fell below a tenth of the one before";
     case ProcedureEnd::BelowLowerLimit:
         return text + at + ": below the lower limit, so no higher voltage was applied";
+    case ProcedureEnd::NotStopped:
+        return text + at +
+               ": the instrument was not read in the stop state, so no start "
+               "command was sent";
     default:
         return text + at;
     }
@@ -118,6 +123,8 @@ const char* ProcedureEndKey(ProcedureEnd end) {
         return "aborted";
     case ProcedureEnd::ConnectionEnded:
         return "connection ended";
+    case ProcedureEnd::NotStopped:
+        return "instrument not stopped";
     }
     return "";
 }

@@ -341,6 +341,9 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     }
     if (ended.value_or(kExitDone) != kExitDone)
         return *ended;
+    if (runner->End() == ProcedureEnd::NotStopped)
+        if (const std::optional<int> refused = StartRefused(state, options.port))
+            return *refused;
     if (recordsFailed) {
         Fail("cannot write every step's records to " + options.out +
              "; they are in the run journals");

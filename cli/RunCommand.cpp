@@ -150,6 +150,24 @@ int RunRunCommand(const Options& options) {
                                        "); the records still go on");
                      });
 
+    const std::unique_ptr<RunArchiver> archiver = OpenArchiver(session, options, progress);
+    if (archiver)
+        session.SetOnEvent([&archiver](EngineEvent event) {
+            if (event == EngineEvent::RunRecording)
+                archiver->RunBegan();
+        });
+    session.Engine().SetReconnect(true);
+    // The state is read before the start command goes: a test under way (started at the front
+    // panel, or by a program gone since) is never taken for this run.
+    session.Engine().StartRun();
+    const CliSession::Outcome checked = session.Await([&] { return !state.m_start.pending; });
+    // Once the run began, a signal that came with it is the loop's to handle: it stops the run.
+    if (!state.m_bMeasuring) {
+        if (const std::optional<int> exit = Stopped(session, checked, options.port))
+            return *exit;
+        if (const std::optional<int> refused = StartRefused(state, options.port))
+            return *refused;
+    }
     const long long durationTicks =
         options.durationSeconds ? *options.durationSeconds * kTicksPerSecond : -1;
     session.OnEachTick([&] {
@@ -166,14 +184,6 @@ int RunRunCommand(const Options& options) {
             state.m_nTicks > durationTicks)
             session.Engine().StopForGood();
     });
-    const std::unique_ptr<RunArchiver> archiver = OpenArchiver(session, options, progress);
-    if (archiver)
-        session.SetOnEvent([&archiver](EngineEvent event) {
-            if (event == EngineEvent::RunRecording)
-                archiver->RunBegan();
-        });
-    session.Engine().SetReconnect(true);
-    session.Engine().StartRun();
     std::optional<int> exit;
     for (;;) {
         const CliSession::Outcome outcome = session.Await([&] { return !state.m_bMeasuring; });

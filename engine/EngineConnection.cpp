@@ -95,7 +95,9 @@ void InstrumentEngine::DropConnection(Drop why) {
     }
     if (rule.endsRun && m_state.m_bMeasuring)
         EndRun(RunEnd::ConnectionEnded);
-    // A stop under way can learn nothing more.
+    // A start waiting for its state sends nothing now; a stop under way can learn nothing more.
+    if (m_state.m_start.pending)
+        EndStartCheck(StartVerdict::ConnectionEnded);
     FinishStop();
     m_host.OnEngineEvent(EngineEvent::PortFreed);
     if (m_state.m_bLineLost && m_state.m_bReconnect)

@@ -16,6 +16,8 @@ enum class EngineEvent {
     Reconnected,       // the lost line is open again, under the name now in m_strPort
     RestoreEnded,      // the restore chain has sent its last command
     StopEnded,         // a stop asked for good is over: SessionState::m_stop says how it went
+    StartChecked,      // the state read before a start is judged: SessionState::m_start.verdict
+                       // says whether the run began (Stopped) or why nothing was sent
 };
 
 // Why a run ended.

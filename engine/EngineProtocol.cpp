@@ -110,6 +110,8 @@ void InstrumentEngine::ReceiveTick() {
         QuerySettingsStep(m_state.m_nReadbackStep);
     if (m_state.m_bMeasuring)
         CycleStep();
+    if (m_state.m_start.pending)
+        StartCheckStep();
     if (m_state.m_stop.pending)
         StopStep();
     SendQueuedSetting();
@@ -178,6 +180,12 @@ void InstrumentEngine::ParseReply() {
         break;
     default:
         break;
+    }
+
+    if (m_state.m_start.pending) {
+        JudgeStartReply();
+        m_host.ShowMembers();
+        return;
     }
 
     const std::string value = m_state.m_szToken;
@@ -329,28 +337,9 @@ void InstrumentEngine::AppendTestLine(const std::string& line) {
     m_state.m_bRecordsUnsaved = true;
 }
 
-void InstrumentEngine::StartRun(const std::optional<RunParameters>& parameters) {
-    std::string start = ":START\r\n";
-    SendCommand(start, SendKind::Cycle);
-    m_state.m_bReplyDone = 1;
-    m_state.m_stop = {};
-    if (parameters) {
-        m_state.m_nInterval = parameters->interval;
-        m_state.m_bIntervalEnable = parameters->polled ? 1 : 0;
-    } else {
-        m_host.CollectEntries();
-    }
-    m_state.m_nTicks = 0;
-    m_state.m_nRecordCount = 0;
-    m_state.m_strVMonitor = "----";
-    SetState("Stop");
-    m_state.m_bMeasuring = 1;
-    m_host.OnEngineEvent(EngineEvent::RunControlsLocked);
-    m_host.ShowMembers();
-    RecordRunStart();
-}
-
 void InstrumentEngine::StopRun() {
+    if (m_state.m_start.pending)
+        EndStartCheck(StartVerdict::Cancelled);
     std::string stop = ":STOP\r\n";
     SendCommand(stop, SendKind::Cycle);
     AskState();

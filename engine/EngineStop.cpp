@@ -16,6 +16,8 @@ constexpr int kStopDrainMs = 500;
 } // namespace
 
 void InstrumentEngine::StopForGood() {
+    if (m_state.m_start.pending)
+        EndStartCheck(StartVerdict::Cancelled);
     m_state.m_stop = StopWatch{};
     m_state.m_stop.asked = true;
     m_state.m_stop.pending = true;

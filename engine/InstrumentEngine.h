@@ -2,16 +2,10 @@
 #include "engine/BackupFile.h"
 #include "engine/EngineHost.h"
 #include "engine/SessionState.h"
+#include "engine/StartCheck.h"
 
 #include <optional>
 #include <string>
-
-// What a run is started with when not with the window's boxes: the seconds between the results
-// asked for, and whether they are asked for at all.
-struct RunParameters {
-    int interval = 1;
-    bool polled = true;
-};
 
 // The dialogue with the instrument: the connection (open, watchdog, identity, read-back, line
 // loss, reconnecting), the command sender, reply assembly and interpretation, the measurement
@@ -39,10 +33,14 @@ public:
     void DropConnection(Drop why);
     // Sends a command typed by the operator (upper-cased in place) and expects its reply.
     void SendTyped(std::string& command);
-    // Starts a run with the front end's entries (the window's boxes, CollectEntries), or with
-    // the parameters given, which are then shown.
+    // Starts a run with the front end's entries (the window's boxes, CollectEntries, taken
+    // now), or with the parameters given, which are then shown. The state is asked first, and
+    // the start command goes on the receive tick that reads the stop state; any other reply,
+    // none within 2 s, a lost line or a stop asked for meanwhile, and nothing is sent.
+    // StartChecked says which (m_start.verdict). Nothing while a run or a check is under way.
     void StartRun(const std::optional<RunParameters>& parameters = std::nullopt);
-    // The STOP button: the stop command and a state query, nothing more.
+    // The STOP button: the stop command and a state query, nothing more (a start waiting for
+    // its state is given up).
     void StopRun();
     // Stops the run for good, as every ending of a front end does: the stop command, seen
     // written and drained, then the state replies watched for at most 2 s until the instrument
@@ -97,6 +95,14 @@ public:
     void RestoreSettingsStep(int step);
 
 private:
+    // The start waiting for its state: the reply line taken in, its verdict acted on (once the
+    // tick's own polls are done, so that the run's ticks count from the start command), or
+    // given up.
+    void JudgeStartReply();
+    void StartCheckStep();
+    void EndStartCheck(StartVerdict verdict);
+    // The start command and the run's beginning, once the stop state was read.
+    void BeginRun();
     // The end of a measurement run: a state reply of 0, or the connection gone.
     void EndRun(RunEnd why);
     // What ends a run besides the state shown: no more polls, its records closed.

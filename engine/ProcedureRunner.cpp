@@ -132,10 +132,10 @@ void ProcedureRunner::Tick() {
         m_readingsSeen = 0;
         m_lastReading.reset();
         m_testedTicks = 0;
-        m_phase = Phase::Testing;
+        // Every step's start reads the state first, the first step's as much as one after a
+        // prompt: the front panel may have started a test while the operator was connecting.
+        m_phase = Phase::Starting;
         m_engine.StartRun(RunParameters{m_procedure.steps[m_step].interval, true});
-        m_outcomes[m_step].runIndex = m_state.m_pRuns->Runs().size() - 1;
-        SetStepState(StepState::Testing);
         return;
     case Phase::Testing:
         WatchRun();
@@ -192,6 +192,10 @@ void ProcedureRunner::OnEngineEvent(EngineEvent event) {
         if (m_phase == Phase::Testing)
             StepRunEnded();
         return;
+    case EngineEvent::StartChecked:
+        if (m_phase == Phase::Starting)
+            StartChecked();
+        return;
     case EngineEvent::StopEnded:
         if (m_phase == Phase::Stopping)
             Finish(m_end);
@@ -239,6 +243,25 @@ void ProcedureRunner::StepRunEnded() {
     EnterStep(next);
 }
 
+void ProcedureRunner::StartChecked() {
+    switch (*m_state.m_start.verdict) {
+    case StartVerdict::Stopped:
+        m_phase = Phase::Testing;
+        m_outcomes[m_step].runIndex = m_state.m_pRuns->Runs().size() - 1;
+        SetStepState(StepState::Testing);
+        return;
+    case StartVerdict::ConnectionEnded:
+        Finish(ProcedureEnd::ConnectionEnded);
+        return;
+    case StartVerdict::Cancelled:
+        Finish(ProcedureEnd::Aborted);
+        return;
+    default:
+        Finish(ProcedureEnd::NotStopped);
+        return;
+    }
+}
+
 void ProcedureRunner::Answer(bool goOn) {
     if (m_phase != Phase::Asking)
         return;
@@ -252,12 +275,13 @@ void ProcedureRunner::Abort() {
     if (m_phase == Phase::Over || m_phase == Phase::Restoring || m_phase == Phase::Stopping)
         return;
     m_end = ProcedureEnd::Aborted;
-    if (m_state.m_bMeasuring || m_state.m_stop.pending) {
+    // A start waiting for its state is given up by the stop, which goes as on every ending.
+    if (m_state.m_bMeasuring || m_state.m_stop.pending || m_state.m_start.pending) {
         m_stoppedByProgram = true;
-        if (!m_state.m_stop.pending)
-            m_engine.StopForGood();
         // The run's end (or the stop's) finishes the procedure.
         m_phase = m_state.m_bMeasuring ? Phase::Testing : Phase::Stopping;
+        if (!m_state.m_stop.pending)
+            m_engine.StopForGood();
         return;
     }
     Finish(ProcedureEnd::Aborted);

@@ -33,6 +33,8 @@ enum class ProcedureEnd {
     BelowLowerLimit, // a reading below the lower limit kept the next, higher voltage from running
     Aborted,         // the operator (or the program's ending) stopped it
     ConnectionEnded, // the connection ended under it
+    NotStopped,      // a step's start was refused: the instrument was not read in the stop
+                     // state (a test under way, no answer); SessionState::m_start says which
 };
 
 struct StepOutcome {
@@ -90,6 +92,7 @@ private:
         AwaitingStop, // the stop state is asked for before the step's prompt or settings
         Asking,
         Setting,
+        Starting, // the step's start waits for the state read before it
         Testing,
         Stopping, // a stop for good under way before the procedure ends
         Restoring,
@@ -101,6 +104,7 @@ private:
     void StartStep();
     void WatchRun();
     void StepRunEnded();
+    void StartChecked();
     void Finish(ProcedureEnd end);
     void MarkNotRun();
     void SetStepState(StepState state);

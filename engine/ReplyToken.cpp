@@ -2,14 +2,10 @@
 
 #include <cstring>
 
-namespace {
-
-bool IsKept(char c) {
+bool IsKeptInReply(char c) {
     return c == '+' || c == '-' || c == ':' || c == '*' || c == '.' || c == ',' || c == ' ' ||
            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
 }
-
-} // namespace
 
 ReplyToken ReadReplyToken(const char* line, int length) {
     ReplyToken token;
@@ -22,7 +18,7 @@ ReplyToken ReadReplyToken(const char* line, int length) {
             ++token.keptCount;
             break;
         }
-        if (!IsKept(c))
+        if (!IsKeptInReply(c))
             continue;
         ++token.keptCount;
         // A token longer than the buffer keeps its beginning: a value never needs more.

@@ -19,6 +19,9 @@ struct ReplyToken {
     std::uint8_t type = kTokenEmpty;
 };
 
+// Whether the reply filter keeps a character (letters already upper-cased).
+bool IsKeptInReply(char c);
+
 // Filters a reply line that ends with CR into its token: keeps signs, ':', '*', digits, '.',
 // ',', letters (upper-cased) and blanks, drops everything else, then removes a header (the text
 // up to the first blank of a token starting with ':' or '*') and types the rest.

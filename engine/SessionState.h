@@ -2,6 +2,7 @@
 #include "engine/EngineHost.h"
 #include "engine/LocalTime.h"
 #include "engine/RunRecorder.h"
+#include "engine/StartCheck.h"
 #include "engine/StopReport.h"
 #include "serial/SAPICOM.h"
 
@@ -91,6 +92,8 @@ struct SessionState {
     // The last stop asked for good (an ending of the program): whether it is still under way,
     // and what it achieved.
     StopWatch m_stop;
+    // A start waiting for the state read before it, or what the last one decided.
+    StartCheck m_start;
     // Settings waiting to be sent, one per receive tick: the command and the value kept.
     std::deque<std::pair<std::string, std::string>> m_settingQueue;
     // Why the last run ended (EngineEvent::RunEnded).

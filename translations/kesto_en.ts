@@ -98,6 +98,26 @@
         <source>The instrument did not confirm the stop: it may still be testing. The program stays open.</source>
         <translation>The instrument did not confirm the stop: it may still be testing. The program stays open.</translation>
     </message>
+    <message>
+        <source>The instrument is testing; stop it with STOP. No start command was sent.</source>
+        <translation>The instrument is testing; stop it with STOP. No start command was sent.</translation>
+    </message>
+    <message>
+        <source>The instrument is discharging after a test; press START again once it has stopped. No start command was sent.</source>
+        <translation>The instrument is discharging after a test; press START again once it has stopped. No start command was sent.</translation>
+    </message>
+    <message>
+        <source>The instrument reports an error. No start command was sent.</source>
+        <translation>The instrument reports an error. No start command was sent.</translation>
+    </message>
+    <message>
+        <source>The instrument&apos;s state reply cannot be read, so it may be testing; stop it with STOP. No start command was sent.</source>
+        <translation>The instrument&apos;s state reply cannot be read, so it may be testing; stop it with STOP. No start command was sent.</translation>
+    </message>
+    <message>
+        <source>The instrument did not say whether it is testing. No start command was sent.</source>
+        <translation>The instrument did not say whether it is testing. No start command was sent.</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
@@ -531,6 +551,10 @@ Nothing was written.</translation>
     <message>
         <source>Verdict: %1; not measured: %2.</source>
         <translation>Verdict: %1; not measured: %2.</translation>
+    </message>
+    <message>
+        <source>Not started: the instrument was not read in the stop state before a step.</source>
+        <translation>Not started: the instrument was not read in the stop state before a step.</translation>
     </message>
 </context>
 <context>

@@ -41,8 +41,15 @@ protected:
     void StartRun() {
         Connect();
         dlg.m_nReadbackStep = ReadbackStep::Over;
-        StartPollingRun(dlg);
+        PressPollingStart();
         ASSERT_EQ(Wire(8), ":START\r\n");
+    }
+
+    // START pressed with interval polling on, the instrument in the stop state.
+    void PressPollingStart() {
+        dlg.m_bIntervalEnable = 1;
+        dlg.UpdateData(false);
+        PressStart();
     }
 
     // What a healthy instrument answers to the lines the controller wrote.

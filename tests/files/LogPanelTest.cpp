@@ -98,7 +98,8 @@ TEST_F(LogPanelTest, ARunsPollsAndTheirRepliesAreNeverLogged) {
     dlg.OnButtonClearLog();
 
     dlg.CheckDlgButton(IDC_CHECK_INTERVAL_ENABLE, 1); // START collects it
-    dlg.OnButtonStart();
+    WireNow();                                        // the operator's command, sent already
+    PressStart();
     // The instrument answers every poll of the run.
     const auto answerPolls = [this] {
         const std::string wire = WireNow();

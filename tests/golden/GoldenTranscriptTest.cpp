@@ -78,10 +78,17 @@ void Press(GoldenBench& b, const std::string& label, Handler handler) {
     b.Act(label, [&] { (b.dlg.*handler)(); });
 }
 
+// START, and the step whose tick reads the state asked first and sends the start command: what
+// follows is timed from the start command, as the operator's next action.
+void PressStart(GoldenBench& b) {
+    Press(b, "press START", &CKestoDlg::OnButtonStart);
+    b.Run(1);
+}
+
 // A run of `seconds`, then STOP and the steps the instrument takes to discharge and report the
 // end of the run.
 void RunThenStop(GoldenBench& b, int seconds) {
-    Press(b, "press START", &CKestoDlg::OnButtonStart);
+    PressStart(b);
     b.Run(seconds * kStepsPerSecond);
     Press(b, "press STOP", &CKestoDlg::OnButtonStop);
     b.Run(3 * kStepsPerSecond);
@@ -225,7 +232,7 @@ void PlayLineLostAndBack(GoldenBench& b) {
     OpenAndReadBack(b);
     SetInterval(b, 1);
     Press(b, "tick Interval Enable", &CKestoDlg::OnCheckIntervalEnable);
-    Press(b, "press START", &CKestoDlg::OnButtonStart);
+    PressStart(b);
     b.Run(35);
     b.LoseLine();
     b.Run(10);

@@ -18,7 +18,7 @@ protected:
 TEST_F(CycleTest, EachSecondAsksStateAtTickThreeVoltageAtFiveAndResultAtTheEnd) {
     dlg.m_bIntervalEnable = 1;
     dlg.UpdateData(false);
-    dlg.OnButtonStart();
+    PressStart();
     EXPECT_EQ(Wire(8), ":START\r\n");
     for (int tick = 1; tick <= 10; ++tick) {
         dlg.OnTimer(1);
@@ -44,7 +44,7 @@ TEST_F(CycleTest, IntervalThreePollsTheResultEveryThirtyTicks) {
     dlg.m_bIntervalEnable = 1;
     dlg.m_nInterval = 3;
     dlg.UpdateData(false);
-    dlg.OnButtonStart();
+    PressStart();
     Wire(8);
     std::vector<int> resultTicks;
     for (int tick = 1; tick <= 90; ++tick) {
@@ -67,7 +67,7 @@ TEST_F(CycleTest, IntervalThreePollsTheResultEveryThirtyTicks) {
 
 TEST_F(CycleTest, PollingOffMakesNoRecordsAndSendsNothingAtIntervalTicks) {
     dlg.m_bIntervalEnable = 0;
-    dlg.OnButtonStart();
+    PressStart();
     Wire(8);
     for (int tick = 1; tick <= 10; ++tick)
         dlg.OnTimer(1);
@@ -82,7 +82,7 @@ TEST_F(CycleTest, PollingOffMakesNoRecordsAndSendsNothingAtIntervalTicks) {
 TEST_F(CycleTest, BusyLineHoldsTheStatePollButNotTheResultPoll) {
     dlg.m_bIntervalEnable = 1;
     dlg.UpdateData(false);
-    dlg.OnButtonStart();
+    PressStart();
     Wire(8);
     dlg.OnTimer(1);
     dlg.OnTimer(1);
@@ -95,7 +95,7 @@ TEST_F(CycleTest, BusyLineHoldsTheStatePollButNotTheResultPoll) {
 }
 
 TEST_F(CycleTest, StartLocksFortyControlsAndTheEndOfTheRunUnlocksThem) {
-    dlg.OnButtonStart();
+    PressStart();
     int locked = 0;
     for (const framework::TemplateControl& entry : dlg.Template().controls)
         if (entry.id > 0 && !dlg.IsControlEnabled(entry.id))
@@ -111,7 +111,7 @@ TEST_F(CycleTest, StartLocksFortyControlsAndTheEndOfTheRunUnlocksThem) {
 }
 
 TEST_F(CycleTest, StopAsksTheStateAndTheRunEndsOnlyOnItsReply) {
-    dlg.OnButtonStart();
+    PressStart();
     Wire(8);
     for (int tick = 1; tick <= 25; ++tick)
         dlg.OnTimer(1);
@@ -131,7 +131,7 @@ TEST_F(CycleTest, StopAsksTheStateAndTheRunEndsOnlyOnItsReply) {
 TEST_F(CycleTest, AnIntervalBelowOnePollsEverySecond) {
     dlg.m_bIntervalEnable = 1;
     dlg.UpdateData(false);
-    dlg.OnButtonStart();
+    PressStart();
     dlg.m_nInterval = 0; // refused by the box, kept in the member
     for (int tick = 1; tick <= 20; ++tick)
         dlg.OnTimer(1);

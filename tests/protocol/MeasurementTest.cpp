@@ -51,6 +51,8 @@ TEST_F(MeasurementTest, RunListsNumberedRecordsAndEndsByItself) {
     Connect(simulator, "24");
     EnablePolling(1);
     dlg.OnButtonStart();
+    // The run begins once the state read before it says the instrument is stopped.
+    ASSERT_TRUE(RunEventsUntil([&] { return dlg.m_bMeasuring != 0; }, 5000));
     EXPECT_FALSE(dlg.IsControlEnabled(IDC_BUTTON_START));
     EXPECT_FALSE(dlg.IsControlEnabled(IDC_COMBO_VOLTAGE));
 

@@ -1,4 +1,5 @@
 #include "engine/ReplyKinds.h"
+#include "engine/SendKinds.h"
 #include "support/ControllerFixture.h"
 #include "ui/ControlIds.h"
 
@@ -159,7 +160,9 @@ TEST_F(ParseReplyTest, ResultWithPollingOnAppendsTheRecordLine) {
 }
 
 TEST_F(ParseReplyTest, StateZeroEndsTheRunAndUnlocksTheControls) {
-    dlg.OnButtonStart();
+    Connect();
+    dlg.m_nReadbackStep = ReadbackStep::Over;
+    PressStart();
     ASSERT_FALSE(dlg.IsControlEnabled(IDC_BUTTON_START));
     dlg.m_nTicks = 57;
     dlg.m_nRecordCount = 5;

@@ -20,6 +20,15 @@ protected:
         ASSERT_TRUE(dlg.m_pCom->IsOpen());
     }
 
+    // START pressed with the instrument in the stop state: the state is asked, the stop state
+    // answered, and the tick that reads it sends the start command.
+    void PressStart() {
+        dlg.OnButtonStart();
+        ASSERT_EQ(Wire(9), ":STATE?\r\n");
+        peer.deliver("0\r\n");
+        dlg.OnTimer(1);
+    }
+
     // Everything the controller has written to the line so far, waiting up to `count` bytes.
     std::string Wire(std::size_t count) { return peer.receive(count); }
     // Bytes waiting on the line now, without waiting for more.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -64,6 +65,17 @@ bool SimulatorProcess::HoldsDevice() const {
         if (std::filesystem::read_symlink(entry->path(), error) == device)
             return true;
     return false;
+}
+
+bool SimulatorProcess::StartTestAtFrontPanel() const {
+    const int line = ::open(m_link.c_str(), O_RDWR | O_NOCTTY);
+    if (line < 0)
+        return false;
+    const std::string commands = ":MTIMER 0\r\n:START\r\n";
+    const bool written =
+        ::write(line, commands.data(), commands.size()) == static_cast<ssize_t>(commands.size());
+    ::close(line);
+    return written;
 }
 
 SimulatorProcess::~SimulatorProcess() {

@@ -16,6 +16,10 @@ public:
 
     // The link, or the device, it serves.
     const std::string& Link() const { return m_link; }
+    // Starts a test as the instrument's front panel would, with no program holding the line: a
+    // test without end (measure time 0) that goes on until a stop. True once the commands are
+    // written; the simulator's --log shows when it has read them.
+    bool StartTestAtFrontPanel() const;
     // Ends the simulator as if it were switched off; returns its exit status.
     int Stop();
 

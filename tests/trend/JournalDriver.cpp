@@ -69,11 +69,16 @@ int main(int argc, char** argv) {
         if (dlg.m_nReadbackStep < kReadbackOver)
             AwaitAnswer(probe);
     }
-    ::close(probe);
     if (dlg.m_strDeviceId.empty())
         return 1;
     dlg.CheckDlgButton(IDC_CHECK_INTERVAL_ENABLE, 1);
     dlg.OnButtonStart();
+    // The state is read first: its reply, and the tick that sends the start command.
+    AwaitAnswer(probe);
+    ::close(probe);
+    Tick(dlg);
+    if (!dlg.m_bMeasuring)
+        return 1;
     std::printf("journal %s\n", dlg.m_pRuns->JournalPath().c_str());
     std::fflush(stdout);
     std::size_t shown = 0;

@@ -112,7 +112,7 @@ TEST_F(RecorderTest, SuccessiveRunsStayApartUntilClear) {
     Seconds(2);
     EndRun();
     const std::string firstJournal = dlg.m_pRuns->JournalPath();
-    StartPollingRun(dlg);
+    PressPollingStart();
     Seconds(3);
     EndRun();
 
@@ -161,7 +161,7 @@ TEST_F(RecorderTest, AJournalThatCannotBeWrittenSaysSoOncePerRunAndTheRunGoesOn)
     QCoreApplication::processEvents();
     EXPECT_EQ(services.messages.size(), 1u);
 
-    StartPollingRun(dlg);
+    PressPollingStart();
     Seconds(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(services.messages.size(), 2u);
@@ -213,7 +213,7 @@ TEST_F(RecorderTest, ARunTakenUpAfterItsLineCameBackKeepsTheMissedResultsAsLost)
 TEST_F(RecorderTest, PollingOffRecordsNothing) {
     Connect();
     dlg.m_nReadbackStep = 30;
-    dlg.OnButtonStart();
+    PressStart();
     Seconds(3);
     ASSERT_EQ(Runs().size(), 1u);
     EXPECT_TRUE(Runs().front().records.empty());

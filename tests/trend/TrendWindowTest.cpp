@@ -4,9 +4,11 @@
 #include "app/KestoDlg.h"
 #include "app/TrendSettings.h"
 #include "engine/RunCsv.h"
+#include "engine/SendKinds.h"
 #include "files/FileTestSupport.h"
 #include "sim/Insulation.h"
 #include "support/FakeServices.h"
+#include "support/PseudoTerminal.h"
 #include "support/Screenshots.h"
 #include "support/TempDir.h"
 
@@ -119,15 +121,27 @@ TEST_F(TrendWindowTest, ShowsItselfAtStartOnceTheOperatorAskedForIt) {
     EXPECT_TRUE(file.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))))
         << file.toStdString();
 
+    // START on an instrument in the stop state: the state asked and answered, the start sent.
+    PseudoTerminal peer;
+    dlg.m_strPort = peer.slavePath();
+    dlg.OnButtonOpen();
+    dlg.m_nReadbackStep = ReadbackStep::Over;
+    const auto answered = [&](void (CKestoDlg::*press)()) {
+        (dlg.*press)();
+        peer.deliver("0\r\n");
+        dlg.OnTimer(1);
+    };
     trend_settings::SetShowAtStart(false);
-    dlg.OnButtonStart();
+    answered(&CKestoDlg::OnButtonStart);
+    ASSERT_TRUE(dlg.m_bMeasuring);
     EXPECT_FALSE(dlg.m_pTrendWnd);
-    dlg.m_pRuns->End();
+    answered(&CKestoDlg::OnButtonStop);
+    ASSERT_FALSE(dlg.m_bMeasuring);
 
     Window().findChild<QCheckBox*>()->setChecked(true); // the first box: open at START
     EXPECT_TRUE(trend_settings::ShowAtStart());
     dlg.m_pTrendWnd->close();
-    dlg.OnButtonStart();
+    answered(&CKestoDlg::OnButtonStart);
     EXPECT_TRUE(dlg.m_pTrendWnd->isVisible());
     trend_settings::SetShowAtStart(false);
 }

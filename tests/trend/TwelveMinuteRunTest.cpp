@@ -92,6 +92,10 @@ public:
         if (m_withWindow)
             m_dlg.OpenTrendWindow();
         m_dlg.OnButtonStart();
+        // The state is read first: its reply, and the tick that sends the start command.
+        AwaitAnswer();
+        Tick(false);
+        EXPECT_TRUE(m_dlg.m_bMeasuring);
         // The test, about a second of discharge, and the state poll that reads the end.
         const int most = (kRunSeconds + 5) * kTicksPerSecond;
         for (int n = 0; n < most && m_dlg.m_bMeasuring; ++n) {
