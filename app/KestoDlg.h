@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/DataFolder.h"
 #include "engine/InstrumentEngine.h"
 #include "engine/SessionState.h"
 #include "framework/ControlRef.h"
@@ -124,6 +125,10 @@ public:
     void OnCheckReceive();
     // window
     void OnButtonPanel();
+
+    // Says in a message what became of the data folder of earlier versions; nothing when there
+    // was none.
+    void ReportDataFolderMove(const DataFolderMove& move);
 
     // ---- Operations shared by the handlers
     void EnumSerialPorts();

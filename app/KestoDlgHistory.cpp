@@ -228,3 +228,30 @@ void CKestoDlg::ReportHistoryProblem() {
     QTimer::singleShot(0, this,
                        [this] { framework::MessageBox(this, ProblemText(m_pArchiver->Store())); });
 }
+
+void CKestoDlg::ReportDataFolderMove(const DataFolderMove& move) {
+    const QString from = QString::fromStdString(move.from);
+    const QString to = QString::fromStdString(move.to);
+    QString text;
+    switch (move.outcome) {
+    case DataFolderMove::Outcome::NothingToMove:
+        return;
+    case DataFolderMove::Outcome::Moved:
+        text = tr("The data folder moved from %1 to %2.").arg(from, to);
+        break;
+    case DataFolderMove::Outcome::BothExist:
+        text = tr("The data folder is %1. The former one, %2, is there too and was left as it is: "
+                  "move what it holds by hand.")
+                   .arg(to, from);
+        break;
+    case DataFolderMove::Outcome::NotAFolder:
+        text = tr("%1 is not a folder and was left as it is; the data folder is %2.").arg(from, to);
+        break;
+    case DataFolderMove::Outcome::Failed:
+        text = tr("The data folder %1 could not be moved to %2 (%3): it is left as it is and still "
+                  "used; move it by hand.")
+                   .arg(from, to, QString::fromStdString(move.reason));
+        break;
+    }
+    framework::MessageBox(this, text);
+}

@@ -65,5 +65,6 @@ int main(int argc, char** argv) {
                      command.c_str(), command.empty() ? "" : " ");
         return kExitUsage;
     }
+    TakeUpFormerDataFolder("kesto-cli");
     return Dispatch(options);
 }

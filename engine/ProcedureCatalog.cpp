@@ -1,7 +1,8 @@
 #include "engine/ProcedureCatalog.h"
 
+#include "engine/DataFolder.h"
+
 #include <QCoreApplication>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,8 +30,7 @@ void AddFolder(const std::string& folder, bool builtIn,
 ProcedureCatalog::ProcedureCatalog()
     : ProcedureCatalog(
           (QCoreApplication::applicationDirPath() + "/../share/kesto/procedures").toStdString(),
-          (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/procedures")
-              .toStdString()) {}
+          DataFolder() + "/procedures") {}
 
 ProcedureCatalog::ProcedureCatalog(std::string builtInFolder, std::string userFolder)
     : m_builtInFolder(std::move(builtInFolder)), m_userFolder(std::move(userFolder)) {}

@@ -5,7 +5,7 @@
 
 // The procedures a user can choose: those the program brings, in share/kesto/procedures beside
 // its bin folder, and the user's own, in the procedures folder of the data folder that holds the
-// run journals and the history (~/.local/share/Kesto/Kesto/procedures). A file is known by its name
+// run journals and the history (~/.local/share/kesto/procedures). A file is known by its name
 // without ".toml"; a user's file named as a built-in one is used in its place, so that a built-in
 // procedure is changed by copying it there.
 struct ProcedureEntry {

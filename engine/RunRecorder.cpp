@@ -1,9 +1,9 @@
 #include "engine/RunRecorder.h"
 
 #include "engine/Clock.h"
+#include "engine/DataFolder.h"
 #include "engine/RunCsv.h"
 
-#include <QStandardPaths>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,8 +11,7 @@ RunRecorder::RunRecorder(QObject* parent)
     : QObject(parent), m_journalFolder(DefaultJournalFolder()) {}
 
 std::string RunRecorder::DefaultJournalFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return data.toStdString() + "/runs";
+    return DataFolder() + "/runs";
 }
 
 double RunRecorder::SecondsSinceStart() const {

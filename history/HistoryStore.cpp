@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "engine/DataFolder.h"
 #include "engine/Format.h"
 #include "engine/Utf8Text.h"
 #include "history/CalendarMonths.h"
@@ -15,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -273,8 +273,7 @@ HistoryStore::~HistoryStore() {
 }
 
 std::string HistoryStore::DefaultLocation() {
-    return (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/history.sqlite")
-        .toStdString();
+    return DataFolder() + "/history.sqlite";
 }
 
 bool HistoryStore::Fail(StoreProblem problem, std::string detail) {

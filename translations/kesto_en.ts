@@ -118,6 +118,22 @@
         <source>The instrument did not say whether it is testing. No start command was sent.</source>
         <translation>The instrument did not say whether it is testing. No start command was sent.</translation>
     </message>
+    <message>
+        <source>The data folder moved from %1 to %2.</source>
+        <translation>The data folder moved from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>The data folder is %1. The former one, %2, is there too and was left as it is: move what it holds by hand.</source>
+        <translation>The data folder is %1. The former one, %2, is there too and was left as it is: move what it holds by hand.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder and was left as it is; the data folder is %2.</source>
+        <translation>%1 is not a folder and was left as it is; the data folder is %2.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 could not be moved to %2 (%3): it is left as it is and still used; move it by hand.</source>
+        <translation>The data folder %1 could not be moved to %2 (%3): it is left as it is and still used; move it by hand.</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
         logins.users = std::move(*read.users);
     }
 
+    TakeUpFormerDataFolder("kesto-web");
     const HistorySettings settings = HistorySettings::Load();
     const std::string location = options.database ? *options.database : settings.DatabaseInUse();
     HistoryStore store;
