@@ -3,9 +3,9 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +50,7 @@ bool IsFolder(const std::string& path) {
 std::string DataFolder() {
     // A former folder that could not be moved stays in use, so that no run is filed apart from
     // the history it belongs with.
-    const std::string former = FormerDataFolder();
+    std::string former = FormerDataFolder();
     if (IsFolder(former) && !Exists(NewDataFolder()))
         return former;
     return NewDataFolder();

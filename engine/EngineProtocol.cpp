@@ -208,9 +208,7 @@ void InstrumentEngine::ParseReply() {
             member = Format("%d", m_state.m_nTokInt);
     };
 
-    int kind = m_state.m_nExpect;
-    if (kind >= ReplyKind::FirstShortForm && kind < kReplyKindCount)
-        kind -= ReplyKind::FirstShortForm;
+    const int kind = LongFormKind(m_state.m_nExpect);
     for (const auto& [settingKind, member] : kItemReplies)
         if (kind == settingKind && text)
             m_state.*member = value;

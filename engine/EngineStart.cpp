@@ -48,12 +48,10 @@ void InstrumentEngine::JudgeStartReply() {
             verdict = StartVerdict::Unreadable;
         return;
     }
-    int kind = m_state.m_nExpect;
-    if (kind >= ReplyKind::FirstShortForm && kind < kReplyKindCount)
-        kind -= ReplyKind::FirstShortForm;
     // A command typed meanwhile expects a reply of its own: this line cannot be judged.
-    verdict = kind == ReplyKind::State ? StartVerdictOf(m_state.m_rxLine, m_state.m_nRxLen)
-                                       : StartVerdict::Unreadable;
+    verdict = LongFormKind(m_state.m_nExpect) == ReplyKind::State
+                  ? StartVerdictOf(m_state.m_rxLine, m_state.m_nRxLen)
+                  : StartVerdict::Unreadable;
     if (const char* shown = StateShown(*verdict))
         SetState(shown);
 }

@@ -59,6 +59,13 @@ struct ReplyKind {
 };
 constexpr int kReplyKindCount = ReplyKind::None;
 
+// A short form's kind as its long form's; every other kind as it is.
+constexpr int LongFormKind(int kind) {
+    return kind >= ReplyKind::FirstShortForm && kind < kReplyKindCount
+               ? kind - ReplyKind::FirstShortForm
+               : kind;
+}
+
 // The command name of a kind, without its leading ':' or '*'.
 const char* ReplyKindName(int kind);
 
