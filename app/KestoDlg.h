@@ -1,4 +1,5 @@
 #pragma once
+#include "app/RunRecordPlan.h"
 #include "engine/DataFolder.h"
 #include "engine/InstrumentEngine.h"
 #include "engine/SessionState.h"
@@ -22,6 +23,7 @@ class HistoryWindow;
 class ProcedureWindow;
 class RunArchiver;
 class TrendWindow;
+class QLabel;
 class QPainter;
 class QToolButton;
 
@@ -175,6 +177,13 @@ public:
     std::unique_ptr<RunArchiver> m_pArchiver;
     QPointer<HistoryWindow> m_pHistoryWnd;
     QToolButton* m_btnHistory = nullptr;
+    // The record the next run is filed under, and the line beside the Test panel's state that
+    // names the asset and test of the run going on (or of the next one).
+    RunRecordPlan m_runRecord;
+    QLabel* m_labelRunRecord = nullptr;
+    // The last run ended without an asset and is in its journal only: a record given now may
+    // file it.
+    bool m_bLastRunUnfiled = false;
     // Makes the History button and the archiver, and opens the history.
     void CreateHistoryControls();
     void OpenHistoryWindow();
@@ -184,6 +193,15 @@ public:
     void ShowHistoryStore();
     void ConnectTestRecordForm(TrendWindow& trend);
     void OpenTestRecordForm();
+    // The operator gave a Test record (`keep`: for the runs after the next one too). A run going
+    // on takes it at once; a run that just ended without an asset takes it when the operator
+    // says so; otherwise it waits for the next run.
+    void TakeTestRecord(const TestRecord& record, bool keep);
+    // Names the asset and test of the run going on, or of the next run, in the main window and
+    // the Trend window.
+    void ShowRunRecord();
+    // Whether the Procedure window is running a procedure (its steps carry records of their own).
+    bool ProcedureRunning() const;
     // Stores a journal the engineer chose, asking for its asset when the journal names none.
     void ImportJournalFile(const std::string& path);
     // A run began or ended: the archiver takes it.

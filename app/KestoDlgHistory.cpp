@@ -3,14 +3,18 @@
 #include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
 #include "app/KestoDlgText.h"
+#include "app/ProcedureWindow.h"
+#include "app/RunRecordLine.h"
 #include "app/TestRecordForm.h"
 #include "app/TrendWindow.h"
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
+#include "history/JournalFiles.h"
 #include "history/PendingImport.h"
 #include "history/RunArchiver.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
@@ -18,6 +22,13 @@ namespace {
 
 // The History button sits just below the Trend button (y 218, 36 high), in dialog units.
 constexpr int kHistoryButtonY = 258;
+// The run's asset line sits in the Monitor box's title row, after its title and above the
+// State, up to the Test box's right edge (457), in dialog units; no control of the template
+// moves.
+constexpr int kRunRecordX = 284;
+constexpr int kRunRecordY = 49;
+constexpr int kRunRecordWidth = 172;
+constexpr int kRunRecordHeight = 9;
 
 // A stack of record cards, the picture of a history.
 void DrawHistoryIcon(QPainter& painter) {
@@ -78,18 +89,32 @@ std::vector<std::string> AssetIdsOf(HistoryStore& store) {
 }
 
 // The test record form over the history: asset IDs completed from it, an asset it knows filled
-// from its last test. The record entered, or nothing when the engineer cancelled.
+// from its last test; with `keep`, "Keep for the next runs" as it stands there, and what the
+// engineer ticked. The record entered, or nothing when the engineer cancelled.
 std::optional<TestRecord> AskTestRecord(RunArchiver& archiver, const TestRecord& initial,
-                                        QWidget* parent) {
+                                        QWidget* parent, bool* keep = nullptr) {
     TestRecordForm form(
         initial, [&archiver] { return AssetIdsOf(archiver.Store()); },
         [&archiver](const std::string& id) {
             return archiver.StoreOpen() ? archiver.Store().LastRecord(id) : std::nullopt;
         },
         parent);
+    if (keep)
+        form.OfferKeep(*keep);
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (keep)
+        *keep = form.Kept();
     return form.Record();
+}
+
+// The record a journal without an asset starts from on import: empty, but for the instrument
+// it was recorded on, as the journal names it.
+TestRecord JournalStartRecord(const std::string& path) {
+    TestRecord record;
+    if (const std::optional<TestRun> run = ReadJournal(path).run)
+        record.conditions.instrument = run->instrument;
+    return record;
 }
 
 } // namespace
@@ -121,6 +146,13 @@ void CKestoDlg::CreateHistoryControls() {
                         KestoDlgText("History window: the tests of each asset (Ctrl+H)"),
                         KestoDlgText("History window"), QKeySequence(Qt::CTRL | Qt::Key_H),
                         &CKestoDlg::OpenHistoryWindow);
+
+    m_labelRunRecord = new QLabel(this);
+    m_labelRunRecord->setObjectName(QStringLiteral("runRecord"));
+    m_labelRunRecord->setGeometry(
+        Units().ToPixels(kRunRecordX, kRunRecordY, kRunRecordWidth, kRunRecordHeight));
+    m_labelRunRecord->show();
+    ShowRunRecord();
 }
 
 void CKestoDlg::OpenHistoryWindow() {
@@ -164,15 +196,54 @@ void CKestoDlg::ConnectTestRecordForm(TrendWindow& trend) {
 
 void CKestoDlg::OpenTestRecordForm() {
     RunArchiver& archiver = *m_pArchiver;
+    // The record of the next run, on the instrument of the last one as the archiver read it.
+    TestRecord initial = m_runRecord.Next();
+    initial.conditions.instrument = archiver.Record().conditions.instrument;
+    initial.conditions.testVolts = archiver.Record().conditions.testVolts;
+    bool keep = m_runRecord.Kept();
     const std::optional<TestRecord> record = AskTestRecord(
-        archiver, archiver.Record(), m_pTrendWnd ? static_cast<QWidget*>(m_pTrendWnd) : this);
-    if (!record)
-        return;
-    archiver.SetRecord(*record);
-    // A run that ended without an asset is attached to the one now named (the History window
-    // hears of it from the archiver).
-    if (!archiver.LastStoredId())
-        archiver.StoreLastRun();
+        archiver, initial, m_pTrendWnd ? static_cast<QWidget*>(m_pTrendWnd) : this, &keep);
+    if (record)
+        TakeTestRecord(*record, keep);
+}
+
+void CKestoDlg::TakeTestRecord(const TestRecord& record, bool keep) {
+    RunArchiver& archiver = *m_pArchiver;
+    m_runRecord.Give(record, keep);
+    // A procedure's steps are filed under its own records: this one waits for the next run.
+    if (!ProcedureRunning()) {
+        if (m_pRuns->IsRunning()) {
+            // The run going on takes it, beside its journal at once.
+            archiver.SetRecord(m_runRecord.TakeForRun(m_strDeviceId));
+        } else if (m_bLastRunUnfiled &&
+                   framework::AskYesNo(
+                       this, tr("The run that just ended has no asset and stays in its journal. "
+                                "File it under %1?")
+                                 .arg(QString::fromStdString(record.asset.id)))) {
+            // Attached on the instrument it was made with; the History window hears of it from
+            // the archiver.
+            archiver.SetRecord(m_runRecord.TakeForRun(archiver.Record().conditions.instrument));
+            m_bLastRunUnfiled = false;
+            archiver.StoreLastRun();
+        }
+    }
+    ShowRunRecord();
+}
+
+bool CKestoDlg::ProcedureRunning() const {
+    return m_pProcedureWnd && m_pProcedureWnd->Running();
+}
+
+void CKestoDlg::ShowRunRecord() {
+    const bool procedure = ProcedureRunning();
+    const bool goingOn = procedure || m_pRuns->IsRunning();
+    // A run that began has its record in the archiver, a procedure's step included.
+    const TestRecord& record = goingOn ? m_pArchiver->Record() : m_runRecord.Next();
+    const RunRecordLine::Run run = goingOn ? RunRecordLine::Run::GoingOn : RunRecordLine::Run::Next;
+    const bool kept = m_runRecord.Kept() && !procedure;
+    RunRecordLine::Show(*m_labelRunRecord, record, run, kept);
+    if (m_pTrendWnd)
+        m_pTrendWnd->ShowRunRecord(record, run, kept);
 }
 
 void CKestoDlg::ImportJournalFile(const std::string& path) {
@@ -181,8 +252,9 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
     ImportResult result = ImportJournal(archiver.Store(), path, std::nullopt, reference);
     if (result.outcome == ImportOutcome::NoAsset) {
         // A run made without an asset: the engineer names it now.
+        // Neither the record of the window's runs nor the connected instrument is the journal's.
         const std::optional<TestRecord> record =
-            AskTestRecord(archiver, archiver.Record(), m_pHistoryWnd);
+            AskTestRecord(archiver, JournalStartRecord(path), m_pHistoryWnd);
         if (!record)
             return;
         result = ImportJournal(archiver.Store(), path, record, reference);
@@ -211,16 +283,25 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
 
 void CKestoDlg::ArchiveRunEvent(EngineEvent event) {
     if (event == EngineEvent::RunRecording) {
+        // The run takes the record given for it (a procedure's step has set its own); the
+        // archiver keeps it for this run until it is stored.
+        if (!ProcedureRunning())
+            m_pArchiver->SetRecord(m_runRecord.TakeForRun(m_strDeviceId));
+        m_bLastRunUnfiled = false;
         m_pArchiver->SetInstrument(*this);
         m_pArchiver->RunBegan();
+        ShowRunRecord();
     } else if (event == EngineEvent::RunControlsFreed) {
         const RunEnding ending = m_bLineLost            ? RunEnding::LineLost
                                  : m_stop.Unconfirmed() ? RunEnding::StopUnconfirmed
                                                         : RunEnding::Stopped;
         // Stored once the tick that ended the run is over: a store may take a moment, and a
         // message about it runs an event loop, which no tick may run inside.
-        QTimer::singleShot(0, m_pArchiver.get(),
-                           [archiver = m_pArchiver.get(), ending] { archiver->RunEnded(ending); });
+        QTimer::singleShot(0, this, [this, ending] {
+            m_pArchiver->RunEnded(ending);
+            m_bLastRunUnfiled = m_pArchiver->Record().asset.id.empty();
+            ShowRunRecord();
+        });
     }
 }
 

@@ -11,8 +11,11 @@ void CKestoDlg::CreateProcedureControls() {
 }
 
 void CKestoDlg::OpenProcedureWindow() {
-    if (!m_pProcedureWnd)
-        m_pProcedureWnd = new ProcedureWindow(m_engine, *this, m_pArchiver.get(), this);
+    if (!m_pProcedureWnd) {
+        m_pProcedureWnd =
+            new ProcedureWindow(m_engine, *this, m_pArchiver.get(), m_runRecord, this);
+        connect(m_pProcedureWnd, &ProcedureWindow::Ended, this, &CKestoDlg::ShowRunRecord);
+    }
     m_pProcedureWnd->show();
     m_pProcedureWnd->raise();
     m_pProcedureWnd->activateWindow();

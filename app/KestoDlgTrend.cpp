@@ -83,6 +83,7 @@ void CKestoDlg::OpenTrendWindow() {
         ConnectTestRecordForm(*m_pTrendWnd);
         connect(m_pTrendWnd, &TrendWindow::ProcedureRequested, this,
                 &CKestoDlg::OpenProcedureWindow);
+        ShowRunRecord();
     }
     m_pTrendWnd->show();
     m_pTrendWnd->raise();

@@ -3,6 +3,7 @@
 #include "app/FigureText.h"
 #include "app/HistoryPlots.h"
 #include "app/RecordWords.h"
+#include "app/RunRecordPlan.h"
 #include "engine/InstrumentEngine.h"
 #include "engine/ProcedureCatalog.h"
 #include "engine/ProcedureFile.h"
@@ -98,13 +99,13 @@ QString StepTitle(const Procedure& procedure, std::size_t step) {
 } // namespace
 
 ProcedureWindow::ProcedureWindow(InstrumentEngine& engine, SessionState& state,
-                                 RunArchiver* archiver, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_engine(engine), m_state(state), m_archiver(archiver) {
+                                 RunArchiver* archiver, RunRecordPlan& plan, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_engine(engine), m_state(state), m_archiver(archiver),
+      m_plan(plan) {
     setWindowTitle(tr("Procedure"));
     BuildLayout();
     FillProcedureList();
-    if (m_archiver)
-        m_asset->setText(QString::fromStdString(m_archiver->Record().asset.id));
+    m_asset->setText(QString::fromStdString(m_plan.Next().asset.id));
     resize(900, 600);
 }
 
@@ -274,16 +275,14 @@ bool ProcedureWindow::Start() {
         return false;
 
     m_testKey = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    if (m_archiver)
-        m_recordBefore = m_archiver->Record();
+    m_record = RecordFor(m_asset->text().trimmed().toStdString());
     m_finished = false;
     ProcedureRunner::Hooks hooks;
     hooks.beforeRun = [this](std::size_t step) {
         m_curveRecords = 0;
         if (!m_archiver)
             return;
-        TestRecord record = m_recordBefore.value_or(TestRecord{});
-        record.asset.id = m_asset->text().trimmed().toStdString();
+        TestRecord record = m_record;
         record.place = PlaceOfStep(m_testKey, m_runner->Steps(), step);
         m_archiver->SetRecord(record);
     };
@@ -304,6 +303,18 @@ bool ProcedureWindow::Start() {
     m_plot->clearGraphs();
     m_runner->Begin();
     return true;
+}
+
+TestRecord ProcedureWindow::RecordFor(const std::string& assetId) {
+    const std::string& identity = m_state.m_strDeviceId;
+    if (std::optional<TestRecord> given = m_plan.TakeForProcedure(assetId, identity))
+        return *given;
+    std::optional<TestRecord> last;
+    if (!assetId.empty() && m_archiver && m_archiver->StoreOpen())
+        last = m_archiver->Store().LastRecord(assetId);
+    TestRecord record = ForInstrument(last.value_or(TestRecord{}), identity);
+    record.asset.id = assetId;
+    return record;
 }
 
 void ProcedureWindow::Abort() {
@@ -424,25 +435,22 @@ void ProcedureWindow::Finished() {
     m_finished = true;
     if (m_prompt)
         m_prompt->close();
-    if (m_archiver && m_recordBefore)
-        m_archiver->SetRecord(*m_recordBefore);
     m_procedures->setEnabled(true);
     m_asset->setEnabled(true);
     m_start->setEnabled(true);
     m_abort->setEnabled(false);
     ShowState();
     m_result->setText(Summary());
+    emit Ended();
 }
 
 QString ProcedureWindow::Summary() const {
     if (!m_runner)
         return {};
     const HistorySettings settings = HistorySettings::Load();
-    TestRecord record = m_recordBefore.value_or(TestRecord{});
-    record.asset.id = m_asset->text().trimmed().toStdString();
-    const ProcedureResult result =
-        ResultOf(MeasuredStepsOf(m_runner->Steps(), m_runner->Outcomes(), m_state.m_pRuns->Runs()),
-                 record, settings.otherReferenceC, {settings.stepVoltageDrop, settings.phaseRatio});
+    const ProcedureResult result = ResultOf(
+        MeasuredStepsOf(m_runner->Steps(), m_runner->Outcomes(), m_state.m_pRuns->Runs()), m_record,
+        settings.otherReferenceC, {settings.stepVoltageDrop, settings.phaseRatio});
     QString text = EndText(m_runner->End());
     if (result.verdict == Verdict::Incomplete) {
         QStringList points;

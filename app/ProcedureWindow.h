@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class RunArchiver;
+class RunRecordPlan;
 struct SessionState;
 
 // The Procedure window: a test procedure (built in, the user's own, or a file) run on the main
@@ -38,9 +39,10 @@ public:
         ColumnCount
     };
 
-    // `archiver` may be null (no history): the runs are then only in their journals.
+    // `archiver` may be null (no history): the runs are then only in their journals. `plan` is
+    // the main window's record of its next run: a procedure for the asset it names takes it.
     ProcedureWindow(InstrumentEngine& engine, SessionState& state, RunArchiver* archiver,
-                    QWidget* parent);
+                    RunRecordPlan& plan, QWidget* parent);
     ~ProcedureWindow() override;
 
     void OnReceiveTick();
@@ -63,6 +65,12 @@ public:
     const QTableWidget* Steps() const { return m_table; }
     QDialog* Prompt() const { return m_prompt; }
     QString Summary() const;
+    // The record the procedure's steps are filed under (each with its place in the procedure).
+    const TestRecord& Record() const { return m_record; }
+
+signals:
+    // The procedure is over: the main window's runs are its own again.
+    void Ended();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,10 +86,15 @@ private:
     void Finished();
     // Asks the voltages the procedure leaves open; false when the engineer cancels.
     bool AskVoltages(Procedure& procedure);
+    // The record of a procedure for `assetId`: the one the main window was given for it, else
+    // that of the asset's last test in the history, else an empty one (a new asset starts
+    // empty).
+    TestRecord RecordFor(const std::string& assetId);
 
     InstrumentEngine& m_engine;
     SessionState& m_state;
     RunArchiver* m_archiver;
+    RunRecordPlan& m_plan;
     QComboBox* m_procedures = nullptr;
     QLineEdit* m_asset = nullptr;
     QPushButton* m_start = nullptr;
@@ -93,8 +106,7 @@ private:
     QPointer<QDialog> m_prompt;
     QLabel* m_promptState = nullptr;
     std::unique_ptr<ProcedureRunner> m_runner;
-    // The record the main window had before the procedure, given back at its end.
-    std::optional<TestRecord> m_recordBefore;
+    TestRecord m_record;
     std::string m_testKey;
     std::size_t m_curveRecords = 0;
     bool m_finished = false;

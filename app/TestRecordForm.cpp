@@ -4,6 +4,7 @@
 #include "framework/Services.h"
 #include "framework/TextCodec.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
@@ -11,6 +12,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -48,6 +50,7 @@ TestRecordForm::TestRecordForm(const TestRecord& record, AssetIds assetIds, Last
     setWindowTitle(tr("Test record"));
     Build();
     Fill(record);
+    m_askedFor = record.asset.id;
     m_filledFrom = record.asset.id;
 }
 
@@ -165,6 +168,11 @@ void TestRecordForm::Build() {
     instrumentForm->addRow(tr("Test voltage (V):"), m_testVolts);
     instrumentForm->addRow(tr("Calibration due:"), m_calibrationDue);
 
+    m_keep = new QCheckBox(tr("Keep for the next runs"), this);
+    m_keep->setObjectName(QStringLiteral("keep"));
+    m_keep->setToolTip(tr("Unticked, the record applies to the next run only, and the runs after "
+                          "it stay in their journals until a record is given again"));
+    m_keep->hide();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TestRecordForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TestRecordForm::reject);
@@ -181,7 +189,10 @@ void TestRecordForm::Build() {
     columns->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_keep);
+    bottom->addWidget(buttons, 1);
+    layout->addLayout(bottom);
 }
 
 void TestRecordForm::Fill(const TestRecord& record) {
@@ -282,14 +293,40 @@ void TestRecordForm::accept() {
 
 void TestRecordForm::OfferLastRecord() {
     const std::string id = m_assetId->text().trimmed().toStdString();
-    if (id.empty() || id == m_filledFrom || !m_lastRecord)
+    if (id.empty() || id == m_askedFor)
         return;
     // Asked once per ID, whatever the answer.
-    m_filledFrom = id;
+    m_askedFor = id;
+    if (!m_filledFrom.empty() && m_filledFrom != id) {
+        EmptyAssetBoxes();
+        m_filledFrom.clear();
+    }
+    if (!m_lastRecord)
+        return;
     const std::optional<TestRecord> last = m_lastRecord(id);
     if (!last || !framework::AskYesNo(this, tr("The history knows asset %1. Fill the form from "
                                                "its last test?")
                                                 .arg(framework::ToQString(id))))
         return;
     Fill(*last);
+    m_filledFrom = id;
+}
+
+void TestRecordForm::EmptyAssetBoxes() {
+    for (QLineEdit* box :
+         {m_description, m_location, m_ratedKv, m_ambient, m_insulation, m_humidity, m_factor})
+        box->clear();
+    SelectChoice(m_kind, std::optional(Asset{}.kind));
+    SelectChoice<InsulationClass>(m_class, std::nullopt);
+    SelectChoice<WindingType>(m_winding, std::nullopt);
+    m_notes->clear();
+}
+
+void TestRecordForm::OfferKeep(bool kept) {
+    m_keep->setChecked(kept);
+    m_keep->show();
+}
+
+bool TestRecordForm::Kept() const {
+    return !m_keep->isHidden() && m_keep->isChecked();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -17,7 +18,8 @@ class QPlainTextEdit;
 // identity and test voltage come from the instrument and are shown, not typed. A number box left
 // empty means "not given"; anything else in it must be a number. The form knows nothing of the
 // history: the asset IDs it completes and the record of an asset's last test are asked of the
-// functions it is given.
+// functions it is given. Boxes filled from one asset's record are emptied when the asset ID is
+// changed to another: a new asset starts empty.
 class TestRecordForm : public QDialog {
     Q_OBJECT
 public:
@@ -35,9 +37,15 @@ public:
     // Takes the record only when it is complete; otherwise says why and stays open.
     void accept() override;
 
-    // When the asset ID names an asset of the history other than the one filled in, offers to
-    // fill the form from that asset's last test.
+    // The asset ID was changed: what the boxes hold of another asset's record is emptied, and
+    // when the ID names an asset of the history, the form offers to fill itself from that
+    // asset's last test.
     void OfferLastRecord();
+
+    // Shows "Keep for the next runs" (for a record of the runs to come), ticked when `kept`.
+    void OfferKeep(bool kept);
+    // Whether the record is kept for the runs after the next one.
+    bool Kept() const;
 
     QLineEdit* AssetIdBox() const { return m_assetId; }
 
@@ -54,11 +62,15 @@ private:
     // The box's number, nothing when it is empty; false when it holds anything else.
     static bool ReadNumber(const NumberBox& box, std::optional<double>& number, QString* problem);
     const NumberBox& Box(const QLineEdit* edit) const;
+    // Empties the boxes of the asset and of its test's conditions; who tests, why, and the
+    // instrument's boxes stay as they are.
+    void EmptyAssetBoxes();
 
     AssetIds m_assetIds;
     LastRecord m_lastRecord;
-    TestRecord m_given; // what the instrument said, kept as it is
-    std::string m_filledFrom;
+    TestRecord m_given;       // what the instrument said, kept as it is
+    std::string m_askedFor;   // the asset ID last offered (asked once per ID)
+    std::string m_filledFrom; // the asset whose record the boxes hold; empty: typed only
 
     QLineEdit* m_assetId = nullptr;
     QLineEdit* m_description = nullptr;
@@ -77,5 +89,6 @@ private:
     QLineEdit* m_testVolts = nullptr;
     QDateEdit* m_calibrationDue = nullptr;
     QPlainTextEdit* m_notes = nullptr;
+    QCheckBox* m_keep = nullptr;
     std::vector<NumberBox> m_numbers;
 };

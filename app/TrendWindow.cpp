@@ -157,9 +157,19 @@ void TrendWindow::BuildLayout() {
     buttons->addWidget(pdf);
     buttons->addWidget(csv);
 
+    m_runRecord = new QLabel(this);
+    m_runRecord->setObjectName(QStringLiteral("runRecord"));
+    m_runRecord->setWordWrap(true);
+    ShowRunRecord({}, RunRecordLine::Run::Next, false);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_runRecord);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
+}
+
+void TrendWindow::ShowRunRecord(const TestRecord& record, RunRecordLine::Run run, bool kept) {
+    RunRecordLine::Show(*m_runRecord, record, run, kept);
 }
 
 void TrendWindow::BuildPlot() {

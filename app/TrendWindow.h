@@ -1,4 +1,5 @@
 #pragma once
+#include "app/RunRecordLine.h"
 #include "engine/RunRecorder.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,10 @@ public:
     // Which runs are overlaid, and which one the table describes (indexes into the runs).
     void SetRunShown(int index, bool shown);
     void SetTableRun(int index);
+
+    // Names the asset and test the run going on (or the next one) is filed under.
+    void ShowRunRecord(const TestRecord& record, RunRecordLine::Run run, bool kept);
+    const QLabel* RunRecordLabel() const { return m_runRecord; }
 
     QCustomPlot* Plot() const { return m_plot; }
     const QTableWidget* Figures() const { return m_table; }
@@ -88,6 +93,7 @@ private:
     QListWidget* m_runList = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_runRecord = nullptr;
     QLabel* m_tableTitle = nullptr;
     QCheckBox* m_showAtStart = nullptr;
     QCheckBox* m_darFrom15s = nullptr;

@@ -134,6 +134,10 @@
         <source>The data folder %1 could not be moved to %2 (%3): it is left as it is and still used; move it by hand.</source>
         <translation>The data folder %1 could not be moved to %2 (%3): it is left as it is and still used; move it by hand.</translation>
     </message>
+    <message>
+        <source>The run that just ended has no asset and stays in its journal. File it under %1?</source>
+        <translation>The run that just ended has no asset and stays in its journal. File it under %1?</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
@@ -574,6 +578,37 @@ Nothing was written.</translation>
     </message>
 </context>
 <context>
+    <name>RunRecordLine</name>
+    <message>
+        <source>No asset: the run stays in its journal</source>
+        <translation>No asset: the run stays in its journal</translation>
+    </message>
+    <message>
+        <source>No asset: the next run stays in its journal</source>
+        <translation>No asset: the next run stays in its journal</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 step %2: %3</source>
+        <translation>%1 step %2: %3</translation>
+    </message>
+    <message>
+        <source>Kept for the next runs: %1, %2</source>
+        <translation>Kept for the next runs: %1, %2</translation>
+    </message>
+    <message>
+        <source>This run: %1, %2</source>
+        <translation>This run: %1, %2</translation>
+    </message>
+    <message>
+        <source>Next run: %1, %2</source>
+        <translation>Next run: %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>TestRecordForm</name>
     <message>
         <source>Test record</source>
@@ -706,6 +741,14 @@ Nothing was written.</translation>
     <message>
         <source>The history knows asset %1. Fill the form from its last test?</source>
         <translation>The history knows asset %1. Fill the form from its last test?</translation>
+    </message>
+    <message>
+        <source>Keep for the next runs</source>
+        <translation>Keep for the next runs</translation>
+    </message>
+    <message>
+        <source>Unticked, the record applies to the next run only, and the runs after it stay in their journals until a record is given again</source>
+        <translation>Unticked, the record applies to the next run only, and the runs after it stay in their journals until a record is given again</translation>
     </message>
 </context>
 <context>

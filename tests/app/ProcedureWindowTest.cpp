@@ -3,6 +3,7 @@
 // the stop state, each step stored as a measurement of one test, and Abort stopping at once.
 #include "app/ProcedureWindow.h"
 #include "app/KestoDlg.h"
+#include "app/RunRecordPlan.h"
 #include "engine/Clock.h"
 #include "engine/SendKinds.h"
 #include "history/RunArchiver.h"
@@ -107,8 +108,9 @@ TEST_F(ProcedureWindowTest, RunsTheStepsThroughTheMainWindowAndAsksOnlyAfterTheS
         ASSERT_TRUE(tests[0].place && tests[1].place);
         EXPECT_EQ(tests[0].place->testKey, tests[1].place->testKey);
         EXPECT_EQ(tests[1].place->point, "V-E");
-        EXPECT_EQ(dlg.m_pArchiver->Record().place, std::nullopt)
-            << "the main window's record is given back";
+        EXPECT_FALSE(dlg.m_runRecord.HasRecord())
+            << "the main window's next run is no measurement of the procedure";
+        EXPECT_EQ(dlg.m_labelRunRecord->toolTip(), "No asset: the next run stays in its journal");
     }
 }
 
@@ -154,5 +156,95 @@ TEST_F(ProcedureWindowTest, TheProgramEndingStartsNoNextStep) {
     EXPECT_FALSE(window->Running());
     EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
 }
+
+} // namespace
+
+namespace {
+
+// The record a procedure's steps are filed under: the one the main window was given for that
+// asset, else that of the asset's last test in the history, else, for a new asset, an empty one:
+// never what the main window holds of another asset.
+struct ProcedureRecordCase {
+    const char* name;
+    const char* asset;
+    const char* description;           // of the record the steps are filed under
+    std::optional<double> insulationC; // likewise
+    const char* notes;                 // likewise
+    bool windowRecordLeft;             // the main window's record still waits for its run
+};
+
+void PrintTo(const ProcedureRecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProcedureRecordTest : public ProcedureWindowTest,
+                            public ::testing::WithParamInterface<ProcedureRecordCase> {};
+
+TEST_P(ProcedureRecordTest, TheStepsTakeTheRecordOfTheirOwnAssetOnly) {
+    const ProcedureRecordCase& c = GetParam();
+    ASSERT_TRUE(dlg.m_pArchiver->StoreOpen());
+    HistoryStore& store = dlg.m_pArchiver->Store();
+    // An asset the history knows, from a test of its own.
+    TestRecord known;
+    known.asset.id = "PR-KNOWN";
+    known.asset.description = "Cooling fan";
+    known.conditions.insulationC = 31;
+    known.conditions.notes = "Bearings replaced";
+    if (!store.FindAsset(known.asset.id)) {
+        TestRun run;
+        run.runKey = "procedure-record-known";
+        run.instrument = "ST5520_000123";
+        for (int n = 1; n <= 2; ++n)
+            run.records.push_back({n, n * 1.0, 0, 1e9, "1.000E+09", 500});
+        ASSERT_TRUE(store.StoreTest(known, run, 20));
+    }
+    // What the main window was given for its next run: another asset, filled in.
+    TestRecord given;
+    given.asset.id = "PR-GIVEN";
+    given.asset.description = "Pump motor";
+    given.asset.location = "Hall 1";
+    given.asset.ratedKv = 6.6;
+    given.conditions.insulationC = 40;
+    given.conditions.notes = "Rewound";
+    dlg.TakeTestRecord(given, false);
+
+    Choose(ProcedureText("one", {{"U-E", 250, "10s"}}));
+    window->SetAssetId(QString::fromLatin1(c.asset));
+    ASSERT_TRUE(window->Start());
+    const TestRecord& record = window->Record();
+    EXPECT_EQ(record.asset.id, c.asset);
+    EXPECT_EQ(record.asset.description, c.description);
+    EXPECT_EQ(record.conditions.insulationC, c.insulationC);
+    EXPECT_EQ(record.conditions.notes, c.notes);
+    EXPECT_EQ(dlg.m_runRecord.HasRecord(), c.windowRecordLeft);
+    ASSERT_TRUE(RunEventsUntil([&] { return RecordsOfLastRun() >= 1; }, kLimitMs));
+    window->Abort();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Running(); }, kLimitMs));
+
+    // The step is stored under that record, the asset with it.
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return dlg.m_pArchiver->LastStoredId().has_value(); }, kLimitMs));
+    const std::optional<StoredTest> step = store.Test(*dlg.m_pArchiver->LastStoredId());
+    ASSERT_TRUE(step && step->place);
+    EXPECT_EQ(step->assetId, c.asset);
+    EXPECT_EQ(step->conditions.insulationC, c.insulationC);
+    EXPECT_EQ(step->conditions.notes, c.notes);
+    const std::optional<Asset> asset = store.FindAsset(c.asset);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->description, c.description);
+    if (std::string(c.asset) != given.asset.id) {
+        EXPECT_TRUE(asset->location.empty() && !asset->ratedKv) << "nothing of another asset";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, ProcedureRecordTest,
+    ::testing::Values(ProcedureRecordCase{"TheWindowsRecordForTheAsset", "PR-GIVEN", "Pump motor",
+                                          40, "Rewound", false},
+                      ProcedureRecordCase{"AKnownAssetsLastTest", "PR-KNOWN", "Cooling fan", 31,
+                                          "Bearings replaced", true},
+                      ProcedureRecordCase{"ANewAssetStartsEmpty", "PR-NEW", "", std::nullopt, "",
+                                          true}),
+    [](const ::testing::TestParamInfo<ProcedureRecordCase>& info) { return info.param.name; });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "history/WidgetTestSupport.h"
 #include "support/FakeServices.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -192,6 +193,94 @@ TEST_F(TestRecordFormTest, Screenshot) {
     // Every box is wide enough for its longest choice.
     for (QComboBox* box : Form().findChildren<QComboBox*>())
         EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+}
+
+// The boxes the form was filled with belong to that asset: another asset ID, unknown to the
+// history or its last test declined, starts with them empty (who tests and why stay: they are
+// the operator's); what was typed for no asset in particular stays.
+TEST_F(TestRecordFormTest, ANewAssetStartsEmpty) {
+    struct Case {
+        const char* name;
+        bool startFromM7; // the form opens with M7's record, else with the instrument's only
+        const char* newId;
+        bool answer;             // to the offer of the known asset's last test
+        const char* description; // afterwards
+        const char* notes;
+    };
+    const Case cases[] = {
+        {"an unknown asset after M7", true, "X1", true, "", ""},
+        {"a known asset after M7, its last test declined", true, "C12", false, "", ""},
+        {"a known asset after M7, its last test taken", true, "C12", true, "Feeder cable",
+         "Sheath tested"},
+        {"typed for no asset, then an ID", false, "X1", true, "Typed first", "Typed notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRecord start = FromInstrument();
+        if (c.startFromM7) {
+            start = LastTestOfM7();
+            start.conditions.instrument = FromInstrument().conditions.instrument;
+        }
+        services.answerYes = c.answer;
+        TestRecordForm form(
+            start,
+            [] {
+                return std::vector<std::string>{"M7", "C12"};
+            },
+            [](const std::string& id) {
+                TestRecord cable;
+                cable.asset.id = "C12";
+                cable.asset.description = "Feeder cable";
+                cable.conditions.notes = "Sheath tested";
+                return id == "C12" ? std::optional(cable) : std::nullopt;
+            });
+        if (!c.startFromM7) {
+            form.findChild<QLineEdit*>("description")->setText("Typed first");
+            form.findChild<QPlainTextEdit*>("notes")->setPlainText("Typed notes");
+        }
+        form.AssetIdBox()->setText(QString::fromLatin1(c.newId));
+        form.OfferLastRecord();
+        const std::optional<TestRecord> record = form.Record();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->asset.id, c.newId);
+        EXPECT_EQ(record->asset.description, c.description);
+        EXPECT_EQ(record->conditions.notes, c.notes);
+        EXPECT_TRUE(record->asset.location.empty());
+        EXPECT_FALSE(record->asset.ratedKv);
+        EXPECT_FALSE(record->asset.insulationClass);
+        EXPECT_FALSE(record->asset.winding);
+        EXPECT_FALSE(record->conditions.ambientC);
+        EXPECT_FALSE(record->conditions.insulationC);
+        EXPECT_FALSE(record->conditions.humidityPercent);
+        EXPECT_FALSE(record->conditions.typedFactor);
+        if (c.startFromM7 && !c.answer) {
+            EXPECT_EQ(record->conditions.operatorName, LastTestOfM7().conditions.operatorName);
+            EXPECT_EQ(record->conditions.purpose, TestPurpose::AfterRepair);
+        }
+    }
+}
+
+// "Keep for the next runs" is offered for the window's runs only, and says what was ticked.
+TEST_F(TestRecordFormTest, KeepForTheNextRunsIsOfferedAndRead) {
+    auto* keep = Form().findChild<QCheckBox*>("keep");
+    ASSERT_TRUE(keep);
+    EXPECT_TRUE(keep->isHidden()) << "not offered: an import";
+    keep->setChecked(true);
+    EXPECT_FALSE(Form().Kept()) << "a box not offered keeps nothing";
+
+    for (const bool kept : {false, true}) {
+        Form().OfferKeep(kept);
+        EXPECT_FALSE(keep->isHidden());
+        EXPECT_EQ(keep->isChecked(), kept);
+        keep->setChecked(!kept);
+        EXPECT_EQ(Form().Kept(), !kept);
+    }
+    Type("assetId", "M7");
+    Form().OfferLastRecord();
+    Form().OfferKeep(true);
+    Form().show();
+    Form().adjustSize();
+    SaveScreenshot(Form(), "test_record_form_keep.png");
 }
 
 } // namespace

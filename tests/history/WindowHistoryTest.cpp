@@ -3,6 +3,8 @@
 #include "app/HistorySettingsForm.h"
 #include "app/HistoryWindow.h"
 #include "app/KestoDlg.h"
+#include "app/TestRecordForm.h"
+#include "engine/RunRecorder.h"
 #include "history/JournalFiles.h"
 #include "history/RunArchiver.h"
 #include "history/WidgetTestSupport.h"
@@ -11,6 +13,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -183,7 +186,7 @@ TEST(WindowHistory, ATestRecordThatCannotBeWrittenIsSaidAtOnceNamingTheFile) {
         ASSERT_TRUE(dlg.m_pArchiver->StoreOpen());
         TestRecord record;
         record.asset.id = "C-9";
-        dlg.m_pArchiver->SetRecord(record);
+        dlg.TakeTestRecord(record, false);
         dlg.m_pRuns->SetJournalFolder((dir.path() / "runs").string());
         dlg.m_pRuns->Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
         const std::string testFile = TestFilePath(dlg.m_pRuns->JournalPath());
@@ -194,6 +197,63 @@ TEST(WindowHistory, ATestRecordThatCannotBeWrittenIsSaidAtOnceNamingTheFile) {
         ASSERT_EQ(services.messages.size(), 1u);
         EXPECT_NE(services.messages[0].find(testFile), std::string::npos) << services.messages[0];
         dlg.m_pRuns->End();
+    }
+    ::unsetenv("KESTO_DATABASE");
+}
+
+// A journal recorded without an asset on another instrument, imported while the window has a
+// record and an instrument of its own: the form starts empty but for the journal's instrument,
+// and the test keeps the identity it was recorded with.
+TEST(WindowHistory, AnImportedJournalKeepsTheIdentityItWasRecordedWith) {
+    TempDir dir;
+    ::setenv("KESTO_DATABASE", (dir.path() / "h.sqlite").c_str(), 1);
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dlg.m_pArchiver->StoreOpen());
+        RunRecorder elsewhere;
+        elsewhere.SetJournalFolder((dir.path() / "elsewhere").string());
+        elsewhere.Begin({"ST5520_000999", 1, std::nullopt, std::nullopt});
+        for (int n = 1; n <= 3; ++n) {
+            elsewhere.ResultAsked(n);
+            elsewhere.ResultTaken(n, "1.000E+09", true);
+        }
+        const std::string journal = elsewhere.JournalPath();
+        elsewhere.End();
+
+        dlg.m_strDeviceId = "ST5520,000123,V1.02";
+        TestRecord own;
+        own.asset.id = "M-1";
+        own.asset.description = "Pump motor";
+        own.conditions.insulationC = 40;
+        own.conditions.instrument = dlg.m_strDeviceId;
+        dlg.TakeTestRecord(own, true);
+
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TestRecordForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            seen = true;
+            EXPECT_EQ(form->AssetIdBox()->text(), "");
+            EXPECT_EQ(form->findChild<QLineEdit*>("description")->text(), "");
+            EXPECT_EQ(form->findChild<QLineEdit*>("insulationC")->text(), "");
+            EXPECT_EQ(form->findChild<QLineEdit*>("instrument")->text(), "ST5520_000999");
+            EXPECT_TRUE(form->findChild<QCheckBox*>("keep")->isHidden());
+            form->AssetIdBox()->setText("J-1");
+            form->accept();
+        });
+        dlg.ImportJournalFile(journal);
+        EXPECT_TRUE(seen);
+        const std::vector<StoredTest> tests = dlg.m_pArchiver->Store().Tests("J-1");
+        ASSERT_EQ(tests.size(), 1u);
+        EXPECT_EQ(tests[0].conditions.instrument, "ST5520_000999");
+        EXPECT_EQ(tests[0].instrument, "ST5520_000999");
+        EXPECT_FALSE(tests[0].conditions.insulationC);
+        EXPECT_EQ(dlg.m_pArchiver->Store().FindAsset("J-1")->description, "");
+        EXPECT_EQ(dlg.m_runRecord.Next().asset.id, "M-1") << "the window's record is its own";
+        EXPECT_TRUE(services.messages.empty());
     }
     ::unsetenv("KESTO_DATABASE");
 }

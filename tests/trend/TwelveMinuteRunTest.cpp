@@ -76,7 +76,7 @@ public:
     Outcome Run() {
         Outcome outcome;
         if (m_record)
-            m_dlg.m_pArchiver->SetRecord(*m_record);
+            m_dlg.TakeTestRecord(*m_record, false);
         m_dlg.m_strPort = m_simulator.Link();
         m_dlg.OnButtonOpen();
         EXPECT_TRUE(m_dlg.m_pCom->IsOpen());
