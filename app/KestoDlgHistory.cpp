@@ -196,10 +196,12 @@ void CKestoDlg::ConnectTestRecordForm(TrendWindow& trend) {
 
 void CKestoDlg::OpenTestRecordForm() {
     RunArchiver& archiver = *m_pArchiver;
-    // The record of the next run, on the instrument of the last one as the archiver read it.
+    // The record of the next run, on the instrument connected (else that of the last run), so
+    // that a calibration date typed is that instrument's.
     TestRecord initial = m_runRecord.Next();
-    initial.conditions.instrument = archiver.Record().conditions.instrument;
-    initial.conditions.testVolts = archiver.Record().conditions.testVolts;
+    const TestConditions& last = archiver.Record().conditions;
+    initial.conditions.instrument = m_strDeviceId.empty() ? last.instrument : m_strDeviceId;
+    initial.conditions.testVolts = last.testVolts;
     bool keep = m_runRecord.Kept();
     const std::optional<TestRecord> record = AskTestRecord(
         archiver, initial, m_pTrendWnd ? static_cast<QWidget*>(m_pTrendWnd) : this, &keep);
