@@ -91,6 +91,9 @@ TEST_F(RunRecordTest, ARecordNotKeptFilesTheNextRunOnlyAndTheRunAfterItStaysInIt
     dlg.OpenTrendWindow();
     EXPECT_EQ(dlg.m_pTrendWnd->RunRecordLabel()->text(), Line()) << "the Trend window names it";
     Screenshot("main-run-record-this-run.png");
+    dlg.m_pTrendWnd->resize(1000, 560);
+    dlg.m_pTrendWnd->UpdateNow();
+    EXPECT_TRUE(dlg.m_pTrendWnd->grab().save(ScreenshotDir() + "/trend-run-record.png"));
     Stop();
     EXPECT_EQ(TestsOf("M-1"), 1u);
     EXPECT_EQ(Line(), "No asset: the next run stays in its journal");
