@@ -314,6 +314,10 @@ TestRecord ProcedureWindow::RecordFor(const std::string& assetId) {
         last = m_archiver->Store().LastRecord(assetId);
     TestRecord record = ForInstrument(last.value_or(TestRecord{}), identity);
     record.asset.id = assetId;
+    // Without its last test (a new asset, or a history away) the steps give no details of the
+    // asset: a known one keeps those the history holds.
+    if (!last)
+        record.given = kStatedConditions;
     return record;
 }
 

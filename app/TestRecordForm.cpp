@@ -279,7 +279,27 @@ std::optional<TestRecord> TestRecordForm::Record(QString* problem) const {
     const QDate due = m_calibrationDue->date();
     conditions.calibrationDue =
         due == kNoDate ? std::string() : due.toString(Qt::ISODate).toStdString();
+    // Boxes that never showed this asset's record (a new asset, or a known one whose last test
+    // was declined) give only what was typed or chosen in them: one left empty keeps what the
+    // history holds of the asset, never erases it.
+    if (asset.id != m_filledFrom)
+        record.given = TypedDetails(asset) | kStatedConditions;
     return record;
+}
+
+RecordFields TestRecordForm::TypedDetails(const Asset& asset) {
+    RecordFields typed;
+    const std::pair<bool, RecordField> details[] = {
+        {!asset.description.empty(), RecordField::Description},
+        {!asset.location.empty(), RecordField::Location},
+        {asset.kind != Asset{}.kind, RecordField::Kind},
+        {asset.ratedKv.has_value(), RecordField::RatedKv},
+        {asset.insulationClass.has_value(), RecordField::InsulationClass},
+        {asset.winding.has_value(), RecordField::Winding}};
+    for (const auto& [given, field] : details)
+        if (given)
+            typed.Add(field);
+    return typed;
 }
 
 void TestRecordForm::accept() {

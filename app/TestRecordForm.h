@@ -65,6 +65,8 @@ private:
     // Empties the boxes of the asset and of its test's conditions; who tests, why, and the
     // instrument's boxes stay as they are.
     void EmptyAssetBoxes();
+    // The asset's details that hold a value, typed or chosen.
+    static RecordFields TypedDetails(const Asset& asset);
 
     AssetIds m_assetIds;
     LastRecord m_lastRecord;

@@ -260,6 +260,54 @@ TEST_F(TestRecordFormTest, ANewAssetStartsEmpty) {
     }
 }
 
+// What the form gives of the asset: every detail when its boxes showed the asset's record (a
+// box emptied there clears its field); otherwise only what was typed or chosen, so that a known
+// asset whose last test was declined keeps what the history holds.
+TEST_F(TestRecordFormTest, TheAssetsDetailsAreGivenOnlyWhereTheFormShowedOrTookThem) {
+    struct Case {
+        const char* name;
+        bool startFromM7;
+        const char* id;
+        bool answer; // to the offer of the known asset's last test
+        const char* typedDescription;
+        int kind; // index chosen in the Kind box; -1: left as it is
+        RecordFields given;
+    };
+    const Case cases[] = {
+        {"the asset the form was filled with", true, "M7", true, "", -1, kFormFields},
+        {"a known asset, its last test taken", false, "C12", true, "", -1, kFormFields},
+        {"a known asset, its last test declined", false, "C12", false, "", -1, kStatedConditions},
+        {"a known asset declined, a description typed", false, "C12", false, "Feeder 2", -1,
+         RecordFields{RecordField::Description} | kStatedConditions},
+        {"a new asset, its kind chosen", true, "X1", true, "", 1,
+         RecordFields{RecordField::Kind} | kStatedConditions},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.answerYes = c.answer;
+        TestRecordForm form(
+            c.startFromM7 ? LastTestOfM7() : FromInstrument(),
+            [] {
+                return std::vector<std::string>{"M7", "C12"};
+            },
+            [](const std::string& id) {
+                TestRecord cable;
+                cable.asset.id = "C12";
+                cable.asset.description = "Feeder cable";
+                return id == "C12" ? std::optional(cable) : std::nullopt;
+            });
+        form.AssetIdBox()->setText(QString::fromLatin1(c.id));
+        form.OfferLastRecord();
+        if (*c.typedDescription)
+            form.findChild<QLineEdit*>("description")->setText(c.typedDescription);
+        if (c.kind >= 0)
+            form.findChild<QComboBox*>("kind")->setCurrentIndex(c.kind);
+        const std::optional<TestRecord> record = form.Record();
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->given == c.given);
+    }
+}
+
 // "Keep for the next runs" is offered for the window's runs only, and says what was ticked.
 TEST_F(TestRecordFormTest, KeepForTheNextRunsIsOfferedAndRead) {
     auto* keep = Form().findChild<QCheckBox*>("keep");
