@@ -4,6 +4,7 @@
 #include "history/HistoryStore.h"
 #include "history/JournalFiles.h"
 #include "history/PendingImport.h"
+#include "history/ProcedureResult.h"
 #include "support/StoreFailures.h"
 #include "support/TempDir.h"
 
@@ -162,6 +163,30 @@ TEST(ImportPendingJournals, JournalsOfOneTestKeyBecomeOneTestOfThreeMeasurements
     EXPECT_EQ(std::count_if(tests.begin(), tests.end(),
                             [](const StoredTest& test) { return !test.place; }),
               1);
+}
+
+// A program that ended during the first of three steps leaves one journal; recovered, its test
+// still knows the two points it never measured, and is incomplete.
+TEST(ImportPendingJournals, ATestCutShortKeepsItsPlanAndIsIncomplete) {
+    TempDir temp;
+    const std::string key = "20240105-101501_ST5520_1";
+    const std::string path = (temp.path() / (key + ".csv")).string();
+    const TestRun run = SampleRun(key, 30, kSampleStartMs);
+    WriteJournal(path, run);
+    TestRecord record = FullRecord("M-9");
+    const std::vector<PlannedStep> plan = {{1, "U-E", 500}, {2, "V-E", 500}, {3, "W-E", 500}};
+    record.place = MeasurementPlace{"phases-1", "motor-phases", 1, "U-E", plan};
+    ASSERT_TRUE(WriteTestFile(path, {record, 1, run.startWallMs, RunEnding::Interrupted}));
+
+    HistoryStore store;
+    ASSERT_TRUE(store.Open((temp.path() / "h.sqlite").string())) << store.Error().detail;
+    EXPECT_EQ(ImportPendingJournals(store, temp.path().string(), 20).stored, 1);
+    const std::vector<StoredTest> measurements = store.Measurements("phases-1");
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_EQ(measurements.front().place->plan, plan);
+    const ProcedureResult result = ResultOfStored({&measurements.front()}, {});
+    EXPECT_EQ(result.verdict, Verdict::Incomplete);
+    EXPECT_EQ(result.notMeasured, (std::vector<PlannedStep>{plan[1], plan[2]}));
 }
 
 } // namespace
