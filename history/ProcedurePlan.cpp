@@ -29,7 +29,7 @@ QJsonArray PlanJson(const std::vector<PlannedStep>& plan) {
 
 std::vector<PlannedStep> PlanOf(const QJsonValue& json) {
     std::vector<PlannedStep> plan;
-    for (const QJsonValue& value : json.toArray()) {
+    for (const QJsonValue value : json.toArray()) {
         const QJsonObject object = value.toObject();
         const QJsonValue step = object.value("step");
         const QJsonValue point = object.value("point");

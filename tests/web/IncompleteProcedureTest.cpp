@@ -32,7 +32,7 @@ QJsonObject JsonOf(const std::string& text) {
 // The steps of a `not_measured` array.
 std::vector<std::tuple<int, std::string, int>> StepsOf(const QJsonArray& notMeasured) {
     std::vector<std::tuple<int, std::string, int>> steps;
-    for (const QJsonValue& step : notMeasured)
+    for (const QJsonValue step : notMeasured)
         steps.emplace_back(step["step"].toInt(), step["point"].toString().toStdString(),
                            step["volts"].toInt());
     return steps;
