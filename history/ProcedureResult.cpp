@@ -73,15 +73,13 @@ StepResult StoredStep(const StoredTest& test, const std::optional<double>& end) 
 
 // The plan the measurements carry; none when none carries one or two carry different ones.
 std::vector<PlannedStep> PlanOfMeasurements(const std::vector<const StoredTest*>& measurements) {
-    std::vector<PlannedStep> plan;
+    const std::vector<PlannedStep>* plan = nullptr;
     for (const StoredTest* test : measurements) {
-        const std::vector<PlannedStep>& its =
-            test->place ? test->place->plan : std::vector<PlannedStep>{};
-        if (its.empty() || (!plan.empty() && its != plan))
+        if (!test->place || test->place->plan.empty() || (plan && test->place->plan != *plan))
             return {};
-        plan = its;
+        plan = &test->place->plan;
     }
-    return plan;
+    return plan ? *plan : std::vector<PlannedStep>{};
 }
 
 struct StoredStepList {
@@ -103,6 +101,10 @@ StoredStepList StepsOfStored(const std::vector<const StoredTest*>& measurements,
             if (measurements[n]->place->step == planned.step) {
                 stored.steps.push_back(StoredStep(*measurements[n], endOf(n)));
                 placed[n] = measured = true;
+                // A measurement at another point than its step planned: the plan is not this
+                // test's.
+                stored.planKnown =
+                    stored.planKnown && measurements[n]->place->point == planned.point;
             }
         if (!measured)
             stored.steps.push_back({{planned.point, planned.volts.value_or(0), std::nullopt,

@@ -68,8 +68,9 @@ ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLi
 // The same of a stored test from its measurements (in step order) and the plan they carry: each
 // planned step the measurement of that step, or a step not measured. The plan is not known when
 // no measurement carries one, when two carry different ones, or when a measurement is of a step
-// outside it. `ends`: each measurement's R at its end as the caller read it (parallel to
-// `measurements`); where none, its last figure (at 10 min, else at 1 min).
+// outside it or at another point than its step planned. `ends`: each measurement's R at its end as
+// the caller read it (parallel to `measurements`); where none, its last figure (at 10 min, else at
+// 1 min).
 ProcedureResult ResultOfStored(const std::vector<const StoredTest*>& measurements,
                                const ProcedureLimits& limits,
                                const std::vector<std::optional<double>>& ends = {});

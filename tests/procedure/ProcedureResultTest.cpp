@@ -123,6 +123,9 @@ StoredTest StoredAt(int step, Verdict verdict, std::vector<PlannedStep> plan) {
 }
 
 const std::vector<PlannedStep> kThreePhases = {{1, "U-E", 500}, {2, "V-E", 500}, {3, "W-E", 500}};
+// The same but for its third point, which the measurement of step 3 (W-E) is not.
+const std::vector<PlannedStep> kOtherThirdPoint = {
+    {1, "U-E", 500}, {2, "V-E", 500}, {3, "U-V", 500}};
 
 struct StoredCase {
     const char* name;
@@ -215,6 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
             Verdict::Incomplete,
             {},
             false},
+        StoredCase{"AMeasurementAtAnotherPointThanPlanned",
+                   {StoredAt(1, Verdict::Pass, kOtherThirdPoint),
+                    StoredAt(2, Verdict::Pass, kOtherThirdPoint),
+                    StoredAt(3, Verdict::Pass, kOtherThirdPoint)},
+                   Verdict::Incomplete,
+                   {},
+                   false},
         StoredCase{"NothingStored", {}, Verdict::Incomplete, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
