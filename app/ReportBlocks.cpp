@@ -228,4 +228,26 @@ void AddRunBlocks(ReportDocument& report, QCustomPlot& plot, double plotHeightSh
     report.AddHtml(AcceptanceBlock(asset, test.figures.acceptance, test.conditions.testVolts));
 }
 
+QString NotMeasuredText(const ProcedureResult& result) {
+    if (!result.planKnown)
+        return ReportText("not known: the plan of this test was not kept");
+    if (result.notMeasured.empty())
+        return ReportText("none");
+    QStringList steps;
+    for (const PlannedStep& step : result.notMeasured)
+        steps << ReportText("%1 at %2 (step %3)")
+                     .arg(Escaped(step.point),
+                          UnitFigure(step.volts ? std::optional<double>(*step.volts) : std::nullopt,
+                                     QStringLiteral("V")))
+                     .arg(step.step);
+    return QStringLiteral("<b>%1</b>").arg(steps.join(QStringLiteral("; ")));
+}
+
+QString VerdictWhy(const ProcedureResult& result) {
+    if (result.verdict != Verdict::Incomplete)
+        return ReportText("the worst of its points' verdicts");
+    return result.planKnown ? ReportText("not every point it planned was measured")
+                            : ReportText("the points it planned are not known");
+}
+
 } // namespace report_blocks

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/RunRecord.h"
 #include "history/HistoryStore.h"
+#include "history/ProcedureResult.h"
 
 #include <QString>
 #include <optional>
@@ -43,6 +44,11 @@ QString CriterionSource(AssetKind kind);
 QString CriterionText(const Asset& asset, const Acceptance& acceptance);
 // The name as recorded, or a line to write it on.
 QString SignatureBlock(const std::string& operatorName);
+
+// The planned points a test of several did not measure, "V-E at 500 V (step 2); ...", "none", or
+// that they are not known; and what its verdict comes from.
+QString NotMeasuredText(const ProcedureResult& result);
+QString VerdictWhy(const ProcedureResult& result);
 
 // The plot at the size it is printed at.
 QCustomPlot& PlotForPrint(QCustomPlot& plot);

@@ -82,6 +82,28 @@ QString HistoryRows(const std::vector<StoredTest>& tests,
     return html + QStringLiteral("</table>");
 }
 
+// Each test of several as a whole: its measurements' rows above judge each point alone.
+QString TestsOfSeveralRows(const std::vector<StoredTest>& tests) {
+    const std::vector<std::vector<const StoredTest*>> byTest = MeasurementsByTest(tests);
+    if (byTest.empty())
+        return {};
+    QString html =
+        QStringLiteral("<h2>%1</h2><table cellspacing=0 border=1 width=100%><tr>"
+                       "<th width=16%>%2</th><th width=18%>%3</th><th width=30%>%4</th>"
+                       "<th>%5</th></tr>")
+            .arg(ReportText("Tests of several measurements"), ReportText("Date"),
+                 ReportText("Procedure"), ReportText("Verdict"), ReportText("Not measured"));
+    for (const std::vector<const StoredTest*>& measurements : byTest) {
+        // Only the verdict and the points not measured are read: the flags' limits leave them.
+        const ProcedureResult result = ResultOfStored(measurements, ProcedureLimits{});
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3, %4</td><td>%5</td></tr>")
+                    .arg(DateFigure(measurements.front()->startWallMs),
+                         Given(measurements.front()->place->procedure), VerdictText(result.verdict),
+                         VerdictWhy(result), NotMeasuredText(result));
+    }
+    return html + QStringLiteral("</table>");
+}
+
 } // namespace
 
 bool WriteTestReport(const TestReportData& data, const std::string& path) {
@@ -111,6 +133,7 @@ bool WriteAssetReport(const AssetReportData& data, const std::string& path) {
         report.AddHtml((from == 0 ? heading : QString()) +
                        HistoryRows(data.tests, data.comparisons, from,
                                    std::min(from + kTestsPerBlock, data.tests.size())));
+    report.AddHtml(TestsOfSeveralRows(data.tests));
     report.AddHtml(
         QStringLiteral("<p>%1</p>")
             .arg(ReportText(

@@ -282,6 +282,40 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// A test cut short after its first point, which passed: incomplete, never a pass, with the two
+// points it did not measure, in its own report and in its asset's.
+TEST(ProcedureReport, OfATestCutShortIsIncompleteAndNamesThePointsNotMeasured) {
+    TempDir dir;
+    const Series test = ProcedureTest(
+        "motor-phases", {{"U-E", 1000, 800e6}, {"V-E", 1000, 760e6}, {"W-E", 1000, 700e6}});
+    ProcedureReportData data = ProcedureReportOf(test);
+    data.measurements.resize(1);
+    ASSERT_EQ(data.measurements.front().test.figures.acceptance.verdict, Verdict::Pass);
+    const std::string pdf = (dir.path() / "cut-short.pdf").string();
+    ASSERT_TRUE(WriteProcedureReport(data, pdf));
+    const QString words = ReadableText(pdf).simplified();
+    for (const char* expected :
+         {"INCOMPLETE, not every point it planned was measured", "U-E at 1000 V: pass",
+          "Not measured V-E at 1000 V (step 2); W-E at 1000 V (step 3)"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                 << words.toStdString();
+    // The point's own section says PASS of it; the test's verdict never does.
+    EXPECT_FALSE(words.contains(QStringLiteral("PASS, the worst"))) << words.toStdString();
+
+    AssetReportData asset;
+    asset.asset = test.records[0].asset;
+    asset.tests = {data.measurements.front().test};
+    asset.comparisons = CompareTests(asset.tests, kDefaultBaselineShare);
+    const std::string assetPdf = (dir.path() / "asset.pdf").string();
+    ASSERT_TRUE(WriteAssetReport(asset, assetPdf));
+    const QString assetWords = ReadableText(assetPdf).simplified();
+    for (const char* expected : {"Tests of several measurements", "motor-phases incomplete",
+                                 "V-E at 1000 V (step 2)", "1000 V (step 3)"})
+        EXPECT_TRUE(assetWords.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                      << assetWords.toStdString();
+    PdfPagesAsPng(assetPdf, ScreenshotDir(), QStringLiteral("asset_report_incomplete"));
+}
+
 TEST(StoredReport, OfAMeasurementIsTheWholeTestItBelongsToAndOfARunItsOwn) {
     TempDir dir;
     HistoryStore store;
