@@ -68,6 +68,19 @@ QString ProblemText(const HistoryStore& store) {
         return KestoDlgText(
                    "The history (%1) refused the test: %2\nThe run is kept in its journal.")
             .arg(where, detail);
+    case StoreProblem::DiskFull:
+        return KestoDlgText("The disk holding the history (%1) is full: %2\nRuns are kept in their "
+                            "journals and stored as soon as there is room.")
+            .arg(where, detail);
+    case StoreProblem::ReadOnlyFile:
+    case StoreProblem::ReadOnlyMount:
+        return KestoDlgText("The history (%1) can be read but not written: %2\nRuns are kept in "
+                            "their journals.")
+            .arg(where, detail);
+    case StoreProblem::Gone:
+        return KestoDlgText("The history (%1) is gone: %2\nNothing was stored there; the run is "
+                            "kept in its journal.")
+            .arg(where, detail);
     case StoreProblem::TooOld: // only a read-only store finds one: the window upgrades it
     case StoreProblem::None:
         break;

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const std::string location =
         parser.isSet(database) ? parser.value(database).toStdString() : settings.DatabaseInUse();
     HistoryStore store;
-    if (!(parser.isSet(readOnly) ? store.OpenReadOnly(location) : store.Open(location)))
+    if (!(parser.isSet(readOnly) ? store.OpenReadOnly(location) : store.OpenForReading(location)))
         return Fail(kNoHistory, StoreErrorText(store.Error(), store.ShownLocation()));
     const std::string path = parser.value(out).toStdString();
     const ReportOutcome outcome =

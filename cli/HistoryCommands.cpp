@@ -28,14 +28,19 @@ int HistoryFailed(const HistoryStore& store) {
     return kExitNoHistory;
 }
 
+enum class Use { Write, Read };
+
 // Opens the history the options name and stores the runs whose journals are still waiting for
-// it, as every start of either program does; false after saying why.
-bool OpenHistory(HistoryStore& store, const std::string& location, double otherReferenceC) {
-    if (!store.Open(location)) {
+// it, as every start of either program does; false after saying why. A command that only reads
+// takes a history that cannot be written as it is, read-only, its waiting journals kept.
+bool OpenHistory(HistoryStore& store, const std::string& location, double otherReferenceC,
+                 Use use = Use::Write) {
+    if (!(use == Use::Read ? store.OpenForReading(location) : store.Open(location))) {
         HistoryFailed(store);
         return false;
     }
-    if (ImportPendingJournals(store, RunRecorder::DefaultJournalFolder(), otherReferenceC).failed)
+    if (!store.IsReadOnly() &&
+        ImportPendingJournals(store, RunRecorder::DefaultJournalFolder(), otherReferenceC).failed)
         HistoryFailed(store);
     return true;
 }
@@ -81,7 +86,7 @@ int RunImportCommand(const Options& options) {
 int RunHistoryCommand(const Options& options) {
     const HistorySettings settings = HistorySettings::Load();
     HistoryStore store;
-    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC))
+    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC, Use::Read))
         return kExitNoHistory;
     const std::string& assetId = options.operands.front();
     const std::optional<Asset> asset = store.FindAsset(assetId);
@@ -127,7 +132,7 @@ int RunBaselineCommand(const Options& options) {
 int RunDueCommand(const Options& options) {
     const HistorySettings settings = HistorySettings::Load();
     HistoryStore store;
-    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC))
+    if (!OpenHistory(store, DatabaseOf(options, settings), settings.otherReferenceC, Use::Read))
         return kExitNoHistory;
     const std::vector<DueAsset> due =
         store.DueWithin(options.withinDays, QDateTime::currentMSecsSinceEpoch());

@@ -6,12 +6,14 @@
 #include "history/CalendarMonths.h"
 #include "history/RecordKeys.h"
 #include "history/SqliteFileCheck.h"
+#include "history/SqliteFileIdentity.h"
+#include "history/SqliteOpening.h"
+#include "history/SqlitePlace.h"
 #include "history/StoreLocation.h"
 #include "history/StoreSchema.h"
 #include "history/TestRows.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +21,9 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <tuple>
 #include <unordered_set>
 
@@ -235,11 +240,14 @@ bool AssetHolds(const Asset& asset, const QString& folded) {
 } // namespace
 
 struct HistoryStore::Connection {
+    std::string text; // the location as given
     StoreLocation location;
     QString name = NewConnectionName();
     QSqlDatabase db;
     int version = 0;
     bool readOnly = false;
+    bool immutable = false;         // SQLite: read as a file nobody changes
+    std::optional<FileStamp> stamp; // SQLite: the file opened, as it stood then
 
     ~Connection() {
         db.close();
@@ -290,6 +298,7 @@ std::unique_ptr<HistoryStore::Connection> HistoryStore::Connect(const std::strin
     Close();
     m_error = {};
     auto connection = std::make_unique<Connection>();
+    connection->text = text;
     connection->readOnly = access == Access::ReadOnly;
     connection->location = ParseStoreLocation(text.empty() ? DefaultLocation() : text);
     const StoreLocation& location = connection->location;
@@ -314,23 +323,37 @@ std::unique_ptr<HistoryStore::Connection> HistoryStore::Connect(const std::strin
             Fail(StoreProblem::Unreachable, "there is no such file");
             return nullptr;
         }
-        if (!connection->readOnly && !QDir().mkpath(file.absolutePath())) {
-            Fail(StoreProblem::Unreachable,
-                 "cannot make the folder " + file.absolutePath().toStdString());
+        std::error_code made;
+        if (!connection->readOnly &&
+            !std::filesystem::create_directories(file.absolutePath().toStdString(), made) && made) {
+            Fail(StoreProblem::Unreachable, "cannot make the folder " +
+                                                file.absolutePath().toStdString() + ": " +
+                                                made.message());
             return nullptr;
         }
+        const SqlitePlaceFacts facts = ReadPlaceFacts(location.path);
+        if (const std::optional<StoreError> refusal =
+                connection->readOnly || !file.exists() ? std::nullopt : WriteRefusal(facts)) {
+            m_error = *refusal;
+            return nullptr;
+        }
+        const SqliteOpening reading = ReadingOpening(location.path, facts);
         if (connection->readOnly || (file.exists() && file.size() > 0)) {
-            const StoreError check = CheckSqliteFile(location.path, connection->name + "-check");
+            const StoreError check =
+                CheckSqliteFile(location.path, connection->name + "-check", reading, facts);
             if (check.problem != StoreProblem::None) {
                 m_error = check;
                 return nullptr;
             }
         }
+        const SqliteOpening opening =
+            connection->readOnly ? reading : WritingOpening(location.path);
+        connection->immutable = opening.immutable;
         db = QSqlDatabase::addDatabase(driverName, connection->name);
-        db.setDatabaseName(location.path);
+        db.setDatabaseName(opening.databaseName);
         QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
-        if (connection->readOnly)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (!opening.options.isEmpty())
+            options += ";" + opening.options;
         db.setConnectOptions(options);
     } else {
         db = QSqlDatabase::addDatabase(driverName, connection->name);
@@ -342,7 +365,14 @@ std::unique_ptr<HistoryStore::Connection> HistoryStore::Connect(const std::strin
     }
     QSqlError error;
     if (!connection->Open(error)) {
-        Fail(StoreProblem::Unreachable, error.text().toStdString());
+        m_error =
+            sqlite ? SqliteFailure(error, ReadPlaceFacts(location.path), StoreProblem::Unreachable)
+                   : StoreError{StoreProblem::Unreachable, error.text().toStdString(), 0};
+        return nullptr;
+    }
+    if (sqlite && !(connection->stamp = StampOf(location.path))) {
+        Fail(StoreProblem::Unreachable,
+             "the file opened cannot be found: " + std::string(std::strerror(errno)));
         return nullptr;
     }
     return connection;
@@ -402,6 +432,39 @@ bool HistoryStore::OpenReadOnly(const std::string& text) {
     return true;
 }
 
+bool HistoryStore::OpenForReading(const std::string& location) {
+    if (Open(location))
+        return true;
+    const StoreProblem problem = m_error.problem;
+    return (problem == StoreProblem::ReadOnlyFile || problem == StoreProblem::ReadOnlyMount) &&
+           OpenReadOnly(location);
+}
+
+bool HistoryStore::IsReadOnly() const {
+    return m_connection && m_connection->readOnly;
+}
+
+bool HistoryStore::StillTheOpenedFile() {
+    if (!m_connection || !m_connection->stamp)
+        return true; // a server, or nothing open: Attempt() says so
+    if (const std::optional<StoreError> gone =
+            GoneSince(m_connection->location.path, *m_connection->stamp)) {
+        m_error = *gone;
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::ReopenWhenChanged() {
+    if (!m_connection || !m_connection->immutable)
+        return true;
+    const QString& path = m_connection->location.path;
+    if (StampOf(path) == m_connection->stamp && ReadPlaceFacts(path).walPresent == false)
+        return true;
+    const std::string text = m_connection->text;
+    return OpenReadOnly(text);
+}
+
 void HistoryStore::Close() {
     m_connection.reset();
 }
@@ -420,6 +483,8 @@ template <typename Work> auto HistoryStore::Attempt(Work work) {
         Fail(StoreProblem::Unreachable, "no history is open");
         return Result{};
     }
+    if (!ReopenWhenChanged())
+        return Result{};
     QSqlDatabase& db = m_connection->db;
     QSqlError error;
     Result result = work(db, error);
@@ -439,8 +504,11 @@ template <typename Work> auto HistoryStore::Attempt(Work work) {
     }
     if (result)
         m_error = {};
-    else
+    else if (server)
         Fail(StoreProblem::Failed, error.text().toStdString());
+    else
+        m_error =
+            SqliteFailure(error, ReadPlaceFacts(m_connection->location.path), StoreProblem::Failed);
     return result;
 }
 
@@ -450,6 +518,8 @@ std::optional<std::int64_t> HistoryStore::StoreTest(const TestRecord& record, co
         Fail(StoreProblem::Failed, "a test is stored under an asset ID, and none was given");
         return std::nullopt;
     }
+    if (!StillTheOpenedFile())
+        return std::nullopt;
     const SqlDialect& dialect =
         DialectOf(m_connection ? m_connection->location.driver : StoreDriver::Sqlite);
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<std::int64_t> {
@@ -660,6 +730,8 @@ bool HistoryStore::MarkBaseline(std::int64_t testId) {
     const SqlDialect& dialect =
         DialectOf(m_connection ? m_connection->location.driver : StoreDriver::Sqlite);
     const QVariant id(static_cast<qlonglong>(testId));
+    if (!StillTheOpenedFile())
+        return false;
     return Attempt([&](QSqlDatabase& db, QSqlError& error) -> std::optional<bool> {
                QSqlQuery query(db);
                if (!ExecPlain(query, dialect.beginWrite, error))

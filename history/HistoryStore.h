@@ -24,11 +24,15 @@ class QVariant;
 
 enum class StoreProblem {
     None,
-    Unreachable,  // the file cannot be opened or made, or the server does not answer
-    NotADatabase, // the file is not a database (damaged, or something else): left untouched
-    TooNew,       // made by a newer version of this program: left untouched
-    TooOld,       // opened read-only at an older schema, which only a writing open upgrades
-    Failed,       // a statement failed (the detail says how); nothing of it was kept
+    Unreachable,   // the file cannot be opened or made, or the server does not answer
+    NotADatabase,  // the file is not a database (damaged, or something else): left untouched
+    TooNew,        // made by a newer version of this program: left untouched
+    TooOld,        // opened read-only at an older schema, which only a writing open upgrades
+    Failed,        // a statement failed (the detail says how); nothing of it was kept
+    DiskFull,      // the disk holding the file is full: left untouched
+    ReadOnlyFile,  // the file, or its folder, may not be written: readers open it read-only
+    ReadOnlyMount, // the file is on a file system mounted read-only: readers open it read-only
+    Gone,          // the file or its folder was removed or replaced since it was opened
 };
 
 struct StoreError {
@@ -89,6 +93,11 @@ public:
     // PostgreSQL session whose every transaction is read-only. Nothing is made or migrated: a
     // database at another schema version is refused (TooOld or TooNew).
     bool OpenReadOnly(const std::string& location);
+    // Open() for a program that only reads: a history that is sound but may not be written (a
+    // read-only file or mount) is opened with OpenReadOnly() instead.
+    bool OpenForReading(const std::string& location);
+    // Whether the open history was opened read-only (nothing can be stored in it).
+    bool IsReadOnly() const;
     void Close();
     bool IsOpen() const;
     // The location of the last Open(), whether it opened or not, as it may be shown: a URI
@@ -155,6 +164,11 @@ private:
     std::vector<StoredTest> SelectTests(const char* condition, const char* order,
                                         const QVariant& value);
     bool Fail(StoreProblem problem, std::string detail);
+    // Whether the SQLite file is still the one the connection opened; Gone when it is not.
+    bool StillTheOpenedFile();
+    // A read-only connection that took its file as immutable is opened anew once the file
+    // changed (a program wrote to it on another mount): it would read pages of two versions.
+    bool ReopenWhenChanged();
 
     std::unique_ptr<Connection> m_connection;
     std::string m_shown;

@@ -35,21 +35,22 @@ std::optional<std::string> HeaderFault(const QString& path) {
     return std::nullopt;
 }
 
-StoreError Check(QSqlDatabase& db, const QString& path) {
+StoreError Check(QSqlDatabase& db, const QString& path, const SqliteOpening& reading,
+                 const SqlitePlaceFacts& facts) {
     if (const std::optional<std::string> fault = HeaderFault(path))
         return {StoreProblem::NotADatabase, *fault, 0};
-    db.setDatabaseName(path);
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    db.setDatabaseName(reading.databaseName);
+    db.setConnectOptions(reading.options);
     if (!db.open())
-        return {StoreProblem::Unreachable, db.lastError().text().toStdString(), 0};
+        return SqliteFailure(db.lastError(), facts, StoreProblem::Unreachable);
     QSqlQuery query(db);
     // Reading the schema reads the first page, where a damaged file shows.
     if (!query.exec("SELECT count(*) FROM sqlite_master") || !query.next())
-        return {StoreProblem::NotADatabase, query.lastError().text().toStdString(), 0};
+        return SqliteFailure(query.lastError(), facts, StoreProblem::Unreachable);
     QSqlError error;
     const std::optional<int> version = ReadSchemaVersion(db, StoreDriver::Sqlite, error);
     if (!version)
-        return {StoreProblem::NotADatabase, error.text().toStdString(), 0};
+        return SqliteFailure(error, facts, StoreProblem::NotADatabase);
     if (*version > HistoryStore::kSchemaVersion)
         return TooNewError(*version);
     return {};
@@ -57,11 +58,12 @@ StoreError Check(QSqlDatabase& db, const QString& path) {
 
 } // namespace
 
-StoreError CheckSqliteFile(const QString& path, const QString& connectionName) {
+StoreError CheckSqliteFile(const QString& path, const QString& connectionName,
+                           const SqliteOpening& reading, const SqlitePlaceFacts& facts) {
     StoreError error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName);
-        error = Check(db, path);
+        error = Check(db, path, reading, facts);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

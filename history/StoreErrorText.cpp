@@ -22,6 +22,19 @@ std::string StoreErrorText(const StoreError& error, const std::string& location)
     case StoreProblem::Failed:
         return Format("the history at %s refused the request: %s", location.c_str(),
                       error.detail.c_str());
+    case StoreProblem::DiskFull:
+        return Format("the disk holding the history at %s is full (%s); it was left as it is",
+                      location.c_str(), error.detail.c_str());
+    case StoreProblem::ReadOnlyFile:
+        return Format("the history at %s can be read but not written: %s", location.c_str(),
+                      error.detail.c_str());
+    case StoreProblem::ReadOnlyMount:
+        return Format("the history at %s can be read but not written: its file system is mounted "
+                      "read-only (%s)",
+                      location.c_str(), error.detail.c_str());
+    case StoreProblem::Gone:
+        return Format("the history at %s is gone: %s; nothing was stored there", location.c_str(),
+                      error.detail.c_str());
     case StoreProblem::None:
         break;
     }
