@@ -6,6 +6,7 @@
 #include "history/HistoryStore.h"
 #include "history/SqlitePlace.h"
 #include "history/StoreErrorText.h"
+#include "support/FailingDisks.h"
 #include "support/ScratchMounts.h"
 #include "support/TempDir.h"
 
@@ -28,14 +29,6 @@ std::string BytesOf(const fs::path& file) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// A history of one test of M7-PUMP at `file`, closed.
-void MakeHistory(const fs::path& file) {
-    HistoryStore store;
-    if (!store.Open(file.string()) ||
-        !store.StoreTest(MotorRecord(30), PowerLawRun("first", kFirstTestMs, 8e8, 0.35), 20))
-        FAIL() << "cannot make a history: " << store.Error().detail;
 }
 
 // ---- The rules, on the facts a file system gives (a fact absent when it cannot be read) ----
@@ -184,66 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Each failure made for real ----
 
-struct Place {
-    const char* name;
-    // Makes a history of one test under `folder` and fails it; the file to open.
-    fs::path (*make)(const fs::path& folder, std::vector<ScratchMount>& mounts);
-    StoreProblem problem;
-    const char* words; // in what kesto-cli and kesto-report say
-    bool readable;     // a program that only reads still reads it
-};
-
-constexpr std::size_t kSmallDisk = 2 * 1024 * 1024;
-
-const Place kPlaces[] = {
-    {"FullDisk",
-     [](const fs::path& folder, std::vector<ScratchMount>& mounts) {
-         mounts.push_back(ScratchMount::Tmpfs(folder / "disk", kSmallDisk));
-         const fs::path file = folder / "disk" / "history.sqlite";
-         MakeHistory(file);
-         FillFileSystem(file.parent_path());
-         return file;
-     },
-     StoreProblem::DiskFull, "is full (No space left on device", false},
-    {"ReadOnlyFile",
-     [](const fs::path& folder, std::vector<ScratchMount>& mounts) {
-         mounts.push_back(ScratchMount::Tmpfs(folder / "disk", kSmallDisk));
-         const fs::path file = folder / "disk" / "history.sqlite";
-         MakeHistory(file);
-         SetImmutable(file, true);
-         return file;
-     },
-     StoreProblem::ReadOnlyFile,
-     "can be read but not written: the file is read-only (Operation not permitted)", true},
-    {"ReadOnlyMount",
-     [](const fs::path& folder, std::vector<ScratchMount>& mounts) {
-         MakeHistory(folder / "rw" / "history.sqlite");
-         mounts.push_back(ScratchMount::ReadOnlyView(folder / "rw", folder / "ro"));
-         return folder / "ro" / "history.sqlite";
-     },
-     StoreProblem::ReadOnlyMount, "its file system is mounted read-only (Read-only file system)",
-     true},
-    {"DamagedFile",
-     [](const fs::path& folder, std::vector<ScratchMount>&) {
-         const fs::path file = folder / "history.sqlite";
-         MakeHistory(file);
-         // The first page's b-tree header trampled: the schema cannot be read.
-         std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-         bytes.seekp(100);
-         bytes << std::string(400, '\x7f');
-         return file;
-     },
-     StoreProblem::NotADatabase, "is not a history database (damaged?)", false},
-};
-
-void PrintTo(const Place& place, std::ostream* out) {
-    *out << place.name;
-}
-
-class FailingPlace : public testing::TestWithParam<Place> {
+class FailingPlace : public testing::TestWithParam<FailingDisk> {
 protected:
     void SetUp() override {
-        if (GetParam().name != std::string("DamagedFile")) {
+        if (GetParam().mounts) {
             SKIP_WITHOUT_MOUNTS();
         }
     }
@@ -252,9 +189,8 @@ protected:
 };
 
 TEST_P(FailingPlace, IsNamedForWhatItIsAndLeftAsItWas) {
-    const Place& place = GetParam();
+    const FailingDisk& place = GetParam();
     const fs::path file = place.make(m_dir.path(), m_mounts);
-    ASSERT_FALSE(HasFatalFailure());
     const std::string before = BytesOf(file);
 
     HistoryStore store;
@@ -280,8 +216,10 @@ TEST_P(FailingPlace, IsNamedForWhatItIsAndLeftAsItWas) {
     EXPECT_EQ(BytesOf(file), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FailingPlace, testing::ValuesIn(kPlaces),
-                         [](const testing::TestParamInfo<Place>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Disks, FailingPlace, testing::ValuesIn(FailingDisks()),
+                         [](const testing::TestParamInfo<FailingDisk>& info) {
+                             return info.param.name;
+                         });
 
 // ---- A file gone, or a disk that fills, while the history is open ----
 
@@ -305,7 +243,7 @@ const Removal kRemovals[] = {
     {"FileReplaced",
      [](const fs::path& file) {
          const fs::path other = file.string() + ".other";
-         MakeHistory(other);
+         MakeOneTestHistory(other);
          fs::rename(other, file);
      },
      "another file has taken its place since it was opened"},
@@ -348,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Removals, RemovedHistory, testing::ValuesIn(kRemovals),
 TEST(FillingDisk, AStoreOnADiskThatFillsSaysSoAndKeepsNothing) {
     SKIP_WITHOUT_MOUNTS();
     TempDir dir;
-    const ScratchMount disk = ScratchMount::Tmpfs(dir.path() / "disk", kSmallDisk);
+    const ScratchMount disk = ScratchMount::Tmpfs(dir.path() / "disk", kSmallDiskBytes);
     const fs::path file = disk.path() / "history.sqlite";
     HistoryStore store;
     ASSERT_TRUE(store.Open(file.string())) << store.Error().detail;
@@ -383,7 +321,7 @@ TEST(ReadOnlyView, SeesWhatAProgramWritingElsewhereStores) {
     SKIP_WITHOUT_MOUNTS();
     TempDir dir;
     const fs::path writable = dir.path() / "rw" / "history.sqlite";
-    MakeHistory(writable);
+    MakeOneTestHistory(writable);
     const ScratchMount view = ScratchMount::ReadOnlyView(writable.parent_path(), dir.path() / "ro");
     HistoryStore reader;
     ASSERT_TRUE(reader.OpenForReading((view.path() / "history.sqlite").string()))

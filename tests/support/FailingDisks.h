@@ -1,0 +1,33 @@
+#pragma once
+#include "history/HistoryStore.h"
+#include "support/ScratchMounts.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A history of one test of M7-PUMP (test 1, of 120 readings) on a disk that fails it, each made
+// for real: a full tmpfs, a file made immutable, a read-only bind mount, a damaged file.
+struct FailingDisk {
+    const char* name;
+    // Makes the history under `folder`, the mounts it takes in `mounts`; the file to open.
+    std::filesystem::path (*make)(const std::filesystem::path& folder,
+                                  std::vector<ScratchMount>& mounts);
+    StoreProblem problem;
+    const char* words; // in what kesto-cli and kesto-report say of it
+    bool readable;     // a program that only reads still reads it
+    bool mounts;       // it takes a mount (SKIP_WITHOUT_MOUNTS)
+};
+
+const std::vector<FailingDisk>& FailingDisks();
+
+// The size of the tmpfs that a history on a disk of its own is made on.
+inline constexpr std::size_t kSmallDiskBytes = 2 * 1024 * 1024;
+
+// The history of one test of M7-PUMP at `file`, closed; throws when it cannot be made.
+void MakeOneTestHistory(const std::filesystem::path& file);
+
+inline void PrintTo(const FailingDisk& disk, std::ostream* out) {
+    *out << disk.name;
+}
