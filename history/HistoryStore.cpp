@@ -237,6 +237,14 @@ bool AssetHolds(const Asset& asset, const QString& folded) {
     return false;
 }
 
+// What a failed statement on `location` means: on SQLite, named from its code and the file's
+// place (a full disk, a read-only file or mount); else `otherwise`, in the driver's words.
+StoreError ErrorAt(const StoreLocation& location, const QSqlError& error, StoreProblem otherwise) {
+    if (location.driver == StoreDriver::Sqlite)
+        return SqliteFailure(error, ReadPlaceFacts(location.path), otherwise);
+    return {otherwise, error.text().toStdString(), 0};
+}
+
 } // namespace
 
 struct HistoryStore::Connection {
@@ -285,7 +293,11 @@ std::string HistoryStore::DefaultLocation() {
 }
 
 bool HistoryStore::Fail(StoreProblem problem, std::string detail) {
-    m_error = {problem, std::move(detail), 0};
+    return Fail({problem, std::move(detail), 0});
+}
+
+bool HistoryStore::Fail(StoreError error) {
+    m_error = std::move(error);
     return false;
 }
 
@@ -365,9 +377,7 @@ std::unique_ptr<HistoryStore::Connection> HistoryStore::Connect(const std::strin
     }
     QSqlError error;
     if (!connection->Open(error)) {
-        m_error =
-            sqlite ? SqliteFailure(error, ReadPlaceFacts(location.path), StoreProblem::Unreachable)
-                   : StoreError{StoreProblem::Unreachable, error.text().toStdString(), 0};
+        m_error = ErrorAt(location, error, StoreProblem::Unreachable);
         return nullptr;
     }
     if (sqlite && !(connection->stamp = StampOf(location.path))) {
@@ -389,10 +399,10 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
     if (location.driver == StoreDriver::Sqlite &&
         !(SetWalMode(query) && query.exec(QStringLiteral("PRAGMA foreign_keys = ON")) &&
           query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))))
-        return Fail(StoreProblem::Failed, query.lastError().text().toStdString());
+        return Fail(ErrorAt(location, query.lastError(), StoreProblem::Failed));
     const std::optional<int> found = ReadSchemaVersion(db, location.driver, error);
     if (!found)
-        return Fail(StoreProblem::Failed, error.text().toStdString());
+        return Fail(ErrorAt(location, error, StoreProblem::Failed));
     if (*found > kSchemaVersion) {
         m_error = TooNewError(*found);
         return false;
@@ -401,7 +411,7 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
                                             ? ReadSchemaVersion(db, location.driver, error)
                                             : std::nullopt;
     if (!migrated)
-        return Fail(StoreProblem::Failed, error.text().toStdString());
+        return Fail(ErrorAt(location, error, StoreProblem::Failed));
     connection->version = *migrated;
     m_connection = std::move(connection);
     return true;
@@ -504,11 +514,8 @@ template <typename Work> auto HistoryStore::Attempt(Work work) {
     }
     if (result)
         m_error = {};
-    else if (server)
-        Fail(StoreProblem::Failed, error.text().toStdString());
     else
-        m_error =
-            SqliteFailure(error, ReadPlaceFacts(m_connection->location.path), StoreProblem::Failed);
+        Fail(ErrorAt(m_connection->location, error, StoreProblem::Failed));
     return result;
 }
 

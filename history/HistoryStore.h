@@ -164,6 +164,7 @@ private:
     std::vector<StoredTest> SelectTests(const char* condition, const char* order,
                                         const QVariant& value);
     bool Fail(StoreProblem problem, std::string detail);
+    bool Fail(StoreError error);
     // Whether the SQLite file is still the one the connection opened; Gone when it is not.
     bool StillTheOpenedFile();
     // A read-only connection that took its file as immutable is opened anew once the file
