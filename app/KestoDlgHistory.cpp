@@ -142,13 +142,13 @@ void CKestoDlg::CreateHistoryControls() {
     // runs the event loop, and no tick may run inside another.
     connect(
         m_pArchiver.get(), &RunArchiver::TestFileFailed, this,
-        [this](const QString& path) {
+        [this](const QString& path, const QString& reason) {
             framework::MessageBox(
                 this,
                 KestoDlgText("The test record cannot be written beside the run's journal (%1). The "
                              "run goes on; should it not reach the history, its journal is kept "
                              "without the asset, to be attached on import.")
-                    .arg(path));
+                    .arg(path + ": " + reason));
         },
         Qt::QueuedConnection);
     // A store that was away and is back says so in the History window as well.

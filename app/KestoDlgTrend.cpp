@@ -67,12 +67,12 @@ void CKestoDlg::CreateTrendControls() {
     // loop, and a tick must never run inside another.
     connect(
         m_pRuns.get(), &RunRecorder::JournalFailed, this,
-        [this](const QString& path) {
+        [this](const QString& path, const QString& reason) {
             framework::MessageBox(
                 this,
                 KestoDlgText("The run journal cannot be written (%1). The run goes on, and its "
                              "records are still listed in the Test panel.")
-                    .arg(path));
+                    .arg(path + ": " + reason));
         },
         Qt::QueuedConnection);
 }

@@ -8,7 +8,9 @@
 #include "engine/SettingCommands.h"
 #include "engine/StoredSettings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +91,7 @@ int RunBackupCommand(const Options& options) {
         return connected.exit;
     if (!ReplaceFileContents(options.file,
                              BackupFileBytes(connected.session->Engine().CurrentSettings()))) {
-        Fail("cannot write the backup file " + options.file);
+        Fail("cannot write the backup file " + options.file + ": " + std::strerror(errno));
         return kExitFileRefused;
     }
     return kExitDone;

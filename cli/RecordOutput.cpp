@@ -4,6 +4,7 @@
 #include "engine/RunCsv.h"
 
 #include <QFileDevice>
+#include <algorithm>
 
 #include <cmath>
 #include <optional>
@@ -48,7 +49,12 @@ bool RecordWriter::Write(const RunRecord& record, int runId) {
 
 bool RecordWriter::Put(const std::string& text) {
     const qint64 size = static_cast<qint64>(text.size());
-    if (m_device.write(text.data(), size) != size)
+    qint64 written = m_device.write(text.data(), size);
+    // A file that takes a part only (the last room of a disk) gives no reason: the rest, written
+    // once more, fails with the system's, for errorString().
+    if (written > 0 && written < size)
+        written += std::max<qint64>(0, m_device.write(text.data() + written, size - written));
+    if (written != size)
         return false;
     // A file (standard output included) holds written bytes in its buffer until flushed.
     if (auto* file = qobject_cast<QFileDevice*>(&m_device))

@@ -145,9 +145,9 @@ int RunRunCommand(const Options& options) {
     QObject::connect(state.m_pRuns.get(), &RunRecorder::RunChanged, &session,
                      [&](int) { writeNew(); });
     QObject::connect(state.m_pRuns.get(), &RunRecorder::JournalFailed, &session,
-                     [&](const QString& path) {
+                     [&](const QString& path, const QString& reason) {
                          progress.Warn("the run journal cannot be written (" + path.toStdString() +
-                                       "); the records still go on");
+                                       ": " + reason.toStdString() + "); the records still go on");
                      });
 
     const std::unique_ptr<RunArchiver> archiver = OpenArchiver(session, options, progress);

@@ -19,9 +19,9 @@ std::unique_ptr<RunArchiver> OpenArchiver(CliSession& session, const Options& op
                       "; the run goes on, kept in its journal");
     // Said the moment it happens: should the run not be stored, its journal lacks its asset.
     QObject::connect(archiver.get(), &RunArchiver::TestFileFailed, archiver.get(),
-                     [&progress](const QString& path) {
+                     [&progress](const QString& path, const QString& reason) {
                          progress.Warn("the test record cannot be written to " +
-                                       path.toStdString() +
+                                       path.toStdString() + " (" + reason.toStdString() + ")" +
                                        "; should the run not be stored, its journal is imported "
                                        "without the asset");
                      });

@@ -66,7 +66,9 @@ bool RunJournal::Append(std::string_view row) {
         return false;
     // One write per row: a row is in the file, or (on a full disk) the journal stops here.
     if (!WriteAll(m_file->Get(), row)) {
+        const int cause = errno; // the write's reason, for the message
         m_file.reset();
+        errno = cause;
         return false;
     }
     const auto now = std::chrono::steady_clock::now();

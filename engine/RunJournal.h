@@ -19,6 +19,7 @@ public:
     bool Begin(const std::string& folder, std::int64_t startWallMs, const std::string& instrument,
                std::string_view header);
     // False when the row could not be written whole; the journal then takes no more rows.
+    // Begin() and Append() leave errno as the failed call set it.
     bool Append(std::string_view row);
     void End();
     // Opens the file of the run that End() closed again, to append to it; false when it is gone

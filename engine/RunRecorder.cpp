@@ -4,8 +4,10 @@
 #include "engine/DataFolder.h"
 #include "engine/RunCsv.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 RunRecorder::RunRecorder(QObject* parent)
     : QObject(parent), m_journalFolder(DefaultJournalFolder()) {}
@@ -148,9 +150,10 @@ void RunRecorder::AddRecord(RunRecord record) {
 }
 
 void RunRecorder::JournalFailure() {
+    const int cause = errno; // the failed call's, before anything else can change it
     if (m_journalReported)
         return;
     m_journalReported = true;
     const std::string path = m_journal.Path().empty() ? m_journalFolder : m_journal.Path();
-    emit JournalFailed(QString::fromStdString(path));
+    emit JournalFailed(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(cause)));
 }

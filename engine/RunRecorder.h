@@ -52,8 +52,9 @@ public:
 signals:
     // Something of run `index` (in Runs()) changed, or the runs were cleared (index -1).
     void RunChanged(int index);
-    // The journal of the current run could not be written; raised once per run.
-    void JournalFailed(const QString& path);
+    // The journal of the current run could not be written, for `reason` (the system's words);
+    // raised once per run.
+    void JournalFailed(const QString& path, const QString& reason);
 
 private:
     std::int64_t WallMs() const;

@@ -26,10 +26,13 @@ std::optional<fs::path> FollowLinks(fs::path path) {
         if (!fs::is_symlink(fs::symlink_status(path, error)))
             return path;
         const fs::path target = fs::read_symlink(path, error);
-        if (error)
+        if (error) {
+            errno = error.value();
             return std::nullopt;
+        }
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
@@ -76,7 +79,9 @@ bool ReplaceRegularFile(const fs::path& target, const struct stat* existing,
     const bool complete = modeKept && WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 &&
                           file.Close() && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!complete) {
+        const int cause = errno;
         ::unlink(temporary.c_str());
+        errno = cause;
         return false;
     }
     SyncDirectory(directory);
@@ -95,8 +100,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))
         return WriteToStream(*target, bytes);
     // A disk, a directory or a socket is never the file the operator meant to save.
-    if (!S_ISREG(existing.st_mode))
+    if (!S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
         return false;
+    }
     // A file the operator may not write stays as it is, although its directory would let a new
     // file take its place.
     if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)

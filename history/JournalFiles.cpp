@@ -215,6 +215,7 @@ bool WriteTestFile(const std::string& journalPath, const TestFile& file) {
     if (file.record.place)
         object.insert("place", PlaceJson(*file.record.place));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // errno is the failed write's when this gives false.
     return ReplaceFileContents(TestFilePath(journalPath),
                                std::string_view(bytes.constData(), bytes.size()));
 }

@@ -4,7 +4,9 @@
 #include "engine/SessionState.h"
 #include "history/PendingImport.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -80,8 +82,9 @@ void RunArchiver::WriteStartTestFile() {
 void RunArchiver::WriteRunTestFile(const std::string& journal, const TestFile& file) {
     if (WriteTestFile(journal, file) || m_testFileFailed)
         return;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
     m_testFileFailed = true;
-    emit TestFileFailed(QString::fromStdString(TestFilePath(journal)));
+    emit TestFileFailed(QString::fromStdString(TestFilePath(journal)), reason);
 }
 
 void RunArchiver::RunEnded(RunEnding ending) {

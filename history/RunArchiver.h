@@ -70,8 +70,8 @@ signals:
     void StoreFailed();
     // The run's test file (its record beside the journal, at `path`) cannot be written: should
     // the run not reach the history, its journal is imported later without its asset. Raised
-    // once per run, when it happens.
-    void TestFileFailed(const QString& path);
+    // once per run, when it happens; `reason` in the system's words.
+    void TestFileFailed(const QString& path, const QString& reason);
 
 private:
     // The record beside the journal of the run going on, when it names an asset.

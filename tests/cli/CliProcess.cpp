@@ -21,9 +21,10 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
     : CliProcess(ProgramPath{KESTO_CLI_PROGRAM}, arguments, folder, output) {}
 
 CliProcess::CliProcess(const ProgramPath& program, const std::vector<std::string>& arguments,
-                       const std::string& folder, const StandardOutput& output)
+                       const std::string& folder, const StandardOutput& output,
+                       const std::string& errorPath)
     : m_outPath(output.path.empty() ? folder + "/cli.out" : output.path),
-      m_errPath(folder + "/cli.err") {
+      m_errPath(errorPath.empty() ? folder + "/cli.err" : errorPath) {
     int pipe[2] = {-1, -1};
     if (output.pipe && ::pipe2(pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe");

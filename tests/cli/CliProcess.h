@@ -24,8 +24,11 @@ class CliProcess {
 public:
     CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
                const StandardOutput& output = {});
+    // Standard error goes to a file of the folder, or to `errorPath` (when the folder is on a
+    // full disk, say).
     CliProcess(const ProgramPath& program, const std::vector<std::string>& arguments,
-               const std::string& folder, const StandardOutput& output = {});
+               const std::string& folder, const StandardOutput& output = {},
+               const std::string& errorPath = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

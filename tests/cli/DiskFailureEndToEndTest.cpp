@@ -193,4 +193,35 @@ INSTANTIATE_TEST_SUITE_P(
                     Removal{"DataFolder", true, "was removed since it was opened"}),
     [](const testing::TestParamInfo<Removal>& info) { return info.param.name; });
 
+// A run with its data folder on a disk that is full: its journal, its test record and its
+// history each say the disk's own reason, and the records still reach the file named.
+TEST(FullDataDisk, EachFileThatCannotBeWrittenSaysWhy) {
+    SKIP_WITHOUT_MOUNTS();
+    TempDir dir;
+    const ScratchMount disk = ScratchMount::Tmpfs(dir.path() / "home", kSmallDiskBytes);
+    FillFileSystem(disk.path());
+    SimulatorProcess simulator;
+    const fs::path records = dir.path() / "r.csv";
+    // The data folder on the disk; what the program says, beside it.
+    CliProcess run(ProgramPath{KESTO_CLI_PROGRAM},
+                   {"run", "--port", simulator.Link(), "--set", "measure-time=0", "--interval", "1",
+                    "--duration", "3s", "--out", records.string(), "--asset", "M-9"},
+                   disk.path().string(), {.path = (dir.path() / "cli.out").string()},
+                   (dir.path() / "cli.err").string());
+    EXPECT_EQ(run.Wait(60000), kExitHistoryUnusable) << run.Err();
+    for (const char* said :
+         {"the run journal cannot be written (", ": No space left on device); the records",
+          "the disk holding the history at ", " is full (No space left on device"})
+        EXPECT_NE(run.Err().find(said), std::string::npos) << said << "\n" << run.Err();
+    EXPECT_GE(LinesOf(BytesOf(records)), 3u);
+
+    const fs::path backup = disk.path() / "settings.dat";
+    CliProcess save({"backup", "--port", simulator.Link(), backup.string()}, dir.path().string());
+    EXPECT_EQ(save.Wait(60000), 6) << save.Err();
+    EXPECT_NE(save.Err().find("cannot write the backup file " + backup.string() +
+                              ": No space left on device"),
+              std::string::npos)
+        << save.Err();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/Format.h"
 #include "engine/RunCsv.h"
 #include "engine/RunData.h"
+#include "support/ScratchMounts.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>
@@ -154,6 +155,27 @@ TEST(RecordWriter, SaysSoWhenTheDeviceTakesNothing) {
     RecordWriter writer(buffer, RecordFormat::Csv);
     EXPECT_FALSE(writer.Begin());
     EXPECT_FALSE(writer.Write(FixtureRecords().front(), 1));
+}
+
+// The last room of a disk takes a part of a row: the failure names the disk's reason, and every
+// row before it is in the file whole.
+TEST(RecordWriter, ARowCutByAFullDiskSaysWhy) {
+    SKIP_WITHOUT_MOUNTS();
+    const TempDir dir;
+    const ScratchMount disk = ScratchMount::Tmpfs(dir.path() / "disk", 64 * 1024);
+    const std::filesystem::path path = disk.path() / "records.csv";
+    QFile file(QString::fromStdString(path.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    RecordWriter writer(file, RecordFormat::Csv);
+    ASSERT_TRUE(writer.Begin());
+    FillFileSystem(disk.path());
+    std::string whole = CsvHeader();
+    RunRecord record = FixtureRecords().front();
+    for (; writer.Write(record, 1) && record.number < 1000; ++record.number)
+        whole += CsvRow(record, 1);
+    ASSERT_LT(record.number, 1000) << "the disk never filled";
+    EXPECT_EQ(file.errorString().toStdString(), "No space left on device");
+    EXPECT_TRUE(FileText(path).starts_with(whole));
 }
 
 // ---------------------------------------------------------------- figures

@@ -107,6 +107,7 @@ TEST_F(ArchiverTest, ATestFileThatCannotBeWrittenIsSaidAtOnceNamingIt) {
     archiver->RunBegan();
     ASSERT_EQ(failed.count(), 1) << "said when the run begins, not when it ends";
     EXPECT_EQ(failed.at(0).at(0).toString().toStdString(), testFile);
+    EXPECT_EQ(failed.at(0).at(1).toString(), "Is a directory");
 
     runs.ResultAsked(1);
     runs.ResultTaken(1, "1.000E+09", true);
