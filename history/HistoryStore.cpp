@@ -779,6 +779,9 @@ std::optional<std::string> HistoryStore::ChangeMark() {
                        error) ||
             !query.next())
             return std::nullopt;
-        return query.value(0).toString().toStdString();
+        // A data_version counts on one connection only: one opened anew (a read-only copy that
+        // changed) marks itself by its name.
+        const QString mark = query.value(0).toString();
+        return (sqlite ? m_connection->name + ":" + mark : mark).toStdString();
     });
 }

@@ -148,8 +148,9 @@ public:
     std::string CalibrationDue(const std::string& instrument);
     // A mark of what the history holds: it differs from the one read before whenever another
     // connection has committed anything since (and may differ when nothing it reads changed).
-    // SQLite's data_version of this connection; on PostgreSQL the snapshot of the transactions
-    // seen, which any write to the server's databases moves. Nothing on failure.
+    // SQLite's data_version of this connection (with the connection's name, as a connection
+    // opened anew counts afresh); on PostgreSQL the snapshot of the transactions seen, which any
+    // write to the server's databases moves. Nothing on failure.
     std::optional<std::string> ChangeMark();
 
 private:

@@ -327,12 +327,16 @@ TEST(ReadOnlyView, SeesWhatAProgramWritingElsewhereStores) {
     ASSERT_TRUE(reader.OpenForReading((view.path() / "history.sqlite").string()))
         << reader.Error().detail;
     ASSERT_EQ(reader.Tests("M7-PUMP").size(), 1u);
+    const std::optional<std::string> mark = reader.ChangeMark();
+    ASSERT_TRUE(mark) << reader.Error().detail;
+    EXPECT_EQ(reader.ChangeMark(), mark) << "nothing changed";
 
     HistoryStore writer;
     ASSERT_TRUE(writer.Open(writable.string())) << writer.Error().detail;
     ASSERT_TRUE(writer.StoreTest(MotorRecord(30),
                                  PowerLawRun("second", kFirstTestMs + kYearMs, 8e8, 0.35), 20));
-    // Still open: the test is in its -wal only.
+    // Still open: the test is in its -wal only. What keeps pages of the history sees a change.
+    EXPECT_NE(reader.ChangeMark(), mark);
     EXPECT_EQ(reader.Tests("M7-PUMP").size(), 2u) << reader.Error().detail;
     ASSERT_TRUE(writer.StoreTest(MotorRecord(30),
                                  PowerLawRun("third", kFirstTestMs + 2 * kYearMs, 8e8, 0.35), 20));
