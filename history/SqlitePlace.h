@@ -22,7 +22,7 @@ struct SqlitePlaceFacts {
 SqlitePlaceFacts ReadPlaceFacts(const QString& path);
 
 // Below this free space a failed write is taken for a full disk.
-inline constexpr std::uint64_t kNearlyFullBytes = 1024 * 1024;
+inline constexpr std::uint64_t kNearlyFullBytes = std::uint64_t{1024} * 1024;
 
 // Why a file that exists cannot be opened for writing, when the facts say so.
 std::optional<StoreError> WriteRefusal(const SqlitePlaceFacts& facts);
