@@ -109,6 +109,25 @@ TEST_P(FailingDiskCli, ReadersReadASoundHistoryAndWritersSayWhyNot) {
     EXPECT_EQ(BytesOf(file), before);
 }
 
+TEST_P(FailingDiskCli, ARunForAnAssetIsKeptInItsJournalAndSaysWhy) {
+    const FailingDisk& disk = GetParam();
+    const fs::path file = disk.make(m_dir.path() / "disk", m_mounts);
+    const fs::path home = m_dir.path() / "home";
+    fs::create_directories(home);
+    SimulatorProcess simulator;
+    CliProcess run({"run", "--port", simulator.Link(), "--set", "measure-time=0", "--interval", "1",
+                    "--duration", "3s", "--out", (m_dir.path() / "r.csv").string(), "--asset",
+                    "M7-PUMP", "--database", file.string()},
+                   home.string());
+    EXPECT_EQ(run.Wait(60000), kExitHistoryUnusable) << run.Err();
+    EXPECT_NE(run.Err().find(disk.words), std::string::npos) << run.Err();
+    EXPECT_NE(run.Err().find("the run is kept in its journal"), std::string::npos) << run.Err();
+    EXPECT_EQ(run.Out().find("Stored in the history"), std::string::npos) << run.Out();
+    const std::vector<fs::path> journals = JournalsUnder(home);
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_GE(LinesOf(BytesOf(journals[0])), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, FailingDiskCli, testing::ValuesIn(FailingDisks()),
                          [](const testing::TestParamInfo<FailingDisk>& info) {
                              return info.param.name;
