@@ -73,10 +73,13 @@ QString ProblemText(const HistoryStore& store) {
                             "journals and stored as soon as there is room.")
             .arg(where, detail);
     case StoreProblem::ReadOnlyFile:
-    case StoreProblem::ReadOnlyMount:
-        return KestoDlgText("The history (%1) can be read but not written: %2\nRuns are kept in "
-                            "their journals.")
+        return KestoDlgText("The history (%1) cannot be written: %2\nRuns are kept in their "
+                            "journals.")
             .arg(where, detail);
+    case StoreProblem::ReadOnlyMount:
+        return KestoDlgText("The history (%1) cannot be written: its file system is mounted "
+                            "read-only.\nRuns are kept in their journals.")
+            .arg(where);
     case StoreProblem::Gone:
         return KestoDlgText("The history (%1) is gone: %2\nNothing was stored there; the run is "
                             "kept in its journal.")

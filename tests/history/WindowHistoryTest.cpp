@@ -8,7 +8,9 @@
 #include "history/JournalFiles.h"
 #include "history/RunArchiver.h"
 #include "history/WidgetTestSupport.h"
+#include "support/FailingDisks.h"
 #include "support/FakeServices.h"
+#include "support/ScratchMounts.h"
 #include "support/StoreFailures.h"
 #include "support/TempDir.h"
 
@@ -172,6 +174,54 @@ std::vector<StoreFailure> FailuresToOpen() {
 
 INSTANTIATE_TEST_SUITE_P(Failures, WindowOverAFailingHistory, testing::ValuesIn(FailuresToOpen()),
                          StoreFailureName);
+
+// The window over a history on a disk that fails it: the message names the file and what is
+// wrong with it, in the window's words.
+class WindowOverAFailingDisk : public testing::TestWithParam<FailingDisk> {
+protected:
+    void SetUp() override {
+        if (GetParam().mounts) {
+            SKIP_WITHOUT_MOUNTS();
+        }
+    }
+    TempDir m_dir;
+    std::vector<ScratchMount> m_mounts; // unmounted before the folder goes
+};
+
+std::string WindowWordsFor(const std::string& disk) {
+    const std::pair<const char*, const char*> words[] = {
+        {"FullDisk", "is full: No space left on device"},
+        {"ReadOnlyFile", "cannot be written: the file is read-only (Operation not permitted)"},
+        {"ReadOnlyMount", "cannot be written: its file system is mounted read-only"},
+        {"DamagedFile", "is not a history database; it may be damaged"},
+    };
+    for (const auto& [name, said] : words)
+        if (disk == name)
+            return said;
+    return "(no words for " + disk + ")";
+}
+
+TEST_P(WindowOverAFailingDisk, TheMessageNamesTheFileAndWhatIsWrong) {
+    const std::filesystem::path file = GetParam().make(m_dir.path() / "disk", m_mounts);
+    ::setenv("KESTO_DATABASE", file.c_str(), 1);
+    {
+        FakeServices services;
+        CKestoDlg dlg;
+        dlg.Create();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].find(file.string()), std::string::npos)
+            << services.messages[0];
+        EXPECT_NE(services.messages[0].find(WindowWordsFor(GetParam().name)), std::string::npos)
+            << services.messages[0];
+    }
+    ::unsetenv("KESTO_DATABASE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, WindowOverAFailingDisk, testing::ValuesIn(FailingDisks()),
+                         [](const testing::TestParamInfo<FailingDisk>& info) {
+                             return info.param.name;
+                         });
 
 // A folder where the run's test file should go: the window says so when the run begins, naming
 // the file, before anything could be lost with it.
