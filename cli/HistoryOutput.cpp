@@ -50,21 +50,6 @@ const char* EndingWord(RunEnding ending) {
     return "stopped";
 }
 
-QJsonObject TestOfSeveralJson(const std::vector<const StoredTest*>& measurements,
-                              const ProcedureResult& result) {
-    QJsonArray ids;
-    for (const StoredTest* measurement : measurements)
-        ids.append(static_cast<double>(measurement->id));
-    QJsonObject object;
-    object["test_key"] = JsonString(measurements.front()->place->testKey);
-    object["procedure"] = JsonString(measurements.front()->place->procedure);
-    object["test_ids"] = ids;
-    object["verdict"] = JsonString(KeyOf(result.verdict));
-    object["not_measured"] = NotMeasuredJson(result);
-    object["plan_known"] = result.planKnown;
-    return object;
-}
-
 } // namespace
 
 // Only the verdict and the points not measured are read, which the limits of the flags do not
@@ -93,6 +78,21 @@ std::string TestOfSeveralText(const std::vector<const StoredTest*>& measurements
     if (!result.notMeasured.empty())
         text += "; not measured: " + NotMeasuredText(result);
     return text + "\n";
+}
+
+QJsonObject TestOfSeveralJson(const std::vector<const StoredTest*>& measurements,
+                              const ProcedureResult& result) {
+    QJsonArray ids;
+    for (const StoredTest* measurement : measurements)
+        ids.append(static_cast<double>(measurement->id));
+    QJsonObject object;
+    object["test_key"] = JsonString(measurements.front()->place->testKey);
+    object["procedure"] = JsonString(measurements.front()->place->procedure);
+    object["test_ids"] = ids;
+    object["verdict"] = JsonString(KeyOf(result.verdict));
+    object["not_measured"] = NotMeasuredJson(result);
+    object["plan_known"] = result.planKnown;
+    return object;
 }
 
 QJsonObject AssetJson(const Asset& asset) {

@@ -50,6 +50,11 @@ std::vector<TestOfSeveral> TestsOfSeveral(const std::vector<StoredTest>& tests);
 std::string TestOfSeveralText(const std::vector<const StoredTest*>& measurements,
                               const ProcedureResult& result);
 
+// The same as HistoryJson lists it: test_key, procedure, test_ids, verdict, not_measured and
+// plan_known.
+QJsonObject TestOfSeveralJson(const std::vector<const StoredTest*>& measurements,
+                              const ProcedureResult& result);
+
 // What `run` adds to its figures once the run is stored: the test's number, the corrected
 // resistance and the verdict.
 std::string StoredTestText(const StoredTest& test);

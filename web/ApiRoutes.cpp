@@ -64,8 +64,15 @@ HttpReply TestApi(WebContext& context, std::int64_t testId) {
     for (const RunRecord& reading : readings)
         list.append(
             QJsonDocument::fromJson(QByteArray::fromStdString(JsonLine(reading, 1))).object());
+    // A measurement of a test of several comes with the test as a whole.
+    QJsonValue testOfSeveral;
+    for (const auto& [measurements, result] : TestsOfSeveral(found->history.tests))
+        if (found->Test().place &&
+            measurements.front()->place->testKey == found->Test().place->testKey)
+            testOfSeveral = TestOfSeveralJson(measurements, result);
     return JsonReply(CompactJson({{"asset", AssetJson(found->history.asset)},
                                   {"test", TestJson(found->Test(), found->TestComparison())},
+                                  {"test_of_several", testOfSeveral},
                                   {"readings", list}}));
 }
 

@@ -140,4 +140,6 @@ TEST_F(IncompleteProcedure, TheHistoryTheReportAndTheWebPagesSaySo) {
     const std::string cells = fleet.substr(row, fleet.find("</tr>", row) - row);
     EXPECT_NE(cells.find("<td>incomplete</td>"), std::string::npos) << cells;
     EXPECT_EQ(Get(web.port(), "/api/assets/M-9/tests").body, json);
+    const QJsonObject api = JsonOf(Get(web.port(), "/api/tests/" + std::to_string(testId)).body);
+    EXPECT_EQ(api["test_of_several"].toObject(), testsOfSeveral[0].toObject());
 }
