@@ -243,6 +243,24 @@ void HistoryWindow::ShowAsset(const std::string& assetId) {
     FillTable();
 }
 
+std::map<std::string, QString> HistoryWindow::IncompleteTests() const {
+    std::map<std::string, QString> incomplete;
+    for (const std::vector<const StoredTest*>& measurements : MeasurementsByTest(m_tests)) {
+        const ProcedureResult result = ResultOfStored(
+            measurements, {m_historySettings.stepVoltageDrop, m_historySettings.phaseRatio});
+        if (!result.Incomplete())
+            continue;
+        QStringList points;
+        for (const PlannedStep& step : result.notMeasured)
+            points << tr("%1 (step %2)").arg(QString::fromStdString(step.point)).arg(step.step);
+        incomplete[measurements.front()->place->testKey] =
+            result.planKnown ? tr("The test is incomplete; not measured: %1")
+                                   .arg(points.join(QStringLiteral(", ")))
+                             : tr("The test is incomplete: the points it planned are not known");
+    }
+    return incomplete;
+}
+
 void HistoryWindow::FillTable() {
     const QSignalBlocker quiet(m_table);
     m_table->clearContents();
@@ -251,9 +269,14 @@ void HistoryWindow::FillTable() {
         m_tests.empty() ? kMachineReferenceC : m_tests.back().figures.correction.referenceC;
     m_table->horizontalHeaderItem(ColR1minCorrected)
         ->setText(tr("R 1 min at %1 °C").arg(reference));
+    const std::map<std::string, QString> incomplete = IncompleteTests();
     for (std::size_t i = 0; i < m_tests.size(); ++i) {
         const StoredTest& test = m_tests[i];
         const Comparison& comparison = m_comparisons[i];
+        const auto ofTest = test.place ? incomplete.find(test.place->testKey) : incomplete.end();
+        QString verdict = VerdictText(test.figures.acceptance.verdict);
+        if (ofTest != incomplete.end())
+            verdict += tr("; test incomplete");
         const TestConditions& c = test.conditions;
         QString change = comparison.fromBaseline
                              ? PercentFigure(comparison.fromBaseline->r1minPercent)
@@ -270,7 +293,7 @@ void HistoryWindow::FillTable() {
                                             OhmsFigure(test.figures.r1minCorrected),
                                             RatioFigure(test.figures.dar, kDarRatio),
                                             RatioFigure(test.figures.pi, kPiRatio),
-                                            VerdictText(test.figures.acceptance.verdict),
+                                            verdict,
                                             change,
                                             comparison.belowBaseline ? kFlag : QString()};
         for (int column = 0; column < ColumnCount; ++column) {
@@ -279,6 +302,8 @@ void HistoryWindow::FillTable() {
                 item->setForeground(QColor(200, 0, 0));
             if (test.baselineMarked)
                 item->setBackground(QColor(225, 238, 255));
+            if (ofTest != incomplete.end() && column == ColVerdict)
+                item->setToolTip(ofTest->second);
             if (test.place && column == ColPoint)
                 item->setToolTip(tr("Step %1 of the %2 procedure")
                                      .arg(QString::number(test.place->step),

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ private:
     void BuildLayout();
     bool StoreOpen() const;
     void FillTable();
+    // Of each incomplete test of several among the asset's, by its key, what its rows say of it.
+    std::map<std::string, QString> IncompleteTests() const;
     void UpdateButtons();
     int ChosenRow() const;
     std::vector<int> SelectedRows() const;

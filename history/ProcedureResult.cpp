@@ -229,7 +229,7 @@ ProcedureResult ResultOfFigures(std::vector<StepResult> steps, const ProcedureLi
     const PhaseComparison phases = ComparePhases(points, limits.phaseRatio);
     if (phases.ratio)
         result.phases = phases;
-    result.verdict = TestVerdict(verdicts, planKnown && result.notMeasured.empty());
+    result.verdict = TestVerdict(verdicts, !result.Incomplete());
     result.steps = std::move(steps);
     return result;
 }

@@ -55,6 +55,8 @@ struct ProcedureResult {
     Verdict verdict = Verdict::NotAssessed;
     // A step-voltage drop or a phase ratio beyond the limits.
     bool Flagged() const;
+    // A point planned and not measured, or a plan not known: never a pass, and a fail stays one.
+    bool Incomplete() const { return !planKnown || !notMeasured.empty(); }
 };
 
 // `record` is the test's (asset and conditions); each step is judged at its own voltage.

@@ -369,6 +369,22 @@ Nothing was written.</translation>
         <source>no baseline for this point</source>
         <translation>no baseline for this point</translation>
     </message>
+    <message>
+        <source>%1 (step %2)</source>
+        <translation>%1 (step %2)</translation>
+    </message>
+    <message>
+        <source>The test is incomplete; not measured: %1</source>
+        <translation>The test is incomplete; not measured: %1</translation>
+    </message>
+    <message>
+        <source>The test is incomplete: the points it planned are not known</source>
+        <translation>The test is incomplete: the points it planned are not known</translation>
+    </message>
+    <message>
+        <source>; test incomplete</source>
+        <translation>; test incomplete</translation>
+    </message>
 </context>
 <context>
     <name>ProcedureWindow</name>

@@ -189,6 +189,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(store.Open((dir.path() / "history.sqlite").string())) << store.Error().detail;
+        // The phases' test ended before W-E; the step-voltage test measured both its steps.
         StoreMeasurement("phases-1", "motor-phases", 1, "U-E", 500, 2e8, kFirstTestMs);
         StoreMeasurement("phases-1", "motor-phases", 2, "V-E", 500, 9e8, kFirstTestMs + 700000);
         StoreMeasurement("steps-1", "step-voltage", 1, "winding", 500, 8e8, kNextDayMs);
@@ -201,7 +202,10 @@ protected:
         record.asset.testIntervalMonths = 12;
         record.asset.procedure = "motor-phases";
         record.conditions.testVolts = volts;
-        record.place = MeasurementPlace{key, procedure, step, point};
+        const std::vector<PlannedStep> phases = {{1, "U-E", 500}, {2, "V-E", 500}, {3, "W-E", 500}};
+        const std::vector<PlannedStep> steps = {{1, "winding", 500}, {2, "winding", 1000}};
+        record.place = MeasurementPlace{key, procedure, step, point,
+                                        procedure == "motor-phases" ? phases : steps};
         ASSERT_TRUE(store.StoreTest(
             record, PowerLawRun(key + "-" + std::to_string(step), startMs, r1min, 0.3), 20))
             << store.Error().detail;
@@ -227,6 +231,23 @@ TEST_F(HistoryWindowProcedureTest, PointsHaveTheirLinesAndTheFlaggedStepTestIsMa
             marked = marked || text->text() == QStringLiteral("step voltage flagged");
     EXPECT_TRUE(marked);
     Window().grab().save(ScreenshotDir() + "/history-procedure-tests.png");
+}
+
+// Each measurement keeps its own verdict; those of a test that is incomplete say so, and name the
+// points it did not measure.
+TEST_F(HistoryWindowProcedureTest, TheMeasurementsOfAnIncompleteTestSaySo) {
+    Window().ShowAsset("M7-PUMP");
+    ASSERT_EQ(Window().Tests()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const QTableWidgetItem* verdict = Window().Tests()->item(row, HistoryWindow::ColVerdict);
+        const bool incomplete = row < 2;
+        EXPECT_EQ(verdict->text().endsWith(QStringLiteral("; test incomplete")), incomplete)
+            << row << ": " << verdict->text().toStdString();
+        EXPECT_EQ(verdict->toolTip(),
+                  incomplete ? QStringLiteral("The test is incomplete; not measured: W-E (step 3)")
+                             : QString())
+            << row;
+    }
 }
 
 TEST_F(HistoryWindowProcedureTest, ADueAssetOpensItsProcedure) {
