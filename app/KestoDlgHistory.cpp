@@ -287,6 +287,7 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
                               KestoDlgText("This run is already in the history (%1).")
                                   .arg(QString::fromStdString(archiver.Store().ShownLocation())));
         break;
+    case ImportOutcome::InUse:
     case ImportOutcome::Unreadable:
         framework::MessageBox(this, KestoDlgText("This file cannot be imported: %1")
                                         .arg(QString::fromStdString(result.detail)));

@@ -57,6 +57,8 @@ int RunImportCommand(const Options& options) {
     int exit = kExitDone;
     for (const std::string& file : options.operands) {
         const ImportResult result = ImportJournal(store, file, record, settings.otherReferenceC);
+        if (!result.warning.empty())
+            Fail("warning: " + file + ": " + result.warning);
         switch (result.outcome) {
         case ImportOutcome::Stored:
             std::printf("%s: stored as test %lld\n", file.c_str(),
@@ -69,6 +71,7 @@ int RunImportCommand(const Options& options) {
             Fail(file + ": the journal names no asset; attach it with --asset ASSET");
             exit = std::max<int>(exit, kExitFileRefused);
             break;
+        case ImportOutcome::InUse:
         case ImportOutcome::Unreadable:
             Fail(file + ": " + result.detail);
             exit = std::max<int>(exit, kExitFileRefused);

@@ -1,12 +1,15 @@
 #include "engine/RunJournal.h"
 
 #include "engine/Format.h"
+#include "engine/JournalLock.h"
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <random>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +19,18 @@ constexpr int kMostNameAttempts = 100;
 constexpr std::size_t kLongestInstrumentName = 64;
 
 } // namespace
+
+std::string RunJournal::KeyLine(std::string_view key) {
+    return std::string(kKeyLinePrefix) + std::string(key) + '\n';
+}
+
+std::string RunJournal::NewKey() {
+    std::random_device random;
+    std::string key;
+    for (int word = 0; word < 4; ++word)
+        key += Format("%08x", static_cast<unsigned>(random()));
+    return key;
+}
 
 std::string RunJournal::FileName(std::int64_t startWallMs, const std::string& instrument,
                                  int attempt) {
@@ -42,6 +57,9 @@ std::string RunJournal::FileName(std::int64_t startWallMs, const std::string& in
 bool RunJournal::Begin(const std::string& folder, std::int64_t startWallMs,
                        const std::string& instrument, std::string_view header) {
     End();
+    Release();
+    m_path.clear();
+    m_key = NewKey();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     for (int attempt = 0; attempt < kMostNameAttempts; ++attempt) {
@@ -56,7 +74,10 @@ bool RunJournal::Begin(const std::string& folder, std::int64_t startWallMs,
         m_path = path;
         m_file.emplace(std::move(file));
         m_lastSync = std::chrono::steady_clock::now();
-        return Append(header);
+        // Owned before anything is in it: a program that finds the run's test file beside it
+        // finds it locked while this one lives.
+        TakeOwnership();
+        return Append(KeyLine(m_key) + std::string(header));
     }
     return false;
 }
@@ -83,12 +104,33 @@ bool RunJournal::Resume() {
     if (m_file || m_path.empty())
         return m_file.has_value();
     // The file must still be there: a new one in its place would lack the header row.
-    FileDescriptor file(::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor file(::open(m_path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (!file.IsOpen())
+        return false;
+    // Given up after a store: taken again unless an import holds the journal now (the run's
+    // store at its end completes what that import stores).
+    TakeOwnership();
+    struct stat status {};
+    char last = '\n';
+    if (::fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
+        ::pread(file.Get(), &last, 1, status.st_size - 1) == 1 && last != '\n' &&
+        !WriteAll(file.Get(), "\n"))
         return false;
     m_file.emplace(std::move(file));
     m_lastSync = std::chrono::steady_clock::now();
     return true;
+}
+
+void RunJournal::TakeOwnership() {
+    if (m_owner)
+        return;
+    JournalHolding holding = HoldJournal(m_path, JournalHold::Writer);
+    if (holding.lock)
+        m_owner.emplace(std::move(*holding.lock));
+}
+
+void RunJournal::Release() {
+    m_owner.reset();
 }
 
 void RunJournal::End() {

@@ -43,6 +43,12 @@ public:
     bool IsRunning() const { return m_running; }
     const std::vector<Run>& Runs() const { return m_runs; }
     std::string JournalPath() const { return m_journal.Path(); }
+    // The key of the current (or last) run, in the first line of its journal: the identity the
+    // run is stored under. Made even when no journal could be written.
+    const std::string& RunKey() const { return m_journal.Key(); }
+    // The last run is over for this program (stored, or its store tried): its journal may now be
+    // imported by another. Until then, and across a lost line, the run's journal is owned.
+    void ReleaseJournal() { m_journal.Release(); }
 
     // The journal goes to <application data folder>/runs unless a test points it elsewhere.
     static std::string DefaultJournalFolder();

@@ -158,15 +158,82 @@ QVariantList AssetUpsertValues(const TestRecord& record) {
     return values;
 }
 
+// What is stored of `runKey`, into `stored` (left empty when nothing); false on failure.
+bool ReadStoredRun(QSqlQuery& query, const std::string& runKey,
+                   std::optional<StoredRunExtent>& stored, QSqlError& error) {
+    stored.reset();
+    if (!Exec(query,
+              "SELECT t.id, t.ending, (SELECT count(*) FROM readings r WHERE r.test = t.id)"
+              " FROM tests t WHERE t.run_key = ?",
+              {QStringOfUtf8(runKey)}, error))
+        return false;
+    if (query.next())
+        stored = StoredRunExtent{
+            query.value(0).toLongLong(), query.value(2).toInt(),
+            RunEndingFromKey(query.value(1).toString().toStdString()).value_or(RunEnding::Stopped)};
+    query.finish();
+    return true;
+}
+
+// "run_key = ?, start_wall_ms = ?, ..." for every column of kTestColumns.
+QString TestAssignments() {
+    QStringList assignments = QString::fromLatin1(kTestColumns).split(',');
+    for (QString& column : assignments)
+        column = column.trimmed() + " = ?";
+    return assignments.join(", ");
+}
+
+bool RememberCalibration(QSqlQuery& query, const TestConditions& conditions, QSqlError& error) {
+    return conditions.instrument.empty() || conditions.calibrationDue.empty() ||
+           Exec(query,
+                "INSERT INTO instruments (identity, calibration_due) VALUES (?, ?)"
+                " ON CONFLICT (identity) DO UPDATE SET calibration_due = excluded.calibration_due",
+                {QStringOfUtf8(conditions.instrument), QStringOfUtf8(conditions.calibrationDue)},
+                error);
+}
+
+// The stored test of the run takes all of it, unless it holds all of it already. It stays with
+// its asset, and is judged by that asset as stored.
+std::optional<std::int64_t> CompleteTest(QSqlDatabase& db, const StoredRunExtent& stored,
+                                         const TestRecord& record, const TestRun& run,
+                                         double otherReferenceC, QSqlError& error) {
+    if (StoredRunCovers(stored, run))
+        return stored.testId;
+    const QVariant id(static_cast<qlonglong>(stored.testId));
+    QSqlQuery query(db);
+    if (!Exec(query,
+              QStringLiteral(
+                  "SELECT %1 FROM assets WHERE id = (SELECT asset FROM tests WHERE id = ?)")
+                  .arg(kAssetColumns),
+              {id}, error))
+        return std::nullopt;
+    TestRecord judged = record;
+    if (query.next())
+        judged.asset = AssetAt(query, 0);
+    QVariantList values =
+        TestValues(judged, run, FiguresOfTest(run.Figures(), judged, otherReferenceC));
+    values.append(id);
+    if (!Exec(query, QStringLiteral("UPDATE tests SET %1 WHERE id = ?").arg(TestAssignments()),
+              values, error) ||
+        !Exec(query, "DELETE FROM readings WHERE test = ?", {id}, error))
+        return std::nullopt;
+    query.finish();
+    if (!InsertReadings(db, stored.testId, run.records, error) ||
+        !RememberCalibration(query, record.conditions, error))
+        return std::nullopt;
+    return stored.testId;
+}
+
 // Everything of one test but the transaction around it.
 std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& record,
                                        const TestRun& run, double otherReferenceC,
                                        QSqlError& error) {
     QSqlQuery query(db);
-    if (!Exec(query, "SELECT id FROM tests WHERE run_key = ?", {QStringOfUtf8(run.runKey)}, error))
+    std::optional<StoredRunExtent> stored;
+    if (!ReadStoredRun(query, run.runKey, stored, error))
         return std::nullopt;
-    if (const std::optional<std::int64_t> stored = FirstInteger(query))
-        return stored;
+    if (stored)
+        return CompleteTest(db, *stored, record, run, otherReferenceC, error);
 
     // The asset as the record leaves it, read back: the test is judged by what it then is.
     if (!Exec(query, AssetUpsert(), AssetUpsertValues(record), error) ||
@@ -182,23 +249,28 @@ std::optional<std::int64_t> InsertTest(QSqlDatabase& db, const TestRecord& recor
     QVariantList values =
         TestValues(judged, run, FiguresOfTest(run.Figures(), judged, otherReferenceC));
     values.prepend(QVariant(static_cast<qlonglong>(assetId.value_or(0))));
+    // Another program storing the same run at this moment (an import of the same journal on
+    // another machine) wins the row; this one then completes what that one stored.
     const QString testInsert =
-        QStringLiteral("INSERT INTO tests (asset, %1) VALUES (%2) RETURNING id")
+        QStringLiteral("INSERT INTO tests (asset, %1) VALUES (%2)"
+                       " ON CONFLICT (run_key) DO NOTHING RETURNING id")
             .arg(kTestColumns, Placeholders(static_cast<int>(values.size())));
     if (!assetId || !Exec(query, testInsert, values, error))
         return std::nullopt;
     const std::optional<std::int64_t> testId = FirstInteger(query);
     query.finish();
-    if (!testId || !InsertReadings(db, *testId, run.records, error))
-        return std::nullopt;
-
-    const TestConditions& conditions = record.conditions;
-    if (!conditions.instrument.empty() && !conditions.calibrationDue.empty() &&
-        !Exec(query,
-              "INSERT INTO instruments (identity, calibration_due) VALUES (?, ?)"
-              " ON CONFLICT (identity) DO UPDATE SET calibration_due = excluded.calibration_due",
-              {QStringOfUtf8(conditions.instrument), QStringOfUtf8(conditions.calibrationDue)},
-              error))
+    if (!testId) {
+        if (!ReadStoredRun(query, run.runKey, stored, error))
+            return std::nullopt;
+        if (!stored) {
+            error = QSqlError(QString(), "the test's row was neither stored nor found",
+                              QSqlError::StatementError);
+            return std::nullopt;
+        }
+        return CompleteTest(db, *stored, record, run, otherReferenceC, error);
+    }
+    if (!InsertReadings(db, *testId, run.records, error) ||
+        !RememberCalibration(query, record.conditions, error))
         return std::nullopt;
     return testId;
 }
@@ -253,6 +325,7 @@ struct HistoryStore::Connection {
     QString name = NewConnectionName();
     QSqlDatabase db;
     int version = 0;
+    std::string historyId;
     bool readOnly = false;
     bool immutable = false;         // SQLite: read as a file nobody changes
     std::optional<FileStamp> stamp; // SQLite: the file opened, as it stood then
@@ -410,9 +483,12 @@ bool HistoryStore::OpenAtVersion(const std::string& text, int version) {
     const std::optional<int> migrated = MigrateTo(db, location.driver, version, error)
                                             ? ReadSchemaVersion(db, location.driver, error)
                                             : std::nullopt;
-    if (!migrated)
+    const std::optional<std::string> historyId =
+        migrated ? ReadHistoryId(db, *migrated, error) : std::nullopt;
+    if (!historyId)
         return Fail(ErrorAt(location, error, StoreProblem::Failed));
     connection->version = *migrated;
+    connection->historyId = *historyId;
     m_connection = std::move(connection);
     return true;
 }
@@ -437,7 +513,11 @@ bool HistoryStore::OpenReadOnly(const std::string& text) {
                    *found};
         return false;
     }
+    const std::optional<std::string> historyId = ReadHistoryId(connection->db, *found, error);
+    if (!historyId)
+        return Fail(StoreProblem::Failed, error.text().toStdString());
     connection->version = *found;
+    connection->historyId = *historyId;
     m_connection = std::move(connection);
     return true;
 }
@@ -485,6 +565,10 @@ bool HistoryStore::IsOpen() const {
 
 int HistoryStore::SchemaVersion() const {
     return m_connection ? m_connection->version : 0;
+}
+
+std::string HistoryStore::HistoryId() const {
+    return m_connection ? m_connection->historyId : std::string();
 }
 
 template <typename Work> auto HistoryStore::Attempt(Work work) {
@@ -550,6 +634,26 @@ bool HistoryStore::HasRun(const std::string& runKey) {
                return query.next();
            })
         .value_or(false);
+}
+
+std::optional<StoredRunExtent> HistoryStore::StoredRun(const std::string& runKey) {
+    return Attempt([&](QSqlDatabase& db,
+                       QSqlError& error) -> std::optional<std::optional<StoredRunExtent>> {
+               QSqlQuery query(db);
+               std::optional<StoredRunExtent> stored;
+               if (!ReadStoredRun(query, runKey, stored, error))
+                   return std::nullopt;
+               return stored;
+           })
+        .value_or(std::nullopt);
+}
+
+bool StoredRunCovers(const StoredRunExtent& stored, const TestRun& run) {
+    const int readings = static_cast<int>(run.records.size());
+    if (stored.readings != readings)
+        return stored.readings > readings;
+    // As many readings: only the run's own end tells how an interrupted one really ended.
+    return stored.ending != RunEnding::Interrupted || run.ending == RunEnding::Interrupted;
 }
 
 std::vector<AssetSummary> HistoryStore::FindAssets(std::string_view text, int limit) {

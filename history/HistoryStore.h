@@ -63,6 +63,17 @@ struct StoredTest {
     std::optional<MeasurementPlace> place; // absent for a test of one run
 };
 
+// What the history holds of a run key.
+struct StoredRunExtent {
+    std::int64_t testId = 0;
+    int readings = 0;
+    RunEnding ending = RunEnding::Stopped;
+};
+
+// Whether a stored run already holds all of `run`: never fewer readings, and an ending that
+// only a run that went on could change. A store never shrinks a test.
+bool StoredRunCovers(const StoredRunExtent& stored, const TestRun& run);
+
 // An asset whose next test is due, as DueWithin() lists it.
 struct DueAsset {
     Asset asset;
@@ -73,7 +84,7 @@ struct DueAsset {
 
 class HistoryStore {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     HistoryStore();
     ~HistoryStore();
@@ -108,15 +119,24 @@ public:
     bool Failed() const { return m_error.problem != StoreProblem::None; }
     // Schema version of the open database (kSchemaVersion once opened).
     int SchemaVersion() const;
+    // The open history's own identity, made once with it; empty when none is open (or it is of
+    // a schema before identities).
+    std::string HistoryId() const;
 
     // Stores a finished run as a test of `record.asset` (made, or its details updated), in one
     // transaction with all its readings, and remembers the instrument's calibration due date.
     // A record with a place stores the run as that measurement of a test of several.
-    // A run key already stored stores nothing and gives the id stored then. Nothing on failure
-    // (see Error()); a connection found broken is opened again once and the store retried.
+    // A run key already stored is one test: when the run holds more than was stored of it (an
+    // import of its journal mid-run, or a journal that has grown since), that test takes the
+    // run's readings, figures, record and ending, keeping its id, asset and baseline mark;
+    // otherwise nothing changes. Either way the stored test's id. A program storing the same run
+    // at the same moment yields to the other. Nothing on failure (see Error()); a connection
+    // found broken is opened again once and the store retried.
     std::optional<std::int64_t> StoreTest(const TestRecord& record, const TestRun& run,
                                           double otherReferenceC);
     bool HasRun(const std::string& runKey);
+    // What is stored of the run key; nothing when it is not (or on failure: see Failed()).
+    std::optional<StoredRunExtent> StoredRun(const std::string& runKey);
 
     // Assets whose ID, description or location holds `text` in any case (all when empty), by ID;
     // at most `limit`.

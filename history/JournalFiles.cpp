@@ -184,6 +184,14 @@ TestConditions ConditionsOf(const QJsonObject& object) {
     return conditions;
 }
 
+QJsonObject HistoryJson(const HistoryName& history) {
+    return {{"id", QStringOfUtf8(history.id)}, {"location", QStringOfUtf8(history.location)}};
+}
+
+HistoryName HistoryOf(const QJsonObject& object) {
+    return {StringOf(object, "id"), StringOf(object, "location")};
+}
+
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -214,6 +222,8 @@ bool WriteTestFile(const std::string& journalPath, const TestFile& file) {
         object.insert("ending", QStringOfUtf8(KeyOf(*file.ending)));
     if (file.record.place)
         object.insert("place", PlaceJson(*file.record.place));
+    if (!file.history.id.empty() || !file.history.location.empty())
+        object.insert("history", HistoryJson(file.history));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     // errno is the failed write's when this gives false.
     return ReplaceFileContents(TestFilePath(journalPath),
@@ -236,6 +246,7 @@ std::optional<TestFile> ReadTestFile(const std::string& journalPath) {
     file.interval = std::max(1, object.value("interval").toInt(file.interval));
     file.startWallMs = object.value("startWallMs").toInteger();
     file.ending = ChoiceOf(object, "ending", RunEndingFromKey);
+    file.history = HistoryOf(object.value("history").toObject());
     return file;
 }
 

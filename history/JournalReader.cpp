@@ -2,6 +2,7 @@
 #include "history/JournalFiles.h"
 
 #include "engine/RunCsv.h"
+#include "engine/RunJournal.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,15 +15,22 @@ namespace {
 constexpr int kFieldCount = 8;
 using Fields = std::vector<std::string>;
 
-// Splits the text into rows of fields; a quoted field may hold commas, quotes (doubled) and line
-// ends. Only rows ended by their LF are taken: whatever follows the last LF was cut short.
-std::vector<Fields> CompleteRows(std::string_view text) {
-    std::vector<Fields> rows;
-    Fields row;
+// One row of fields from `at`; a quoted field may hold commas, quotes (doubled) and line ends.
+struct RowText {
+    Fields fields;
+    std::size_t end = 0; // just after its LF
+    int lines = 0;       // the lines it takes up
+    bool ended = false;  // found its LF: without, it was cut short
+};
+
+RowText RowAt(std::string_view text, std::size_t at) {
+    RowText row;
     std::string field;
     bool quoted = false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (; at < text.size(); ++at) {
         const char c = text[at];
+        if (c == '\n')
+            ++row.lines;
         if (quoted) {
             if (c != '"')
                 field += c;
@@ -33,18 +41,18 @@ std::vector<Fields> CompleteRows(std::string_view text) {
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
-            row.push_back(std::move(field));
+            row.fields.push_back(std::move(field));
             field.clear();
         } else if (c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
+            row.fields.push_back(std::move(field));
+            row.end = at + 1;
+            row.ended = true;
+            return row;
         } else {
             field += c;
         }
     }
-    return rows;
+    return row;
 }
 
 template <typename Number> std::optional<Number> NumberIn(std::string_view text) {
@@ -144,30 +152,60 @@ int IntervalOf(const std::vector<RunRecord>& records) {
     return std::max(1, static_cast<int>(std::lround(records[1].seconds - records[0].seconds)));
 }
 
+// A key as the journal's writer makes it: 32 lowercase hex digits.
+bool IsRunKey(std::string_view key) {
+    return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 } // namespace
 
 JournalRead ReadJournal(const std::string& journalPath) {
     std::ifstream file(journalPath, std::ios::binary);
     if (!file)
-        return {std::nullopt, "cannot be opened"};
+        return {std::nullopt, "cannot be opened", false, {}};
     std::stringstream bytes;
     bytes << file.rdbuf();
     const std::string text = bytes.str();
-    if (text.rfind(CsvHeader(), 0) != 0)
-        return {std::nullopt, "not a run journal: its first row is not the journal's header"};
 
+    JournalRead read;
     TestRun run;
-    run.runKey = RunKeyOf(journalPath);
-    run.instrument = InstrumentOf(run.runKey);
-    const std::vector<Fields> rows =
-        CompleteRows(std::string_view(text).substr(CsvHeader().size()));
-    run.records.reserve(rows.size());
-    for (const Fields& row : rows) {
-        std::optional<RunRecord> record = RecordOf(row);
-        if (!record)
-            return {std::nullopt, "row " + std::to_string(run.records.size() + 2) +
-                                      " is not a row of a run journal"};
-        run.records.push_back(std::move(*record));
+    std::size_t at = 0;
+    int line = 1;
+    if (text.rfind(RunJournal::kKeyLinePrefix, 0) == 0) {
+        const std::size_t end = text.find('\n');
+        const std::size_t from = RunJournal::kKeyLinePrefix.size();
+        run.runKey = text.substr(from, end == std::string::npos ? end : end - from);
+        if (end == std::string::npos || !IsRunKey(run.runKey))
+            return {std::nullopt, "not a run journal: its key line is damaged", false, {}};
+        read.keyed = true;
+        at = end + 1;
+        ++line;
+    } else {
+        // Written before journals had a key line: its name is its key.
+        run.runKey = RunKeyOf(journalPath);
+    }
+    if (text.compare(at, CsvHeader().size(), CsvHeader()) != 0)
+        return {std::nullopt, "not a run journal: its first row is not the journal's header", false,
+                {}};
+    at += CsvHeader().size();
+    ++line;
+
+    run.instrument = InstrumentOf(RunKeyOf(journalPath));
+    while (at < text.size()) {
+        const RowText row = RowAt(text, at);
+        if (!row.ended)
+            break; // cut short by the end of the file
+        if (std::optional<RunRecord> record = RecordOf(row.fields)) {
+            run.records.push_back(std::move(*record));
+            at = row.end;
+            line += row.lines;
+            continue;
+        }
+        // Only this line is left out: what follows its LF is read again as rows of its own.
+        read.damagedLines.push_back(line);
+        const std::size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        ++line;
     }
 
     const std::optional<TestFile> testFile = ReadTestFile(journalPath);
@@ -182,5 +220,24 @@ JournalRead ReadJournal(const std::string& journalPath) {
                 run.records.front().wallMs - std::llround(run.records.front().seconds * 1000);
         run.ending = RunEnding::Interrupted;
     }
-    return {std::move(run), {}};
+    read.run = std::move(run);
+    return read;
+}
+
+bool StartsWithKeyLine(const std::string& journalPath) {
+    std::ifstream file(journalPath, std::ios::binary);
+    std::string start(RunJournal::kKeyLinePrefix.size(), '\0');
+    return file.read(start.data(), static_cast<std::streamsize>(start.size())) &&
+           start == RunJournal::kKeyLinePrefix;
+}
+
+std::string DamagedLinesText(const std::vector<int>& lines) {
+    if (lines.empty())
+        return {};
+    std::string numbers;
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        numbers += (n == 0 ? "" : n + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[n]);
+    return (lines.size() == 1 ? "line " + numbers + " is damaged and was"
+                              : "lines " + numbers + " are damaged and were") +
+           " left out";
 }

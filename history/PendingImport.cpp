@@ -1,34 +1,59 @@
 #include "history/PendingImport.h"
 
+#include "engine/JournalLock.h"
 #include "history/ImportRecord.h"
 #include "history/JournalFiles.h"
 
+#include <cstring>
+
 ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
                            const std::optional<TestRecord>& record, double otherReferenceC) {
-    // A store that cannot say whether it holds the run is no reason to ask for an asset.
-    const bool stored = store.HasRun(RunKeyOf(journalPath));
-    if (store.Failed())
-        return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};
-    if (stored)
-        return {ImportOutcome::AlreadyStored, std::nullopt, {}};
+    // Held to the end, so that its writer never takes the run up again under this import.
+    const JournalHolding holding = HoldJournal(journalPath, JournalHold::Importer);
+    if (holding.busy)
+        return {ImportOutcome::InUse,
+                std::nullopt,
+                "a program is still writing this run; it stores the run when the run ends",
+                {}};
+    if (!holding.lock)
+        return {ImportOutcome::Unreadable,
+                std::nullopt,
+                std::string("cannot be opened and locked: ") + std::strerror(holding.error),
+                {}};
     JournalRead read = ReadJournal(journalPath);
     if (!read.run)
-        return {ImportOutcome::Unreadable, std::nullopt, std::move(read.error)};
+        return {ImportOutcome::Unreadable, std::nullopt, std::move(read.error), {}};
+    // A store that cannot say whether it holds the run is no reason to ask for an asset.
+    const std::optional<StoredRunExtent> stored = store.StoredRun(read.run->runKey);
+    if (store.Failed())
+        return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail, {}};
+    if (stored && StoredRunCovers(*stored, *read.run))
+        return {ImportOutcome::AlreadyStored, stored->testId, {}, {}};
     const std::optional<TestRecord> chosen =
         RecordOfImport(ReadTestFile(journalPath), record, *read.run);
     if (!chosen)
-        return {ImportOutcome::NoAsset, std::nullopt, {}};
+        return {ImportOutcome::NoAsset, std::nullopt, {}, {}};
     const std::optional<std::int64_t> id = store.StoreTest(*chosen, *read.run, otherReferenceC);
     if (!id)
-        return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail};
-    return {ImportOutcome::Stored, id, {}};
+        return {ImportOutcome::StoreFailed, std::nullopt, store.Error().detail, {}};
+    return {ImportOutcome::Stored, id, {}, DamagedLinesText(read.damagedLines)};
+}
+
+bool RecoversJournal(const HistoryName& named, bool keyed, const HistoryName& store) {
+    if (!named.id.empty())
+        return named.id == store.id;
+    if (!named.location.empty())
+        return named.location == store.location;
+    return !keyed;
 }
 
 PendingImport ImportPendingJournals(HistoryStore& store, const std::string& folder,
-                                    double otherReferenceC, const std::string& running) {
+                                    double otherReferenceC) {
     PendingImport pending;
+    const HistoryName history{store.HistoryId(), store.ShownLocation()};
     for (const std::string& journal : JournalsWithTestFile(folder)) {
-        if (journal == running)
+        const std::optional<TestFile> file = ReadTestFile(journal);
+        if (!file || !RecoversJournal(file->history, StartsWithKeyLine(journal), history))
             continue;
         const ImportOutcome outcome =
             ImportJournal(store, journal, std::nullopt, otherReferenceC).outcome;

@@ -1,5 +1,6 @@
 #pragma once
 #include "history/HistoryStore.h"
+#include "history/JournalFiles.h"
 #include "history/TestRecord.h"
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 // there, or by the engineer (kesto-cli import, the window's import) for a run of their choice.
 
 enum class ImportOutcome {
-    Stored,
-    AlreadyStored, // its run key is in the history: nothing done
+    Stored,        // stored, or the stored test of its run completed with what it now holds
+    AlreadyStored, // the history holds all of its run: nothing done
+    InUse,         // the program writing the run is still there, and stores it when it ends
     NoAsset,       // neither a test file nor a record given names an asset
     Unreadable,    // the journal cannot be read as one (the detail says why)
     StoreFailed,   // the store refused it (the detail is the store's); try again later
@@ -21,10 +23,12 @@ struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Unreadable;
     std::optional<std::int64_t> testId; // Stored
     std::string detail;
+    std::string warning; // what of the journal was left out (damaged rows); empty: nothing
 };
 
 // Stores the run of the journal at `journalPath` under the record of its test file with what
-// `record`, when given, adds to it (see RecordOfImport).
+// `record`, when given, adds to it (see RecordOfImport); holds the journal (JournalLock.h)
+// meanwhile, and leaves one whose writer is still there.
 ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
                            const std::optional<TestRecord>& record, double otherReferenceC);
 
@@ -33,7 +37,15 @@ struct PendingImport {
     bool failed = false; // the store refused one: the rest waits for the next try
 };
 
-// Stores the journals in `folder` that have a test file and are not in the history yet, oldest
-// first, but not `running` (the journal of a run still going on).
+// Whether the history `store` recovers a journal whose test file names `named`: a history
+// named by its identity, or by its location when the run's program never had it open. A
+// journal written before journals had their key line (`keyed` false) names none, and goes to
+// the first history that recovers it, as it always did; a keyed journal that names none goes
+// to none. Explicit imports (ImportJournal) choose for themselves.
+bool RecoversJournal(const HistoryName& named, bool keyed, const HistoryName& store);
+
+// Stores the journals in `folder` that have a test file naming `store`'s history (see
+// RecoversJournal) and whose writer is gone, oldest first, and completes a stored test that
+// holds less than its journal.
 PendingImport ImportPendingJournals(HistoryStore& store, const std::string& folder,
-                                    double otherReferenceC, const std::string& running = {});
+                                    double otherReferenceC);

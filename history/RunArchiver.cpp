@@ -4,21 +4,11 @@
 #include "engine/SessionState.h"
 #include "history/PendingImport.h"
 
+#include "history/StoreLocation.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-// The key a run is stored under: its journal's, or that of the journal it would have had when
-// none could be written.
-std::string RunKeyFor(const RunRecorder& runs, const Run& run) {
-    const std::string journal = runs.JournalPath();
-    return RunKeyOf(!journal.empty() ? journal
-                                     : RunJournal::FileName(run.startWallMs, run.instrument, 0));
-}
-
-} // namespace
 
 RunArchiver::RunArchiver(RunRecorder& runs, HistorySettings settings, std::string location,
                          QObject* parent)
@@ -75,8 +65,14 @@ void RunArchiver::WriteStartTestFile() {
     const std::string journal = m_runs.JournalPath();
     if (m_record.asset.id.empty() || m_runs.Runs().empty() || journal.empty())
         return;
+    WriteRunTestFile(journal, RunTestFile(std::nullopt));
+}
+
+TestFile RunArchiver::RunTestFile(std::optional<RunEnding> ending) const {
     const Run& run = m_runs.Runs().back();
-    WriteRunTestFile(journal, {m_record, run.interval, run.startWallMs, std::nullopt});
+    const std::string& location = m_location.empty() ? HistoryStore::DefaultLocation() : m_location;
+    return {m_record, run.interval, run.startWallMs, ending,
+            HistoryName{m_store.HistoryId(), ParseStoreLocation(location).shown}};
 }
 
 void RunArchiver::WriteRunTestFile(const std::string& journal, const TestFile& file) {
@@ -92,11 +88,13 @@ void RunArchiver::RunEnded(RunEnding ending) {
         return;
     m_inRun = false;
     m_lastEnding = ending;
-    if (m_record.asset.id.empty())
-        return;
-    StoreFinished();
-    if (!m_retry.isActive())
-        m_failureReported = false;
+    if (!m_record.asset.id.empty()) {
+        StoreFinished();
+        if (!m_retry.isActive())
+            m_failureReported = false;
+    }
+    // Its own store tried: should it have failed, the next program to start may import it.
+    m_runs.ReleaseJournal();
 }
 
 std::optional<std::int64_t> RunArchiver::StoreLastRun() {
@@ -111,16 +109,18 @@ void RunArchiver::StoreFinished() {
     if (m_runs.Runs().empty())
         return;
     const Run& run = m_runs.Runs().back();
-    // The test file says how the run ended, so that an import later stores it the same way.
+    const bool open = m_store.IsOpen() || m_store.Open(m_location);
+    // The test file says how the run ended and (now that it may be open) which history it is
+    // for, so that an import later stores it the same way and in the same place.
     const std::string journal = m_runs.JournalPath();
     if (!journal.empty())
-        WriteRunTestFile(journal, {m_record, run.interval, run.startWallMs, m_lastEnding});
-    if (!m_store.IsOpen() && !m_store.Open(m_location)) {
+        WriteRunTestFile(journal, RunTestFile(m_lastEnding));
+    if (!open) {
         Failed();
         return;
     }
     m_lastStoredId = m_store.StoreTest(
-        m_record, TestRunOf(run, RunKeyFor(m_runs, run), m_lastEnding.value_or(RunEnding::Stopped)),
+        m_record, TestRunOf(run, m_runs.RunKey(), m_lastEnding.value_or(RunEnding::Stopped)),
         m_settings.otherReferenceC);
     if (!m_lastStoredId) {
         Failed();
@@ -130,9 +130,9 @@ void RunArchiver::StoreFinished() {
 }
 
 int RunArchiver::ImportPending() {
+    // The run going on is this program's own (its journal is held): it is left alone.
     const PendingImport pending =
-        ImportPendingJournals(m_store, m_runs.JournalFolder(), m_settings.otherReferenceC,
-                              m_runs.IsRunning() ? m_runs.JournalPath() : std::string());
+        ImportPendingJournals(m_store, m_runs.JournalFolder(), m_settings.otherReferenceC);
     if (pending.stored > 0)
         emit Stored();
     if (pending.failed)

@@ -52,7 +52,8 @@ public:
 
     // The recorder has begun the run (its journal is open).
     void RunBegan();
-    // The run ended, and how; nothing when no run began since the last end.
+    // The run ended, and how; nothing when no run began since the last end. Once its store is
+    // tried, the recorder gives up its journal (RunRecorder::ReleaseJournal()).
     void RunEnded(RunEnding ending);
     // Stores the last finished run under the record as it is now: a run that ended without an
     // asset ID, attached afterwards. The test's id, or nothing (see the store's Error()).
@@ -76,6 +77,8 @@ signals:
 private:
     // The record beside the journal of the run going on, when it names an asset.
     void WriteStartTestFile();
+    // The test file of the last run, naming this archiver's history.
+    TestFile RunTestFile(std::optional<RunEnding> ending) const;
     // The test file beside the run's journal; says so when it cannot be written.
     void WriteRunTestFile(const std::string& journal, const TestFile& file);
     void StoreFinished();

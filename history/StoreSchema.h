@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QString>
 #include <optional>
+#include <string>
 
 // The history's tables, brought up to date by ordered migrations, the same for both drivers;
 // each runs in a transaction of its own, which also sets the schema version.
@@ -24,6 +25,11 @@ std::optional<int> ReadSchemaVersion(QSqlDatabase& db, StoreDriver driver, QSqlE
 // first takes the write lock and reads the version again, so that two programs opening a new
 // database at once migrate it once.
 bool MigrateTo(QSqlDatabase& db, StoreDriver driver, int version, QSqlError& error);
+
+// The schema version from which a history has an identity of its own.
+inline constexpr int kHistoryIdVersion = 5;
+// The history's identity: empty below kHistoryIdVersion, nothing on failure (see error).
+std::optional<std::string> ReadHistoryId(QSqlDatabase& db, int version, QSqlError& error);
 
 // The refusal of a database whose schema is newer than this program's.
 StoreError TooNewError(int foundVersion);

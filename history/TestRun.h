@@ -17,7 +17,8 @@ enum class RunEnding {
 };
 
 struct TestRun {
-    // The run's journal file name without its folder and ".csv": the key that stores a run once.
+    // The key that stores a run once: the key in the first line of its journal, or, for a
+    // journal written before journals had one, its file name without folder and ".csv".
     std::string runKey;
     std::int64_t startWallMs = 0;
     std::string instrument; // model and serial number, as in the journal's name
