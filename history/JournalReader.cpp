@@ -193,18 +193,20 @@ JournalRead ReadJournal(const std::string& journalPath) {
     run.instrument = InstrumentOf(RunKeyOf(journalPath));
     while (at < text.size()) {
         const RowText row = RowAt(text, at);
-        if (!row.ended)
-            break; // cut short by the end of the file
-        if (std::optional<RunRecord> record = RecordOf(row.fields)) {
+        std::optional<RunRecord> record = row.ended ? RecordOf(row.fields) : std::nullopt;
+        if (record) {
             run.records.push_back(std::move(*record));
             at = row.end;
             line += row.lines;
             continue;
         }
-        // Only this line is left out: what follows its LF is read again as rows of its own.
-        read.damagedLines.push_back(line);
         const std::size_t end = text.find('\n', at);
-        at = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            break; // cut short by the end of the file
+        // Only this line is left out (a quote it opened included): what follows its LF is read
+        // again as rows of their own.
+        read.damagedLines.push_back(line);
+        at = end + 1;
         ++line;
     }
 

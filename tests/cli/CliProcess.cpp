@@ -127,7 +127,13 @@ bool HasLockFile(const std::string& device) {
 std::string JournalOf(const std::string& folder) {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().parent_path().filename() == "runs")
-            return ReadText(entry.path().string());
+        if (entry.path().parent_path().filename() == "runs" && entry.path().extension() == ".csv") {
+            const std::string text = ReadText(entry.path().string());
+            // The key line goes: the rest is as the exports have it.
+            const std::size_t end = text.find('\n');
+            return text.rfind("run-key,", 0) == 0 && end != std::string::npos
+                       ? text.substr(end + 1)
+                       : text;
+        }
     return {};
 }

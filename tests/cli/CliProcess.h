@@ -55,7 +55,8 @@ private:
 
 // Whether a lock file names the device (Qt Serial Port's, under /run/lock and the like).
 bool HasLockFile(const std::string& device);
-// The only run journal the program wrote under the folder; empty when there is none.
+// The only run journal the program wrote under the folder, after its key line: the header and
+// the rows; empty when there is none.
 std::string JournalOf(const std::string& folder);
 
 // Polls `done` every 50 ms until it holds or `limitMs` passes; whether it held.

@@ -1,5 +1,6 @@
 #include "golden/GoldenBench.h"
 
+#include "engine/RunJournal.h"
 #include "golden/TranscriptText.h"
 #include "ui/ControlIds.h"
 
@@ -385,6 +386,19 @@ std::string GoldenBench::FileDialogs() const {
     return text;
 }
 
+namespace {
+
+// A journal's key is new at each run: the transcript shows where it is, not its digits.
+std::string WithoutRunKey(std::string bytes) {
+    const std::string_view prefix = RunJournal::kKeyLinePrefix;
+    const std::size_t end = bytes.find('\n');
+    if (bytes.rfind(prefix, 0) == 0 && end != std::string::npos)
+        bytes.replace(prefix.size(), end - prefix.size(), "<the run's key>");
+    return bytes;
+}
+
+} // namespace
+
 std::string GoldenBench::FilesWritten() const {
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(FilesFolder()))
@@ -397,7 +411,7 @@ std::string GoldenBench::FilesWritten() const {
     for (const fs::path& file : files) {
         const std::string bytes = ReadFile(FilesFolder() / file);
         text += "--- " + file.generic_string() + " (" + std::to_string(bytes.size()) + " bytes)\n" +
-                BytesBlock(bytes);
+                BytesBlock(WithoutRunKey(bytes));
     }
     return text;
 }

@@ -1,5 +1,6 @@
 // The run archiver: runs stored when they end, the test file beside the journal, attaching a run
 // afterwards, and a history that is away for a while.
+#include "engine/JournalLock.h"
 #include "engine/RunRecorder.h"
 #include "history/JournalFiles.h"
 #include "history/RunArchiver.h"
@@ -76,7 +77,45 @@ TEST_F(ArchiverTest, ARunForAnAssetIsStoredWhenItEndsWithItsTestFileBesideTheJou
     ASSERT_TRUE(file);
     EXPECT_EQ(file->record.asset.id, "C-1");
     EXPECT_EQ(file->ending, RunEnding::LineLost);
-    EXPECT_EQ(test->runKey + ".csv", fs::path(runs.JournalPath()).filename().string());
+    EXPECT_EQ(file->history.id, archiver->Store().HistoryId());
+    EXPECT_FALSE(file->history.id.empty());
+    // Stored under the key its journal begins with, which an import of the journal reads.
+    const JournalRead read = ReadJournal(runs.JournalPath());
+    ASSERT_TRUE(read.run);
+    EXPECT_TRUE(read.keyed);
+    EXPECT_EQ(test->runKey, runs.RunKey());
+    EXPECT_EQ(read.run->runKey, test->runKey);
+}
+
+// The run's journal is its program's from the start until the run's own store has been tried
+// (across a lost line, End() to Resume(), too); an importer can take it only after that.
+TEST_F(ArchiverTest, TheJournalIsHeldUntilTheRunsOwnStoreIsTried) {
+    const fs::path blocker = dir.path() / "shared";
+    const struct {
+        const char* what;
+        std::string location;
+    } cases[] = {
+        {"a history that stores it", (dir.path() / "h.sqlite").string()},
+        {"a history that cannot be reached", (blocker / "h.sqlite").string()},
+    };
+    std::ofstream(blocker) << "not a folder";
+    for (const auto& c : cases) {
+        const std::unique_ptr<RunArchiver> archiver = Archiver(c.location);
+        archiver->OpenStore();
+        archiver->SetRecord(Record("C-8"));
+        const auto importable = [&] {
+            return HoldJournal(runs.JournalPath(), JournalHold::Importer).lock.has_value();
+        };
+        runs.Begin({"ST5520_000123", 1, std::nullopt, std::nullopt});
+        archiver->RunBegan();
+        EXPECT_FALSE(importable()) << c.what << ": while it runs";
+        runs.End();
+        EXPECT_FALSE(importable()) << c.what << ": with its line away";
+        ASSERT_TRUE(runs.Resume()) << c.what;
+        runs.End();
+        archiver->RunEnded(RunEnding::Stopped);
+        EXPECT_TRUE(importable()) << c.what << ": once its store was tried";
+    }
 }
 
 TEST_F(ArchiverTest, ARecordGivenDuringTheRunGoesBesideItsJournalAtOnce) {
@@ -158,9 +197,10 @@ TEST_F(ArchiverTest, AHistoryAwayIsReportedOnceAndTheRunsAreStoredWhenItIsBack) 
     EXPECT_EQ(failed.count(), 1);
 }
 
-// The engineer points the program at another database: it is opened at once, the runs kept in
-// the journals go into it too, and the old file is no longer written.
-TEST_F(ArchiverTest, AnotherDatabaseIsOpenedAtOnceAndTakesTheRunsOfTheJournals) {
+// The engineer points the program at another database: it is opened at once and takes the
+// runs from then on; the runs of the old one stay there (their journals name it), and the old
+// file is no longer written.
+TEST_F(ArchiverTest, AnotherDatabaseIsOpenedAtOnceAndTakesNoRunOfTheOld) {
     const std::string first = (dir.path() / "first.sqlite").string();
     const std::string second = (dir.path() / "second.sqlite").string();
     const std::unique_ptr<RunArchiver> archiver = Archiver(first);
@@ -174,11 +214,11 @@ TEST_F(ArchiverTest, AnotherDatabaseIsOpenedAtOnceAndTakesTheRunsOfTheJournals) 
     ASSERT_TRUE(archiver->ChangeSettings(settings, second));
     EXPECT_EQ(archiver->Store().ShownLocation(), second);
     EXPECT_EQ(archiver->Settings().otherReferenceC, 25);
-    ASSERT_EQ(archiver->Store().Tests("C-5").size(), 1u) << "imported from its journal";
+    EXPECT_TRUE(archiver->Store().Tests("C-5").empty()) << "the old history's run stays there";
     MakeRun(*archiver, 2);
     const std::vector<StoredTest> tests = archiver->Store().Tests("C-5");
-    ASSERT_EQ(tests.size(), 2u);
-    EXPECT_EQ(tests[1].figures.correction.referenceC, 25);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].figures.correction.referenceC, 25);
 
     HistoryStore old;
     ASSERT_TRUE(old.Open(first));

@@ -1,9 +1,11 @@
 // A run's journal and its test file read back: rows exactly as they were taken, a row cut short
-// left out, anything else refused; the test file whole.
+// or damaged left out, its key from its first line, anything else refused; the test file whole.
 #include "RunRecordFields.h"
 #include "SampleTests.h"
 #include "StoredFields.h"
 
+#include "engine/RunCsv.h"
+#include "engine/RunJournal.h"
 #include "history/JournalFiles.h"
 #include "support/TempDir.h"
 
@@ -72,18 +74,14 @@ TEST(ReadJournal, GivesBackEveryCompleteRowExactlyInAnyTimeZone) {
 TEST(ReadJournal, RefusesWhatIsNotAJournal) {
     TempDir temp;
     const std::string header = "record,time,elapsed_s,ohms,value,volts,flags,run\n";
-    const std::string row =
-        "1,2024-01-05T10:15:01.000+01:00,1.000,1200000000,1.200E+09,5000.0,,1\n";
+    const std::string key = "run-key,0123456789abcdef0123456789abcdef\n";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
         {"another CSV", "a,b,c\n1,2,3\n"},
         {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"a row too short", header + row + "2,2024-01-05T10:15:02.000+01:00,2.000\n"},
-        {"a row with an unknown flag", header + row +
-                                           "2,2024-01-05T10:15:02.000+01:00,2.000,,"
-                                           "OVER,,over,1\n"},
-        {"a time without its offset", header + "1,2024-01-05T10:15:01.000,1.000,,,,lost,1\n"},
-        {"a number that is none", header + "1,2024-01-05T10:15:01.000+01:00,x,,,,lost,1\n"},
+        {"a key line cut short", "run-key,0123456789ab"},
+        {"a key that is none", "run-key,../../etc/passwd\n" + header},
+        {"a key line without the header", key + "a,b,c\n"},
     };
     for (const auto& [what, bytes] : cases) {
         const std::string path = (temp.path() / "run.csv").string();
@@ -93,6 +91,116 @@ TEST(ReadJournal, RefusesWhatIsNotAJournal) {
         EXPECT_FALSE(read.error.empty()) << what;
     }
     EXPECT_FALSE(ReadJournal((temp.path() / "missing.csv").string()).run);
+}
+
+// A damaged row (cut short by a full disk with the rows after it written once the line came
+// back, or spoilt otherwise) is left out and named by its line; every other row is read.
+TEST(ReadJournal, LeavesOutADamagedRowByItsLineAndReadsTheOthers) {
+    const std::string kRunKey = "00112233445566778899aabbccddeeff";
+    const TestRun run = SampleRun(kRunKey, 6);
+    std::vector<std::string> rows;
+    for (const RunRecord& record : run.records)
+        rows.push_back(CsvRow(record, 1));
+    const std::string cut = rows[2].substr(0, 20); // the start of row 3
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // after the header
+        std::vector<int> damaged;       // line numbers in an old journal (no key line)
+        std::vector<int> numbers;       // the records read
+    };
+    const Case cases[] = {
+        {"whole", rows, {}, {1, 2, 3, 4, 5, 6}},
+        {"a row cut short and ended before the rows after it",
+         {rows[0], rows[1], cut + "\n", rows[3], rows[4], rows[5]},
+         {4},
+         {1, 2, 4, 5, 6}},
+        {"a row cut short and the next written on after it",
+         {rows[0], rows[1], cut + rows[3], rows[4], rows[5]},
+         {4},
+         {1, 2, 5, 6}},
+        {"a row too short", {rows[0], "2,2024-01-05T10:15:02.000+01:00,2.000\n", rows[2]}, {3}, {1, 3}},
+        {"an unknown flag",
+         {rows[0], "2,2024-01-05T10:15:02.000+01:00,2.000,,OVER,,over,1\n", rows[2]},
+         {3},
+         {1, 3}},
+        {"a time without its offset",
+         {rows[0], "2,2024-01-05T10:15:01.000,1.000,,,,lost,1\n", rows[2]},
+         {3},
+         {1, 3}},
+        {"a number that is none", {"1,2024-01-05T10:15:01.000+01:00,x,,,,lost,1\n", rows[1]}, {2}, {2}},
+        {"a quote opened and never closed", {rows[0], "2,\"2024\n", rows[2], rows[3]}, {3}, {1, 3, 4}},
+        {"two damaged rows and the last cut short",
+         {"x\n", rows[1], "y\n", rows[3], cut},
+         {2, 4},
+         {2, 4}},
+    };
+    TempDir temp;
+    for (const Case& c : cases) {
+        for (const bool keyed : {false, true}) {
+            const std::string path = (temp.path() / "20240105-101500_ST5520_1.csv").string();
+            std::string bytes = keyed ? RunJournal::KeyLine(kRunKey) : std::string();
+            bytes += CsvHeader();
+            for (const std::string& line : c.lines)
+                bytes += line;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+            const JournalRead read = ReadJournal(path);
+            const std::string what = std::string(c.what) + (keyed ? ", keyed" : "");
+            ASSERT_TRUE(read.run) << what << ": " << read.error;
+            std::vector<int> damaged = c.damaged;
+            for (int& line : damaged)
+                line += keyed ? 1 : 0;
+            EXPECT_EQ(read.damagedLines, damaged) << what;
+            std::vector<int> numbers;
+            for (const RunRecord& record : read.run->records)
+                numbers.push_back(record.number);
+            EXPECT_EQ(numbers, c.numbers) << what;
+        }
+    }
+}
+
+TEST(DamagedLinesText, NamesEveryLineLeftOut) {
+    const std::pair<std::vector<int>, const char*> cases[] = {
+        {{}, ""},
+        {{60}, "line 60 is damaged and was left out"},
+        {{5, 9}, "lines 5 and 9 are damaged and were left out"},
+        {{3, 5, 9}, "lines 3, 5 and 9 are damaged and were left out"},
+    };
+    for (const auto& [lines, text] : cases)
+        EXPECT_EQ(DamagedLinesText(lines), text);
+}
+
+// The key in a journal's first line is its run's, whatever the file is called or wherever it
+// is copied; a journal written before journals had a key line keeps its file name as its key.
+TEST(ReadJournal, TheRunKeyIsTheFirstLinesOrForAnOldJournalItsName) {
+    const std::string kRunKey = "8f14e45fceea167a5a36dedd4bea2543";
+    const struct {
+        const char* what;
+        const char* name;
+        bool keyed;
+        std::string key;
+    } cases[] = {
+        {"a journal", "20240105-101500_ST5520_1.csv", true, kRunKey},
+        {"its renamed copy", "run (1).csv", true, kRunKey},
+        {"an old journal", "20240105-101500_ST5520_1.csv", false, "20240105-101500_ST5520_1"},
+        {"an old journal's renamed copy", "run (1).csv", false, "run (1)"},
+    };
+    TempDir temp;
+    for (const auto& c : cases) {
+        const std::string path = (temp.path() / c.name).string();
+        const TestRun run = SampleRun(kRunKey, 12);
+        if (c.keyed)
+            WriteKeyedJournal(path, run);
+        else
+            WriteJournal(path, run);
+        const JournalRead read = ReadJournal(path);
+        ASSERT_TRUE(read.run) << c.what << ": " << read.error;
+        EXPECT_EQ(read.run->runKey, c.key) << c.what;
+        EXPECT_EQ(read.keyed, c.keyed) << c.what;
+        EXPECT_EQ(StartsWithKeyLine(path), c.keyed) << c.what;
+        EXPECT_EQ(read.run->records.size(), 12u) << c.what;
+        EXPECT_TRUE(read.damagedLines.empty()) << c.what;
+    }
 }
 
 TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
@@ -114,8 +222,10 @@ TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
     unplanned.place->plan.clear();
     for (const TestFile& file :
          {TestFile{FullRecord("电机 \"7\""), 5, 1704446100123, RunEnding::LineLost},
-          TestFile{bare, 1, 42, std::nullopt}, TestFile{measured, 1, 42, RunEnding::Stopped},
-          TestFile{unplanned, 1, 42, RunEnding::Interrupted}}) {
+          TestFile{bare, 1, 42, std::nullopt},
+          TestFile{measured, 1, 42, RunEnding::Stopped, {"5d41402abc4b2a76", "/data/电.sqlite"}},
+          TestFile{unplanned, 1, 42, RunEnding::Interrupted},
+          TestFile{bare, 1, 42, std::nullopt, {"", "postgresql://kesto@host/history"}}}) {
         ASSERT_TRUE(WriteTestFile(journal, file));
         const std::optional<TestFile> read = ReadTestFile(journal);
         ASSERT_TRUE(read);
@@ -123,6 +233,8 @@ TEST(TestFile, ReadsBackAsWrittenAndGivesTheJournalItsStartIntervalAndEnding) {
         EXPECT_EQ(read->interval, file.interval);
         EXPECT_EQ(read->startWallMs, file.startWallMs);
         EXPECT_EQ(read->ending, file.ending);
+        EXPECT_EQ(read->history.id, file.history.id);
+        EXPECT_EQ(read->history.location, file.history.location);
     }
 
     WriteJournal(journal, SampleRun(kKey, 30));

@@ -2,6 +2,7 @@
 
 #include "engine/Format.h"
 #include "engine/RunCsv.h"
+#include "engine/RunJournal.h"
 
 #include <cmath>
 #include <fstream>
@@ -62,10 +63,23 @@ TestRun SampleRun(const std::string& runKey, int readings, std::int64_t startWal
     return run;
 }
 
-void WriteJournal(const std::string& path, const TestRun& run, const std::string& tail) {
+namespace {
+
+void WriteRows(const std::string& path, const std::string& start, const TestRun& run,
+               const std::string& tail) {
     std::ofstream file(path, std::ios::binary);
-    file << CsvHeader();
+    file << start << CsvHeader();
     for (const RunRecord& record : run.records)
         file << CsvRow(record, 1);
     file << tail;
+}
+
+} // namespace
+
+void WriteJournal(const std::string& path, const TestRun& run, const std::string& tail) {
+    WriteRows(path, {}, run, tail);
+}
+
+void WriteKeyedJournal(const std::string& path, const TestRun& run, const std::string& tail) {
+    WriteRows(path, RunJournal::KeyLine(run.runKey), run, tail);
 }

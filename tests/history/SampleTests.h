@@ -21,3 +21,6 @@ TestRun SampleRun(const std::string& runKey, int readings,
 // The run's journal as the recorder writes it, with `tail` appended after the last row (a row
 // cut short, say).
 void WriteJournal(const std::string& path, const TestRun& run, const std::string& tail = {});
+// The same, beginning with the key line of a journal written now: `run.runKey` must be a key
+// as RunJournal::NewKey() makes one.
+void WriteKeyedJournal(const std::string& path, const TestRun& run, const std::string& tail = {});

@@ -90,8 +90,11 @@ TEST(JournalAfterKill, HoldsEveryRecordShownBeforeTheKill) {
     std::stringstream bytes;
     bytes << file.rdbuf();
     std::string partial;
-    const std::vector<std::string> rows = Lines(bytes.str(), &partial);
-    ASSERT_FALSE(rows.empty());
+    std::vector<std::string> rows = Lines(bytes.str(), &partial);
+    ASSERT_GE(rows.size(), 2u);
+    // The run's key first, then the rows as an export has them.
+    EXPECT_EQ(rows.front().rfind("run-key,", 0), 0u) << rows.front();
+    rows.erase(rows.begin());
     EXPECT_EQ(rows.front(), "record,time,elapsed_s,ohms,value,volts,flags,run");
     // Complete rows: eight fields, the last the run.
     for (std::size_t n = 1; n < rows.size(); ++n)

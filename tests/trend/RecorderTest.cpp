@@ -100,7 +100,7 @@ TEST_F(RecorderTest, RecordsResultsGapsAndVoltagesOnTheMonotonicClock) {
 
     // The Test panel lists the readings only; the journal holds every row.
     EXPECT_EQ(RecordLines(dlg), 4);
-    std::string rows = CsvHeader();
+    std::string rows = RunJournal::KeyLine(dlg.m_pRuns->RunKey()) + CsvHeader();
     for (const RunRecord& record : run.records)
         rows += CsvRow(record, run.id);
     EXPECT_EQ(ReadBytes(dlg.m_pRuns->JournalPath()), rows);
@@ -204,7 +204,7 @@ TEST_F(RecorderTest, ARunTakenUpAfterItsLineCameBackKeepsTheMissedResultsAsLost)
     EXPECT_EQ(run.records[4].wallMs, run.startWallMs + 5000);
     EXPECT_EQ(run.records[4].volts, std::nullopt) << "no voltage is known for the time away";
     // One journal for the whole run, every row in it.
-    std::string rows = CsvHeader();
+    std::string rows = RunJournal::KeyLine(dlg.m_pRuns->RunKey()) + CsvHeader();
     for (const RunRecord& record : run.records)
         rows += CsvRow(record, run.id);
     EXPECT_EQ(ReadBytes(dlg.m_pRuns->JournalPath()), rows);

@@ -89,10 +89,11 @@ TEST_F(ZoneTest, JournalMakesItsFolderAndAppendsEachRowAtOnce) {
     RunJournal journal;
     ASSERT_TRUE(journal.Begin(folder, kBerlinSummerMs, "M1_S2", CsvHeader()));
     EXPECT_EQ(journal.Path(), folder + "/20210703-090507_M1_S2.csv");
-    EXPECT_EQ(ReadBytes(journal.Path()), CsvHeader());
+    const std::string start = RunJournal::KeyLine(journal.Key()) + CsvHeader();
+    EXPECT_EQ(ReadBytes(journal.Path()), start);
     ASSERT_TRUE(journal.Append("row one\n"));
     // On disk before the journal is closed.
-    EXPECT_EQ(ReadBytes(journal.Path()), CsvHeader() + "row one\n");
+    EXPECT_EQ(ReadBytes(journal.Path()), start + "row one\n");
     const std::string first = journal.Path();
     journal.End();
     EXPECT_FALSE(journal.IsOpen());
@@ -102,7 +103,8 @@ TEST_F(ZoneTest, JournalMakesItsFolderAndAppendsEachRowAtOnce) {
     RunJournal second;
     ASSERT_TRUE(second.Begin(folder, kBerlinSummerMs, "M1_S2", CsvHeader()));
     EXPECT_NE(second.Path(), first);
-    EXPECT_EQ(ReadBytes(first), CsvHeader() + "row one\n");
+    EXPECT_NE(second.Key(), journal.Key());
+    EXPECT_EQ(ReadBytes(first), start + "row one\n");
 }
 
 TEST_F(ZoneTest, JournalThatCannotBeMadeSaysSo) {
@@ -132,7 +134,8 @@ TEST_F(ZoneTest, JournalOnAFullDiskStopsAtTheFirstFailedRow) {
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
-    small.rlim_cur = std::string("header\nrow 1\n").size() + 4;
+    const std::string start = RunJournal::KeyLine(journal.Key()) + "header\nrow 1\n";
+    small.rlim_cur = start.size() + 4;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool second = journal.Append("row 2\n");
     const bool third = journal.Append("row 3\n");
@@ -141,7 +144,7 @@ TEST_F(ZoneTest, JournalOnAFullDiskStopsAtTheFirstFailedRow) {
     EXPECT_FALSE(second);
     EXPECT_FALSE(third);
     EXPECT_FALSE(journal.IsOpen());
-    EXPECT_EQ(ReadBytes(journal.Path()), "header\nrow 1\nrow ");
+    EXPECT_EQ(ReadBytes(journal.Path()), start + "row ");
 }
 
 } // namespace
