@@ -1,6 +1,8 @@
 // The journal after kill -9 of a program mid-run: a real process running the real controller
 // against the simulator on a pseudo-terminal, killed without warning. Every record it showed is
 // in the journal, as a complete row; at most the last line is cut short, and then recognisably.
+// The journal is held by its writer until the kill, and free after it.
+#include "engine/JournalLock.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 
@@ -73,11 +75,18 @@ TEST(JournalAfterKill, HoldsEveryRecordShownBeforeTheKill) {
             break;
         shown.append(chunk, static_cast<std::size_t>(got));
     }
+    // Held by its writer while it runs, so that no other program imports it; free the moment
+    // the kernel ends the writer.
+    const std::vector<std::string> before = Lines(shown);
+    const std::string held =
+        !before.empty() && before.front().rfind("journal ", 0) == 0 ? before.front().substr(8) : "";
+    EXPECT_TRUE(HoldJournal(held, JournalHold::Importer).busy) << held;
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(out[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(HoldJournal(held, JournalHold::Importer).lock) << held;
 
     std::string partialShown;
     const std::vector<std::string> lines = Lines(shown, &partialShown);
