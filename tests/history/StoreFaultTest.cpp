@@ -176,6 +176,33 @@ TEST_P(StoreFaults, AKillMidStoreLeavesTheTestWholeOrAbsentAndItIsImportedLater)
     EXPECT_EQ(stored.readings, readings);
 }
 
+// Two programs importing one journal at the same moment (two machines sharing a server and a
+// copy of the journal, say): both succeed, with the one test that holds it all.
+TEST_P(StoreFaults, TwoProgramsImportingOneJournalAtOnceBothSucceedWithOneTest) {
+    const std::string runKey = "20240105-101500_ST5520_000123";
+    const int readings = LargeRunOn(GetParam()) / 4;
+    const std::string journal = LargeJournal(m_temp.path(), runKey, readings);
+    const std::string location = NewLocation();
+    HistoryStore made; // the schema made first, so that both go straight to the run
+    ASSERT_TRUE(made.Open(location)) << made.Error().detail;
+    made.Close();
+
+    Driver first({"import", location, journal});
+    Driver second({"import", location, journal});
+    std::string ids[2];
+    int n = 0;
+    for (Driver* driver : {&first, &second}) {
+        EXPECT_EQ(driver->Line(), "storing");
+        ids[n] = driver->Line();
+        EXPECT_EQ(ids[n++].rfind("stored ", 0), 0u);
+        EXPECT_EQ(driver->Wait(), 0);
+    }
+    EXPECT_EQ(ids[0], ids[1]);
+    const Stored stored = StoredOf(location, runKey);
+    EXPECT_EQ(stored.tests, 1);
+    EXPECT_EQ(stored.readings, readings);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreFaults, testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
 
