@@ -57,6 +57,15 @@ PendingImport ImportPendingJournals(HistoryStore& store, const std::string& fold
             continue;
         const ImportOutcome outcome =
             ImportJournal(store, journal, std::nullopt, otherReferenceC).outcome;
+        // A journal that did not name this history by its identity does from now on: no other
+        // history recovers it again.
+        const bool taken =
+            outcome == ImportOutcome::Stored || outcome == ImportOutcome::AlreadyStored;
+        if (taken && file->history.id.empty()) {
+            TestFile named = *file;
+            named.history = history;
+            WriteTestFile(journal, named);
+        }
         pending.stored += outcome == ImportOutcome::Stored;
         if ((pending.failed = outcome == ImportOutcome::StoreFailed))
             break;

@@ -40,12 +40,13 @@ struct PendingImport {
 // Whether the history `store` recovers a journal whose test file names `named`: a history
 // named by its identity, or by its location when the run's program never had it open. A
 // journal written before journals had their key line (`keyed` false) names none, and goes to
-// the first history that recovers it, as it always did; a keyed journal that names none goes
-// to none. Explicit imports (ImportJournal) choose for themselves.
+// the first history that recovers it (which then names itself in its test file); a keyed
+// journal that names none goes to none. Imports by hand (ImportJournal) choose for themselves.
 bool RecoversJournal(const HistoryName& named, bool keyed, const HistoryName& store);
 
 // Stores the journals in `folder` that have a test file naming `store`'s history (see
 // RecoversJournal) and whose writer is gone, oldest first, and completes a stored test that
-// holds less than its journal.
+// holds less than its journal. A test file that did not name the history by its identity names
+// it once its journal is stored.
 PendingImport ImportPendingJournals(HistoryStore& store, const std::string& folder,
                                     double otherReferenceC);

@@ -1,6 +1,9 @@
 // A journal taken into the history after the fact, under its test file's record or one given.
 #include "SampleTests.h"
 
+#include "engine/JournalLock.h"
+#include "engine/RunCsv.h"
+#include "engine/RunJournal.h"
 #include "history/HistoryStore.h"
 #include "history/JournalFiles.h"
 #include "history/PendingImport.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -187,6 +191,101 @@ TEST(ImportPendingJournals, ATestCutShortKeepsItsPlanAndIsIncomplete) {
     const ProcedureResult result = ResultOfStored({&measurements.front()}, {});
     EXPECT_EQ(result.verdict, Verdict::Incomplete);
     EXPECT_EQ(result.notMeasured, (std::vector<PlannedStep>{plan[1], plan[2]}));
+}
+
+// Which history recovers a journal at start, by what its test file names: fails closed on a
+// journal that has its key line but names no history.
+TEST(RecoversJournal, OnlyTheHistoryTheJournalNames) {
+    const HistoryName store{"5d41402abc4b2a765d41402abc4b2a76", "/data/history.sqlite"};
+    const struct {
+        const char* what;
+        HistoryName named;
+        bool keyed;
+        bool recovers;
+    } cases[] = {
+        {"named by its identity", {store.id, store.location}, true, true},
+        {"named by its identity, found elsewhere", {store.id, "/mnt/copy.sqlite"}, true, true},
+        {"another history at the same place", {"0badc0de0badc0de", store.location}, true, false},
+        {"another history", {"0badc0de0badc0de", "postgresql://team/history"}, true, false},
+        {"named by its place only (never reached)", {"", store.location}, true, true},
+        {"another place only", {"", "postgresql://team/history"}, true, false},
+        {"naming none, keyed", {"", ""}, true, false},
+        {"naming none, written before keys", {"", ""}, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecoversJournal(c.named, c.keyed, store), c.recovers) << c.what;
+    EXPECT_FALSE(RecoversJournal({"", "/data/history.sqlite"}, true, {"", ""}))
+        << "a history that cannot name itself";
+}
+
+// Every program's start recovers the journals of its own history whose writer is gone; it
+// leaves those of another history and a run still being written, which an import by hand
+// refuses with its reason.
+TEST(ImportPendingJournals, OnlyJournalsOfThisHistoryWhoseWriterIsGone) {
+    TempDir temp;
+    const std::string folder = (temp.path() / "runs").string();
+    std::filesystem::create_directories(folder);
+    HistoryStore store, other;
+    ASSERT_TRUE(store.Open((temp.path() / "h.sqlite").string())) << store.Error().detail;
+    ASSERT_TRUE(other.Open((temp.path() / "other.sqlite").string())) << other.Error().detail;
+    const HistoryName here{store.HistoryId(), store.ShownLocation()};
+    const HistoryName there{other.HistoryId(), other.ShownLocation()};
+
+    int made = 0;
+    const auto journal = [&](const HistoryName& history, bool keyed) {
+        const std::string key = std::string(31, '0') + std::to_string(++made);
+        const std::string path = folder + "/2024010" + std::to_string(made) + "-101500_M_1.csv";
+        const TestRun run = SampleRun(key, 20, kSampleStartMs + made * 60000);
+        keyed ? WriteKeyedJournal(path, run) : WriteJournal(path, run);
+        EXPECT_TRUE(WriteTestFile(path, {FullRecord("M-" + std::to_string(made)), 1,
+                                         run.startWallMs, RunEnding::Stopped, history}));
+        return path;
+    };
+    journal(here, true);                             // M-1
+    journal(there, true);                            // M-2
+    journal({}, false);                              // M-3, from before journals had keys
+    journal({}, true);                               // M-4: names none
+    const std::string running = journal(here, true); // M-5
+    RunJournal writer;                               // its writer still there
+    std::optional<JournalHolding> held = HoldJournal(running, JournalHold::Writer);
+    ASSERT_TRUE(held->lock);
+
+    const PendingImport pending = ImportPendingJournals(store, folder, 20);
+    EXPECT_EQ(pending.stored, 2);
+    EXPECT_FALSE(pending.failed);
+    for (const char* asset : {"M-1", "M-3"})
+        EXPECT_EQ(store.Tests(asset).size(), 1u) << asset;
+    for (const char* asset : {"M-2", "M-4", "M-5"})
+        EXPECT_TRUE(store.Tests(asset).empty()) << asset;
+    EXPECT_EQ(ImportPendingJournals(other, folder, 20).stored, 1) << "M-2 goes to its own";
+
+    const ImportResult byHand = ImportJournal(store, running, std::nullopt, 20);
+    EXPECT_EQ(byHand.outcome, ImportOutcome::InUse);
+    EXPECT_NE(byHand.detail.find("still writing"), std::string::npos) << byHand.detail;
+    held.reset();
+    EXPECT_EQ(ImportPendingJournals(store, folder, 20).stored, 1) << "M-5 once its writer is gone";
+    EXPECT_EQ(ImportPendingJournals(store, folder, 20).stored, 0) << "and once only";
+}
+
+// A journal resumed after a full disk: the good rows before and after the damaged one go in,
+// and the import says which line it left out.
+TEST(ImportJournal, ADamagedRowIsLeftOutAndNamedInTheResult) {
+    TempDir temp;
+    HistoryStore store;
+    ASSERT_TRUE(store.Open((temp.path() / "h.sqlite").string())) << store.Error().detail;
+    const TestRun run = SampleRun("ffeeddccbbaa99887766554433221100", 60);
+    std::string before, after;
+    for (std::size_t n = 0; n < run.records.size(); ++n)
+        (n < 58 ? before : after) += CsvRow(run.records[n], 1);
+    const std::string path = (temp.path() / "20240105-101500_ST5520_1.csv").string();
+    std::ofstream(path, std::ios::binary)
+        << RunJournal::KeyLine(run.runKey) << CsvHeader() << before << "59,2024-01-05T1\n"
+        << after;
+
+    const ImportResult result = ImportJournal(store, path, FullRecord("M-8"), 20);
+    ASSERT_EQ(result.outcome, ImportOutcome::Stored) << result.detail;
+    EXPECT_EQ(result.warning, "line 61 is damaged and was left out");
+    EXPECT_EQ(store.Readings(*result.testId).size(), 60u);
 }
 
 } // namespace
