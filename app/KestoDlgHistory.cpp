@@ -281,6 +281,10 @@ void CKestoDlg::ImportJournalFile(const std::string& path) {
     case ImportOutcome::Stored:
         if (m_pHistoryWnd)
             m_pHistoryWnd->Refresh();
+        if (!result.warning.empty())
+            framework::MessageBox(this, KestoDlgText("The run is stored as test %1; %2.")
+                                            .arg(result.testId.value_or(0))
+                                            .arg(QString::fromStdString(result.warning)));
         break;
     case ImportOutcome::AlreadyStored:
         framework::MessageBox(this,

@@ -4,6 +4,9 @@
 #include "app/HistoryWindow.h"
 #include "app/KestoDlg.h"
 #include "app/TestRecordForm.h"
+#include "engine/JournalLock.h"
+#include "engine/RunCsv.h"
+#include "engine/RunJournal.h"
 #include "engine/RunRecorder.h"
 #include "history/JournalFiles.h"
 #include "history/RunArchiver.h"
@@ -47,6 +50,59 @@ std::string DamageDefaultHistory() {
     damaged.append(4096, '\x5a');
     std::ofstream(location, std::ios::binary) << damaged;
     return damaged;
+}
+
+// A journal of `rows` readings for asset `asset`, its row `damaged` (from 1) cut short as a
+// full disk leaves it; its path.
+std::string JournalWithTestFile(const std::filesystem::path& folder, const std::string& asset,
+                                int rows, int damaged) {
+    const std::string path = (folder / (asset + ".csv")).string();
+    const std::string key = RunJournal::NewKey();
+    std::string bytes = RunJournal::KeyLine(key) + CsvHeader();
+    for (int n = 1; n <= rows; ++n) {
+        RunRecord record;
+        record.number = n;
+        record.seconds = n;
+        record.wallMs = 1704446100000 + n * 1000;
+        record.text = "1.000E+09";
+        record.ohms = 1e9;
+        const std::string row = CsvRow(record, 1);
+        bytes += n == damaged ? row.substr(0, 12) + "\n" : row;
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    TestRecord record;
+    record.asset.id = asset;
+    EXPECT_TRUE(WriteTestFile(path, {record, 1, 1704446100000, RunEnding::Stopped}));
+    return path;
+}
+
+// A journal taken in by hand: the window says which line it left out, and refuses a journal
+// whose run another program is still making.
+TEST(WindowHistory, AnImportedJournalSaysWhatItLeftOutAndOneStillWrittenIsRefused) {
+    TempDir dir;
+    FakeServices services;
+    CKestoDlg dlg;
+    dlg.Create();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dlg.m_pArchiver->StoreOpen()) << dlg.m_pArchiver->Store().Error().detail;
+    services.messages.clear();
+
+    dlg.ImportJournalFile(JournalWithTestFile(dir.path(), "W-DAMAGED", 20, 7));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages[0].find("line 9 is damaged and was left out"), std::string::npos)
+        << services.messages[0];
+    const std::vector<StoredTest> tests = dlg.m_pArchiver->Store().Tests("W-DAMAGED");
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(dlg.m_pArchiver->Store().Readings(tests[0].id).size(), 19u);
+
+    const std::string running = JournalWithTestFile(dir.path(), "W-RUNNING", 5, 0);
+    const JournalHolding writer = HoldJournal(running, JournalHold::Writer);
+    ASSERT_TRUE(writer.lock);
+    dlg.ImportJournalFile(running);
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_NE(services.messages[1].find("still writing"), std::string::npos)
+        << services.messages[1];
+    EXPECT_TRUE(dlg.m_pArchiver->Store().Tests("W-RUNNING").empty());
 }
 
 TEST(WindowHistory, ADamagedHistoryIsNamedOnceLeftAloneAndTheWindowWorksWithoutIt) {
