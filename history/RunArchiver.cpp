@@ -3,7 +3,6 @@
 #include "engine/RunRecorder.h"
 #include "engine/SessionState.h"
 #include "history/PendingImport.h"
-
 #include "history/StoreLocation.h"
 
 #include <cerrno>
