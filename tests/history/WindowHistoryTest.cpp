@@ -328,6 +328,7 @@ TEST(WindowHistory, AnImportedJournalKeepsTheIdentityItWasRecordedWith) {
         }
         const std::string journal = elsewhere.JournalPath();
         elsewhere.End();
+        elsewhere.ReleaseJournal(); // that program is done with it
 
         dlg.m_strDeviceId = "ST5520,000123,V1.02";
         TestRecord own;
