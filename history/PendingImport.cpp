@@ -40,11 +40,11 @@ ImportResult ImportJournal(HistoryStore& store, const std::string& journalPath,
 }
 
 bool RecoversJournal(const HistoryName& named, bool keyed, const HistoryName& store) {
-    if (!named.id.empty())
-        return named.id == store.id;
-    if (!named.location.empty())
-        return named.location == store.location;
-    return !keyed;
+    if (!named.id.empty() && named.id == store.id)
+        return true;
+    if (!named.location.empty() && named.location == store.location)
+        return true;
+    return !keyed && named.id.empty() && named.location.empty();
 }
 
 PendingImport ImportPendingJournals(HistoryStore& store, const std::string& folder,

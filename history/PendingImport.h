@@ -37,11 +37,13 @@ struct PendingImport {
     bool failed = false; // the store refused one: the rest waits for the next try
 };
 
-// Whether the history `store` recovers a journal whose test file names `named`: a history
-// named by its identity, or by its location when the run's program never had it open. A
-// journal written before journals had their key line (`keyed` false) names none, and goes to
-// the first history that recovers it (which then names itself in its test file); a keyed
-// journal that names none goes to none. Imports by hand (ImportJournal) choose for themselves.
+// Whether the history `store` recovers a journal whose test file names `named`: the history
+// it names by its identity, wherever it is now, or the history at the place it names (the one
+// the run's program was pointed at: when that program never had it open, or when the history
+// there was made anew after the old one was removed). A journal written before journals had
+// their key line (`keyed` false) names none, and goes to the first history that recovers it
+// (which then names itself in its test file); a keyed journal that names none goes to none.
+// Imports by hand (ImportJournal) choose for themselves.
 bool RecoversJournal(const HistoryName& named, bool keyed, const HistoryName& store);
 
 // Stores the journals in `folder` that have a test file naming `store`'s history (see
