@@ -125,7 +125,7 @@ TEST_P(FailingDiskCli, ARunForAnAssetIsKeptInItsJournalAndSaysWhy) {
     EXPECT_EQ(run.Out().find("Stored in the history"), std::string::npos) << run.Out();
     const std::vector<fs::path> journals = JournalsUnder(home);
     ASSERT_EQ(journals.size(), 1u);
-    EXPECT_GE(LinesOf(BytesOf(journals[0])), 3u);
+    EXPECT_GE(LinesOf(BytesOf(journals[0])), 4u) << "its key line, its header and rows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FailingDiskCli, testing::ValuesIn(FailingDisks()),
@@ -177,7 +177,8 @@ TEST_P(RemovedDuringRun, TheRunIsNotCalledStoredAndExitsSeven) {
     ASSERT_TRUE(WaitFor(
         [&] {
             const std::vector<fs::path> journals = JournalsUnder(home);
-            return journals.size() == 1 && LinesOf(BytesOf(journals[0])) >= 2;
+            // Its key line, its header and a row.
+            return journals.size() == 1 && LinesOf(BytesOf(journals[0])) >= 3;
         },
         30000))
         << run.Err();
@@ -203,7 +204,7 @@ TEST_P(RemovedDuringRun, TheRunIsNotCalledStoredAndExitsSeven) {
     ASSERT_TRUE(store.OpenReadOnly(database.string())) << store.Error().detail;
     const std::vector<StoredTest> tests = store.Tests("M-9");
     ASSERT_EQ(tests.size(), 1u);
-    EXPECT_EQ(store.Readings(tests[0].id).size(), LinesOf(rows) - 1);
+    EXPECT_EQ(store.Readings(tests[0].id).size(), LinesOf(rows) - 2) << "all but key and header";
 }
 
 INSTANTIATE_TEST_SUITE_P(
