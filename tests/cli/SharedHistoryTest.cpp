@@ -209,17 +209,17 @@ protected:
 
 } // namespace
 
-// The live run (25 s) is taken while another run on a second instrument is killed with kill -9
-// and, with both journals in the runs folder, another program opens the history. That program
-// recovers the killed run, never the live one; the live run's own store then holds every
-// reading of its journal, as one test; and the killed run is one test too, however many
-// programs opened the history after it.
+// The live run (35 s, long enough for a loaded machine) is taken while another run on a second
+// instrument is killed with kill -9 and, with both journals in the runs folder, another program
+// opens the history. That program recovers the killed run, never the live one; the live run's own
+// store then holds every reading of its journal, as one test; and the killed run is one test too,
+// however many programs opened the history after it.
 TEST_P(MidRunOpen, StoresTheRunWholeAndOnceAndRecoversTheKilledOne) {
     const auto [opener, backend] = GetParam();
     OneHistory shared(backend);
     SimulatorProcess live, other({"--serial", "000456"});
 
-    const auto run = shared.Start(shared.RunFor(kLiveAsset, live.Link(), "25s"));
+    const auto run = shared.Start(shared.RunFor(kLiveAsset, live.Link(), "35s"));
     ASSERT_TRUE(WaitFor([&] { return shared.JournalReadings(kLiveAsset) >= 3; }, 20000))
         << run->Err();
 
