@@ -133,6 +133,26 @@ void RunJournal::Release() {
     m_owner.reset();
 }
 
+bool RunJournal::Removed() const {
+    struct stat status {};
+    return m_file && ::fstat(m_file->Get(), &status) == 0 && status.st_nlink == 0;
+}
+
+bool RunJournal::WriteAnew(std::string_view content) {
+    m_file.reset();
+    // The lock of the removed file guards nothing any more.
+    Release();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), error);
+    FileDescriptor file(::open(
+        m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.IsOpen())
+        return false;
+    m_file.emplace(std::move(file));
+    TakeOwnership();
+    return Append(KeyLine(m_key) + std::string(content));
+}
+
 void RunJournal::End() {
     if (!m_file)
         return;

@@ -34,6 +34,13 @@ public:
     bool Resume();
     // The run is over for this program: another may now import its journal.
     void Release();
+    // Whether the open file has been removed from its folder (the folder deleted, say), so that
+    // what is written to it is kept nowhere.
+    bool Removed() const;
+    // Writes the journal anew at its path, in a new file (its folder made again if need be):
+    // the key line, then `content` (the header and every row), in one write; owned again.
+    // False when it cannot be, with errno as the failed call set it.
+    bool WriteAnew(std::string_view content);
 
     bool IsOpen() const { return m_file.has_value(); }
     bool Owned() const { return m_owner.has_value(); }

@@ -91,6 +91,7 @@ void RunRecorder::End() {
     RecordLostQuery();
     m_running = false;
     m_runs.back().finished = true;
+    KeepRemovedJournal();
     m_journal.End();
     emit RunChanged(static_cast<int>(m_runs.size()) - 1);
 }
@@ -146,7 +147,21 @@ void RunRecorder::AddRecord(RunRecord record) {
     if (m_journal.IsOpen() && !m_journal.Append(CsvRow(record, run.id)))
         JournalFailure();
     run.records.push_back(record);
+    KeepRemovedJournal();
     emit RunChanged(static_cast<int>(m_runs.size()) - 1);
+}
+
+// Every row taken so far goes into the new file, so that the journal holds the whole run
+// again, under its own key.
+void RunRecorder::KeepRemovedJournal() {
+    if (!m_journal.IsOpen() || !m_journal.Removed())
+        return;
+    const Run& run = m_runs.back();
+    std::string content = CsvHeader();
+    for (const RunRecord& record : run.records)
+        content += CsvRow(record, run.id);
+    if (!m_journal.WriteAnew(content))
+        JournalFailure();
 }
 
 void RunRecorder::JournalFailure() {

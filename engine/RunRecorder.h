@@ -67,6 +67,8 @@ private:
     void AddRecord(RunRecord record);
     void RecordLostQuery();
     void JournalFailure();
+    // The journal's file was removed while the run went on: it is written anew at its place.
+    void KeepRemovedJournal();
 
     std::vector<Run> m_runs;
     bool m_running = false;

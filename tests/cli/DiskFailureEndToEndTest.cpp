@@ -173,7 +173,8 @@ TEST_P(RemovedDuringRun, TheRunIsNotCalledStoredAndExitsSeven) {
     if (!removal.defaultHistory)
         command.insert(command.end(), {"--database", database.string()});
     CliProcess run(command, home.string());
-    // Gone once the run has its first record: the history was opened before the start.
+    // Gone once the run has its first record (the data folder comes back with the journal,
+    // written anew at its place, without the history): the history was opened before the start.
     ASSERT_TRUE(WaitFor(
         [&] {
             const std::vector<fs::path> journals = JournalsUnder(home);
@@ -192,16 +193,19 @@ TEST_P(RemovedDuringRun, TheRunIsNotCalledStoredAndExitsSeven) {
     EXPECT_NE(run.Err().find(removal.words), std::string::npos) << run.Err();
     EXPECT_NE(run.Err().find("nothing was stored there"), std::string::npos) << run.Err();
     EXPECT_EQ(run.Out().find("Stored in the history"), std::string::npos) << run.Out();
-    EXPECT_FALSE(fs::exists(removed));
-    if (removal.defaultHistory)
-        return;
-    // Its journal holds the whole run, which the next program to open the history stores.
+    // Only the journal's own folder is made again, by the journal written anew there.
+    EXPECT_EQ(fs::exists(removed), removal.defaultHistory);
+    // Its journal holds the whole run, which the next program to open the history (a new one
+    // where the old was removed with the data folder) stores.
     ASSERT_EQ(JournalsUnder(home), journals);
     const std::string rows = BytesOf(journals[0]);
-    CliProcess history({"history", "M-9", "--database", database.string()}, home.string());
+    const fs::path stored = removal.defaultHistory
+                                ? journals[0].parent_path().parent_path() / "history.sqlite"
+                                : database;
+    CliProcess history({"history", "M-9", "--database", stored.string()}, home.string());
     EXPECT_EQ(history.Wait(60000), 0) << history.Err();
     HistoryStore store;
-    ASSERT_TRUE(store.OpenReadOnly(database.string())) << store.Error().detail;
+    ASSERT_TRUE(store.OpenReadOnly(stored.string())) << store.Error().detail;
     const std::vector<StoredTest> tests = store.Tests("M-9");
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_EQ(store.Readings(tests[0].id).size(), LinesOf(rows) - 2) << "all but key and header";
@@ -210,7 +214,8 @@ TEST_P(RemovedDuringRun, TheRunIsNotCalledStoredAndExitsSeven) {
 INSTANTIATE_TEST_SUITE_P(
     Removals, RemovedDuringRun,
     testing::Values(Removal{"HistoryFolder", false, "was removed since it was opened"},
-                    Removal{"DataFolder", true, "was removed since it was opened"}),
+                    Removal{"DataFolder", true,
+                            "the file was removed or moved since it was opened"}),
     [](const testing::TestParamInfo<Removal>& info) { return info.param.name; });
 
 // A run with its data folder on a disk that is full: its journal, its test record and its

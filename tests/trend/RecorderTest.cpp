@@ -1,11 +1,13 @@
 // The runs as the controller records them while it runs them: records, gaps, voltages, run
 // boundaries, and the journal beside them.
+#include "engine/JournalLock.h"
 #include "engine/RunCsv.h"
 #include "faults/RunFixture.h"
 #include "files/FileTestSupport.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -13,6 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 class RecorderTest : public RunTest {
 protected:
@@ -209,6 +212,49 @@ TEST_F(RecorderTest, ARunTakenUpAfterItsLineCameBackKeepsTheMissedResultsAsLost)
         rows += CsvRow(record, run.id);
     EXPECT_EQ(ReadBytes(dlg.m_pRuns->JournalPath()), rows);
 }
+
+// What is removed under the run's journal while it goes on: the file itself, or the folder with
+// it (the data folder deleted, say). Either way the journal is written anew at its place with
+// every row and its key, and owned again, so that the run is kept should it not be stored.
+struct JournalRemoval {
+    const char* name;
+    bool folder;
+};
+
+void PrintTo(const JournalRemoval& removal, std::ostream* out) {
+    *out << removal.name;
+}
+
+class RemovedJournal : public RecorderTest, public testing::WithParamInterface<JournalRemoval> {};
+
+TEST_P(RemovedJournal, IsWrittenAnewWithEveryRowAtItsPlace) {
+    StartRun();
+    Seconds(2);
+    const std::string journal = dlg.m_pRuns->JournalPath();
+    const fs::path removed =
+        GetParam().folder ? fs::path(journal).parent_path() : fs::path(journal);
+    fs::remove_all(removed);
+    Seconds(2);
+    EXPECT_TRUE(HoldJournal(journal, JournalHold::Importer).busy) << "owned again";
+    EndRun();
+
+    const ::Run& run = Runs().back();
+    ASSERT_EQ(run.records.size(), 4u);
+    std::string rows = RunJournal::KeyLine(dlg.m_pRuns->RunKey()) + CsvHeader();
+    for (const RunRecord& record : run.records)
+        rows += CsvRow(record, run.id);
+    EXPECT_EQ(dlg.m_pRuns->JournalPath(), journal);
+    EXPECT_EQ(ReadBytes(journal), rows);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(services.messages.empty()) << "nothing was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, RemovedJournal,
+                         testing::Values(JournalRemoval{"TheFile", false},
+                                         JournalRemoval{"ItsFolder", true}),
+                         [](const testing::TestParamInfo<JournalRemoval>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RecorderTest, PollingOffRecordsNothing) {
     Connect();
