@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -200,6 +201,13 @@ const char* OpenerName(Opener opener) {
         return "Web";
     }
     return "?";
+}
+
+void PrintTo(Opener opener, std::ostream* out) {
+    *out << OpenerName(opener);
+}
+void PrintTo(HistoryServer server, std::ostream* out) {
+    *out << (server == HistoryServer::Sqlite ? "SQLite" : "PostgreSQL");
 }
 
 class MidRunOpen : public ::testing::TestWithParam<std::tuple<Opener, HistoryServer>> {
