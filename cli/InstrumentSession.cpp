@@ -76,6 +76,22 @@ std::optional<BackupSettings> ReadRestoreFile(const std::string& path) {
     return settings;
 }
 
+std::optional<int> RefusedUnlessStopped(CliSession& session, const std::string& port) {
+    session.Engine().CheckStopped();
+    const SessionState& state = session.State();
+    const CliSession::Outcome outcome = session.Await([&] { return !state.m_start.pending; });
+    if (const std::optional<int> exit = Stopped(session, outcome, port))
+        return exit;
+    if (const std::optional<int> refused = StartRefused(state, port))
+        return refused;
+    // The line went, or the check was given up: nothing to send the settings to.
+    if (state.m_start.verdict != StartVerdict::Stopped) {
+        Fail("the instrument on " + port + " was not read in the stop state; nothing was sent");
+        return kExitNoInstrument;
+    }
+    return std::nullopt;
+}
+
 std::string StopText(const StopReport& report, const std::string& port) {
     switch (report.state) {
     case StopState::Stopped:

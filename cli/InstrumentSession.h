@@ -38,5 +38,9 @@ std::optional<BackupSettings> ReadRestoreFile(const std::string& path);
 // ended (the wait's outcome says those).
 std::optional<int> StartRefused(const SessionState& state, const std::string& port);
 
+// Reads the state before settings are sent for a run: the exit status after saying why when
+// the instrument is not read in the stop state (or the wait ended), nothing when it is.
+std::optional<int> RefusedUnlessStopped(CliSession& session, const std::string& port);
+
 // What a stop for good achieved, in words: "the instrument on P reports the stop state".
 std::string StopText(const StopReport& report, const std::string& port);

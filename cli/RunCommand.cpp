@@ -112,6 +112,11 @@ int RunRunCommand(const Options& options) {
         return connected.exit;
     CliSession& session = *connected.session;
     SessionState& state = session.State();
+    // Settings change the test under way as much as a start would: none goes to an instrument
+    // that is testing.
+    if (restore || !options.settings.empty())
+        if (const std::optional<int> exit = RefusedUnlessStopped(session, options.port))
+            return *exit;
     if (restore)
         if (const std::optional<int> exit = Restore(session, *restore, options.port))
             return *exit;

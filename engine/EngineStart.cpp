@@ -31,8 +31,20 @@ void InstrumentEngine::StartRun(const std::optional<RunParameters>& parameters) 
     // The boxes are read when the operator presses START, outside any tick.
     if (!parameters)
         m_host.CollectEntries();
-    m_state.m_start =
-        StartCheck{.pending = true, .ticks = 0, .parameters = parameters, .verdict = {}};
+    m_state.m_start = StartCheck{
+        .pending = true, .ticks = 0, .parameters = parameters, .thenStart = true, .verdict = {}};
+    if (!m_state.m_pCom->IsOpen()) {
+        EndStartCheck(StartVerdict::ConnectionEnded);
+        return;
+    }
+    AskState();
+}
+
+void InstrumentEngine::CheckStopped() {
+    if (m_state.m_bMeasuring || m_state.m_start.pending)
+        return;
+    m_state.m_start = StartCheck{
+        .pending = true, .ticks = 0, .parameters = {}, .thenStart = false, .verdict = {}};
     if (!m_state.m_pCom->IsOpen()) {
         EndStartCheck(StartVerdict::ConnectionEnded);
         return;
@@ -67,7 +79,7 @@ void InstrumentEngine::StartCheckStep() {
 void InstrumentEngine::EndStartCheck(StartVerdict verdict) {
     m_state.m_start.pending = false;
     m_state.m_start.verdict = verdict;
-    if (verdict == StartVerdict::Stopped)
+    if (verdict == StartVerdict::Stopped && m_state.m_start.thenStart)
         BeginRun();
     m_host.OnEngineEvent(EngineEvent::StartChecked);
     m_host.ShowMembers();

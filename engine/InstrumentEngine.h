@@ -39,6 +39,10 @@ public:
     // none within 2 s, a lost line or a stop asked for meanwhile, and nothing is sent.
     // StartChecked says which (m_start.verdict). Nothing while a run or a check is under way.
     void StartRun(const std::optional<RunParameters>& parameters = std::nullopt);
+    // Reads the state as StartRun() does, and starts nothing: for a front end that sends
+    // settings before a run, so that none goes to an instrument that is testing. StartChecked
+    // says what it read.
+    void CheckStopped();
     // The STOP button: the stop command and a state query, nothing more (a start waiting for
     // its state is given up).
     void StopRun();

@@ -74,7 +74,20 @@ void ProcedureRunner::Begin() {
         Finish(ProcedureEnd::Completed);
         return;
     }
-    EnterStep(0);
+    // Nothing is sent for a procedure (not even its first step's voltage) to an instrument
+    // that is testing: a test started at the front panel, or left going by a program gone.
+    m_phase = Phase::Checking;
+    SetStepState(StepState::Waiting);
+    m_engine.CheckStopped();
+}
+
+void ProcedureRunner::FirstStateChecked() {
+    if (*m_state.m_start.verdict == StartVerdict::Stopped) {
+        m_stopRead = true;
+        EnterStep(0);
+        return;
+    }
+    StartChecked();
 }
 
 void ProcedureRunner::EnterStep(std::size_t index) {
@@ -193,7 +206,9 @@ void ProcedureRunner::OnEngineEvent(EngineEvent event) {
             StepRunEnded();
         return;
     case EngineEvent::StartChecked:
-        if (m_phase == Phase::Starting)
+        if (m_phase == Phase::Checking)
+            FirstStateChecked();
+        else if (m_phase == Phase::Starting)
             StartChecked();
         return;
     case EngineEvent::StopEnded:

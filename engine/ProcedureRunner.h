@@ -89,6 +89,7 @@ public:
 private:
     enum class Phase {
         Idle,         // before Begin
+        Checking,     // the state is read before anything is sent for the first step
         AwaitingStop, // the stop state is asked for before the step's prompt or settings
         Asking,
         Setting,
@@ -105,6 +106,8 @@ private:
     void WatchRun();
     void StepRunEnded();
     void StartChecked();
+    // The state read before the first step: only the stop state lets the procedure begin.
+    void FirstStateChecked();
     void Finish(ProcedureEnd end);
     void MarkNotRun();
     void SetStepState(StepState state);

@@ -32,6 +32,9 @@ struct StartCheck {
     bool pending = false;
     int ticks = 0; // receive ticks since the state was asked
     std::optional<RunParameters> parameters;
+    // Whether the start command goes on the stop state; a check alone (before settings are
+    // sent for a run) starts nothing.
+    bool thenStart = true;
     // Once a reply came, and after the check: what it decided.
     std::optional<StartVerdict> verdict;
 };

@@ -143,7 +143,15 @@ TEST(WindowAndCliPacing, TheSameRunSendsTheSameCommandsAtTheSamePace) {
             return;
     }
     const std::vector<ReceivedLine> window = ReadLog(windowLog);
-    const std::vector<ReceivedLine> cli = ReadLog(cliLog);
+    std::vector<ReceivedLine> cli = ReadLog(cliLog);
+    // kesto-cli reads the state before it sends its settings, so that none goes to an
+    // instrument that is testing (the window's operator has the state in view). Apart from
+    // that query, the two send the same.
+    const std::size_t firstCliSetting = IndexOf(cli, ":VOLTAGE 250");
+    ASSERT_GT(firstCliSetting, 0u);
+    ASSERT_LT(firstCliSetting, cli.size());
+    ASSERT_EQ(cli[firstCliSetting - 1].text, ":STATE?");
+    cli.erase(cli.begin() + static_cast<std::ptrdiff_t>(firstCliSetting) - 1);
 
     // Up to the stop command, line for line; after it, the polls that wait for the stop state.
     const std::size_t stop = IndexOf(window, ":STOP");

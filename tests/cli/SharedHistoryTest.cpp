@@ -215,8 +215,6 @@ protected:
     void TearDown() override { ::unsetenv("KESTO_DATABASE"); }
 };
 
-} // namespace
-
 // The live run (35 s, long enough for a loaded machine) is taken while another run on a second
 // instrument is killed with kill -9 and, with both journals in the runs folder, another program
 // opens the history. That program recovers the killed run, never the live one; the live run's own
@@ -282,3 +280,5 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(OpenerName(std::get<0>(info.param))) +
                (std::get<1>(info.param) == HistoryServer::Sqlite ? "OnSqlite" : "OnPostgres");
     });
+
+} // namespace

@@ -33,7 +33,9 @@ TEST_P(StartRefused, OnAnInstrumentAlreadyTestingNothingIsStarted) {
         GetParam().procedure
             ? std::vector<std::string>{"procedure",       "run",     file, "--port",
                                        instrument.Link(), "--asset", "M-1"}
-            : std::vector<std::string>{"run", "--port", instrument.Link(), "--asset", "M-1"};
+            : std::vector<std::string>{"run",          "--port", instrument.Link(), "--set",
+                                       "voltage=1000", "--set",  "measure-time=0",  "--asset",
+                                       "M-1"};
     CliProcess cli(arguments, folder);
     EXPECT_EQ(cli.Wait(30000), kExitNotStopped) << cli.Err();
     EXPECT_NE(cli.Err().find("the instrument on " + instrument.Link() +
@@ -42,13 +44,14 @@ TEST_P(StartRefused, OnAnInstrumentAlreadyTestingNothingIsStarted) {
               std::string::npos)
         << cli.Err();
 
-    // After the program's identity query: the state asked, and neither a start nor a stop.
+    // After the program's identity query: the state asked, and nothing but queries (no
+    // setting, no start, no stop) to change the test under way.
     const std::vector<std::string> received = ReceivedLines(log);
     const std::ptrdiff_t opened = IndexOf(received, "*IDN?");
     ASSERT_GE(opened, 0);
     const std::vector<std::string> program(received.begin() + opened, received.end());
-    EXPECT_EQ(CountOf(program, ":START"), 0);
-    EXPECT_EQ(CountOf(program, ":STOP"), 0);
+    for (const std::string& line : program)
+        EXPECT_EQ(line.back(), '?') << line << " was sent to the instrument under test";
     EXPECT_GE(CountOf(program, ":STATE?"), 1);
     EXPECT_EQ(JournalOf(folder), "") << "no run, so no journal";
 }

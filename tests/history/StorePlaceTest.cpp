@@ -57,8 +57,9 @@ class WriteRefusalRule : public testing::TestWithParam<RefusalCase> {};
 TEST_P(WriteRefusalRule, RefusesOnlyWhatTheFactsShow) {
     const std::optional<StoreError> refusal = WriteRefusal(GetParam().facts);
     ASSERT_EQ(refusal.has_value(), GetParam().refused.has_value());
-    if (refusal)
+    if (refusal) {
         EXPECT_EQ(refusal->problem, *GetParam().refused) << refusal->detail;
+    }
 }
 
 SqlitePlaceFacts With(void (*change)(SqlitePlaceFacts&)) {
