@@ -45,16 +45,7 @@ std::vector<fs::path> JournalsUnder(const fs::path& folder) {
     return found;
 }
 
-class FailingDiskCli : public testing::TestWithParam<FailingDisk> {
-protected:
-    void SetUp() override {
-        if (GetParam().mounts) {
-            SKIP_WITHOUT_MOUNTS();
-        }
-    }
-    TempDir m_dir;
-    std::vector<ScratchMount> m_mounts; // unmounted before the folder goes
-};
+class FailingDiskCli : public FailingDiskTest {};
 
 TEST_P(FailingDiskCli, ReadersReadASoundHistoryAndWritersSayWhyNot) {
     const FailingDisk& disk = GetParam();

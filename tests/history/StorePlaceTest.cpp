@@ -178,16 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Each failure made for real ----
 
-class FailingPlace : public testing::TestWithParam<FailingDisk> {
-protected:
-    void SetUp() override {
-        if (GetParam().mounts) {
-            SKIP_WITHOUT_MOUNTS();
-        }
-    }
-    TempDir m_dir;
-    std::vector<ScratchMount> m_mounts; // unmounted before the folder goes
-};
+class FailingPlace : public FailingDiskTest {};
 
 TEST_P(FailingPlace, IsNamedForWhatItIsAndLeftAsItWas) {
     const FailingDisk& place = GetParam();

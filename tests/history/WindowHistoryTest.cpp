@@ -233,16 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, WindowOverAFailingHistory, testing::ValuesIn(
 
 // The window over a history on a disk that fails it: the message names the file and what is
 // wrong with it, in the window's words.
-class WindowOverAFailingDisk : public testing::TestWithParam<FailingDisk> {
-protected:
-    void SetUp() override {
-        if (GetParam().mounts) {
-            SKIP_WITHOUT_MOUNTS();
-        }
-    }
-    TempDir m_dir;
-    std::vector<ScratchMount> m_mounts; // unmounted before the folder goes
-};
+class WindowOverAFailingDisk : public FailingDiskTest {};
 
 std::string WindowWordsFor(const std::string& disk) {
     const std::pair<const char*, const char*> words[] = {

@@ -1,6 +1,9 @@
 #pragma once
 #include "history/HistoryStore.h"
 #include "support/ScratchMounts.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
@@ -31,3 +34,16 @@ void MakeOneTestHistory(const std::filesystem::path& file);
 inline void PrintTo(const FailingDisk& disk, std::ostream* out) {
     *out << disk.name;
 }
+
+// A case of each failing disk: a folder of its own and the mounts made in it, undone before the
+// folder goes; a disk that takes a mount is skipped where mounting is not allowed.
+class FailingDiskTest : public testing::TestWithParam<FailingDisk> {
+protected:
+    void SetUp() override {
+        if (GetParam().mounts) {
+            SKIP_WITHOUT_MOUNTS();
+        }
+    }
+    TempDir m_dir;
+    std::vector<ScratchMount> m_mounts; // unmounted before the folder goes
+};

@@ -82,8 +82,6 @@ protected:
     std::string m_log = (m_dir.path() / "received.log").string();
 };
 
-} // namespace
-
 TEST_F(IncompleteProcedure, ItsRunSaysSoAsTextAndAsJson) {
     const std::string text = RunAborted("M-TEXT", false);
     EXPECT_NE(text.find(std::string("Not measured: ") + kNotMeasured), std::string::npos) << text;
@@ -143,3 +141,5 @@ TEST_F(IncompleteProcedure, TheHistoryTheReportAndTheWebPagesSaySo) {
     const QJsonObject api = JsonOf(Get(web.port(), "/api/tests/" + std::to_string(testId)).body);
     EXPECT_EQ(api["test_of_several"].toObject(), testsOfSeveral[0].toObject());
 }
+
+} // namespace

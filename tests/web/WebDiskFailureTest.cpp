@@ -14,16 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WebOnFailingDisk : public testing::TestWithParam<FailingDisk> {
-protected:
-    void SetUp() override {
-        if (GetParam().mounts) {
-            SKIP_WITHOUT_MOUNTS();
-        }
-    }
-    TempDir m_dir;
-    std::vector<ScratchMount> m_mounts; // unmounted before the folder goes
-};
+class WebOnFailingDisk : public FailingDiskTest {};
 
 TEST_P(WebOnFailingDisk, ServesASoundCopyAndNamesWhatIsNot) {
     const FailingDisk& disk = GetParam();
