@@ -175,6 +175,8 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
         if (state.m_bMeasuring || state.m_stop.pending)
             session.StopForGood();
     }
+    // Whatever the ending, no answer is waited for any more, nor is the command asking left.
+    answers.End();
     std::optional<int> ended = Stopped(session, outcome, options.port);
     if (ended == kExitLineLost)
         ended = AfterLineLost(session, kLostLineStopSeconds, false, options.port, progress);

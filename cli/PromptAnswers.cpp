@@ -1,20 +1,30 @@
 #include "cli/PromptAnswers.h"
 #include "cli/Commands.h"
+#include "cli/GroupCommand.h"
 #include "cli/Progress.h"
+#include "cli/TypedAnswer.h"
 #include "engine/Format.h"
 #include "engine/ProcedureFile.h"
 #include "engine/ProcedureRunner.h"
 
-#include <QProcess>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// A question is answered only by what is typed after it appeared: a key pressed during the
+// step before (to wake the screen, say) is dropped from the terminal's input.
+void DropTypedAhead() {
+    if (::isatty(STDIN_FILENO) == 1)
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
 
 // Reads one answer line from the terminal; nothing at the end of input.
 std::optional<std::string> TerminalLine() {
@@ -25,6 +35,12 @@ std::optional<std::string> TerminalLine() {
         line += c;
     }
     return line.empty() ? std::nullopt : std::optional<std::string>(line);
+}
+
+void AskToStart(const std::string& point) {
+    DropTypedAhead();
+    std::fprintf(stderr, "Type y or %s and Enter to start the step, q to abort: ", point.c_str());
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -50,6 +66,7 @@ bool GiveVoltages(Procedure& procedure, const Options& options, bool terminal) {
             return false;
         }
         for (;;) {
+            DropTypedAhead();
             std::fprintf(stderr, "Test voltage for %s (%s): ", step.point.c_str(),
                          TestVoltagesText().c_str());
             std::fflush(stderr);
@@ -88,55 +105,59 @@ void PromptAnswers::Ask(const Procedure& procedure, std::size_t step, ProcedureR
         AskTerminal(procedure, step, runner);
         return;
     }
-    m_process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KESTO_POINT", QString::fromStdString(s.point));
     environment.insert("KESTO_PROMPT", QString::fromStdString(s.prompt));
-    m_process->setProcessEnvironment(environment);
-    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
-                     [this, &runner, step, &procedure](int code, QProcess::ExitStatus status) {
-                         const bool confirmed = status == QProcess::NormalExit && code == 0;
-                         if (!confirmed)
-                             Fail(Format("--confirm-with did not confirm %s (exit %d): the "
-                                         "procedure is aborted",
-                                         StepTitle(procedure, step).c_str(), code));
-                         m_refused = !confirmed;
-                         runner.Answer(confirmed);
-                     });
-    QObject::connect(m_process.get(), &QProcess::errorOccurred, m_process.get(),
-                     [this, &runner](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         Fail("--confirm-with's command cannot be started: the procedure is "
-                              "aborted");
-                         m_refused = true;
-                         runner.Answer(false);
-                     });
-    m_process->start("/bin/sh", {"-c", QString::fromStdString(m_confirmWith)});
+    const std::string title = StepTitle(procedure, step);
+    m_command = std::make_unique<GroupCommand>(
+        m_confirmWith, environment, [this, &runner, title](const CommandEnding& ending) {
+            const bool confirmed = ending.kind == CommandEnding::Kind::Exited && ending.number == 0;
+            if (ending.kind == CommandEnding::Kind::NotStarted)
+                Fail("--confirm-with's command cannot be started: the procedure is aborted");
+            else if (!confirmed)
+                Fail(Format("--confirm-with did not confirm %s (%s): the procedure is aborted",
+                            title.c_str(), EndingText(ending).c_str()));
+            m_refused = !confirmed;
+            runner.Answer(confirmed);
+        });
+}
+
+void PromptAnswers::End() {
+    m_notifier.reset();
+    m_command.reset();
 }
 
 void PromptAnswers::AskTerminal(const Procedure& procedure, std::size_t step,
                                 ProcedureRunner& runner) {
     m_progress.End();
-    std::fprintf(stderr,
-                 "%s: %s\nEnter starts the step, q aborts: ", StepTitle(procedure, step).c_str(),
+    const std::string& point = procedure.steps[step].point;
+    std::fprintf(stderr, "%s: %s\n", StepTitle(procedure, step).c_str(),
                  procedure.steps[step].prompt.c_str());
-    std::fflush(stderr);
+    m_typed.clear();
+    AskToStart(point);
     // Read as it comes, so that the ticks (and an ending signal) go on meanwhile.
     m_notifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
-                     [this, &runner] {
-                         char c = 0;
-                         const bool read = ::read(STDIN_FILENO, &c, 1) == 1;
-                         if (read && c != '\n') {
-                             m_typed += c;
-                             return;
-                         }
-                         m_notifier->setEnabled(false);
-                         const bool goOn = read && m_typed.find('q') == std::string::npos;
-                         m_typed.clear();
-                         m_refused = !goOn;
-                         runner.Answer(goOn);
-                     });
+                     [this, point, &runner] { TakeTerminalLine(point, runner); });
+}
+
+void PromptAnswers::TakeTerminalLine(const std::string& point, ProcedureRunner& runner) {
+    char c = 0;
+    const ssize_t read = ::read(STDIN_FILENO, &c, 1);
+    if (read < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (read == 1 && c != '\n') {
+        m_typed += c;
+        return;
+    }
+    // The end of input (or a terminal gone) aborts: nobody is left to answer.
+    const TypedAnswer answer = read == 1 ? ReadTypedAnswer(m_typed, point) : TypedAnswer::Abort;
+    m_typed.clear();
+    if (answer == TypedAnswer::AskAgain) {
+        AskToStart(point);
+        return;
+    }
+    m_notifier->setEnabled(false);
+    m_refused = answer == TypedAnswer::Abort;
+    runner.Answer(answer == TypedAnswer::GoOn);
 }

@@ -20,9 +20,13 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::str
                        const StandardOutput& output)
     : CliProcess(ProgramPath{KESTO_CLI_PROGRAM}, arguments, folder, output) {}
 
+CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
+                       const StandardInput& input)
+    : CliProcess(ProgramPath{KESTO_CLI_PROGRAM}, arguments, folder, {}, {}, input) {}
+
 CliProcess::CliProcess(const ProgramPath& program, const std::vector<std::string>& arguments,
                        const std::string& folder, const StandardOutput& output,
-                       const std::string& errorPath)
+                       const std::string& errorPath, const StandardInput& input)
     : m_outPath(output.path.empty() ? folder + "/cli.out" : output.path),
       m_errPath(errorPath.empty() ? folder + "/cli.err" : errorPath) {
     int pipe[2] = {-1, -1};
@@ -41,8 +45,8 @@ CliProcess::CliProcess(const ProgramPath& program, const std::vector<std::string
     const int err = ::open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
-    // No terminal to answer from, wherever the tests run: a script's standard input.
-    ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+    ::dup2(input.path.empty() ? ::open("/dev/null", O_RDONLY) : ::open(input.path.c_str(), O_RDWR),
+           STDIN_FILENO);
     // The journal and the settings go to the test's folder, never to the user's.
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
@@ -131,9 +135,8 @@ std::string JournalOf(const std::string& folder) {
             const std::string text = ReadText(entry.path().string());
             // The key line goes: the rest is as the exports have it.
             const std::size_t end = text.find('\n');
-            return text.rfind("run-key,", 0) == 0 && end != std::string::npos
-                       ? text.substr(end + 1)
-                       : text;
+            return text.rfind("run-key,", 0) == 0 && end != std::string::npos ? text.substr(end + 1)
+                                                                              : text;
         }
     return {};
 }

@@ -18,17 +18,25 @@ struct ProgramPath {
     std::string path;
 };
 
+// Where kesto-cli's standard input comes from: /dev/null, a script's input with no terminal to
+// answer from, unless a path is given (a pseudo-terminal's, for an operator at a terminal).
+struct StandardInput {
+    std::string path;
+};
+
 // kesto-cli run as a process of its own, its standard output and error kept in files, its run
 // journal in a folder of the test's.
 class CliProcess {
 public:
     CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
                const StandardOutput& output = {});
+    CliProcess(const std::vector<std::string>& arguments, const std::string& folder,
+               const StandardInput& input);
     // Standard error goes to a file of the folder, or to `errorPath` (when the folder is on a
     // full disk, say).
     CliProcess(const ProgramPath& program, const std::vector<std::string>& arguments,
                const std::string& folder, const StandardOutput& output = {},
-               const std::string& errorPath = {});
+               const std::string& errorPath = {}, const StandardInput& input = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;

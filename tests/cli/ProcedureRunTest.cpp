@@ -1,20 +1,16 @@
 // kesto-cli procedure run against the simulator, both as processes of their own: what goes on
 // the line, when a prompt is put, and every way a procedure ends early.
 #include "CliProcess.h"
+#include "ProcedureFolder.h"
 #include "support/ProcedureText.h"
 #include "support/SimulatorProcess.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,12 +21,6 @@ const std::string kTwoSteps = ProcedureText(
 // A step-voltage test of two steps on one connection, without prompts.
 const std::string kRisingVoltage =
     ProcedureText("rising", {{"winding", 250, "3s"}, {"winding", 1000, "3s"}});
-
-std::string WriteProcedure(const TempDir& dir, const std::string& text) {
-    const fs::path path = dir.path() / "procedure.toml";
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-}
 
 // The seconds of a simulator log's time stamp ("2026-12-18 08:49:53.642") or of one written
 // the same way.
@@ -50,12 +40,6 @@ std::vector<double> StampsOf(const std::string& log, const std::string& wanted) 
             stamps.push_back(StampSeconds(line));
     return stamps;
 }
-
-struct TestFolder {
-    TempDir dir;
-    std::string folder = dir.path().string();
-    std::string log = (dir.path() / "received.log").string();
-};
 
 } // namespace
 
