@@ -13,7 +13,7 @@ enum ExitCode : int {
     kExitNotFound = 8,         // no such asset or test in the history, or no such procedure
     kExitFlagged = 9,          // a procedure's verdict is fail or incomplete, or a flag is raised
     kExitStopUnconfirmed = 10, // the instrument did not confirm a stop: it may still be testing
-    kExitAborted = 11,         // a procedure aborted at a prompt (q, or --confirm-with failed)
+    kExitAborted = 11,         // a procedure aborted at a prompt (q, or --confirm-with refused)
     kExitNotStopped = 12,      // the instrument was not read in the stop state before a start
     kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
     kExitInterrupted = 130,    // ended by SIGINT (Ctrl+C): 128 + the signal's number
@@ -42,8 +42,8 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
                    "raised (its measurements are stored as always)"},
     {kExitStopUnconfirmed,
      "a stop was sent but not confirmed: the instrument may still be testing"},
-    {kExitAborted, "a procedure was aborted at a prompt: q, or --confirm-with's command failed "
-                   "(the steps done are stored)"},
+    {kExitAborted, "a procedure was aborted at a prompt: q, n, no, abort or the end of input, or "
+                   "--confirm-with's command did not exit 0 (the steps done are stored)"},
     {kExitNotStopped, "a start was refused: the instrument is testing (or discharging, in error, "
                       "or its state reply unreadable); no start command was sent"},
     {kExitHungUp, "ended by SIGHUP: the terminal or session closed (a run is stopped first)"},

@@ -134,8 +134,10 @@ constexpr CommandEntry kCommands[] = {
      "folder; one named as a built-in procedure is used in its place); `show` prints the steps\n"
      "of one, by name or from a file, and refuses a wrong file with the line at fault.\n"
      "`run` runs one on the instrument on --port: each step sets its voltage and measure time\n"
-     "and runs as `run` does; a prompt is asked on the terminal (Enter goes on, q aborts) only\n"
-     "once the instrument reports the stop state, or confirmed by --confirm-with's command. A\n"
+     "and runs as `run` does; a prompt is asked only once the instrument reports the stop\n"
+     "state, on the terminal, where keys pressed before it are dropped and only y, yes or the\n"
+     "step's point (any case) and Enter start the step (q, n, no, abort or the end of input\n"
+     "abort; anything else is asked again), or confirmed by --confirm-with's command. A\n"
      "step that ends early or breaks down (a reading below a tenth of the one before) ends\n"
      "the procedure; a reading below the lower limit never leads to a higher voltage. The\n"
      "voltage and measure time are sent back as found at the end. With --asset each step is\n"
@@ -268,7 +270,8 @@ constexpr OptionEntry kOptions[] = {
      "run: the test voltage of the steps at POINT that the procedure asks for; may be repeated"},
     {"--confirm-with", "CMD", kProcedureBit,
      "run: instead of asking on the terminal, run CMD before each step with a prompt (the point "
-     "in KESTO_POINT, the prompt in KESTO_PROMPT); the step starts only if it exits 0"},
+     "in KESTO_POINT, the prompt in KESTO_PROMPT; its output on standard error, in a process "
+     "group of its own that is ended with kesto-cli); the step starts only if it exits 0"},
     {"--json", nullptr, kDueBit, "the assets as one JSON object instead of aligned text"},
     {"--within", "DAYS", kDueBit, "list the tests due within DAYS days from now (default 30)"},
     {"--database", "URI", kUsingHistory,
