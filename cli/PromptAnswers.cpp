@@ -150,7 +150,10 @@ void PromptAnswers::TakeTerminalLine(const std::string& point, ProcedureRunner& 
         m_typed += c;
         return;
     }
-    // The end of input (or a terminal gone) aborts: nobody is left to answer.
+    // The end of input (or a terminal gone) aborts: nobody is left to answer. What follows
+    // goes below the question, as after an Enter.
+    if (read != 1)
+        std::fputc('\n', stderr);
     const TypedAnswer answer = read == 1 ? ReadTypedAnswer(m_typed, point) : TypedAnswer::Abort;
     m_typed.clear();
     if (answer == TypedAnswer::AskAgain) {
