@@ -76,6 +76,9 @@ QString EndText(ProcedureEnd end) {
     case ProcedureEnd::NotStopped:
         return ProcedureWindow::tr(
             "Not started: the instrument was not read in the stop state before a step.");
+    case ProcedureEnd::InstrumentSilent:
+        return ProcedureWindow::tr("Ended: the instrument stopped answering, and did not confirm "
+                                   "the stop command sent. It may still be testing.");
     }
     return {};
 }

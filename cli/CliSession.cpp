@@ -109,6 +109,10 @@ CliSession::Outcome CliSession::Loop(const std::function<bool()>& done, int limi
     return timedOut ? Outcome::TimedOut : Outcome::Done;
 }
 
+CliSession::Outcome CliSession::AwaitRegardless(const std::function<bool()>& done, int limitMs) {
+    return Loop(done, limitMs, false);
+}
+
 bool CliSession::WatchingForLine() const {
     return m_dropped == Drop::LineLost && TimerRunning(InstrumentEngine::kReconnectTimer);
 }

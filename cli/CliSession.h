@@ -44,6 +44,9 @@ public:
     // Asks the instrument whether it is testing and waits up to 2 s for the state it names,
     // which m_strState then holds ("Test", "Stop", "Discharge", "Error").
     Outcome AwaitState();
+    // Runs the event loop until `done` holds or `limitMs` passes, whatever else comes meanwhile
+    // (a signal, a drop, failed output): for what the program still does on its way out.
+    Outcome AwaitRegardless(const std::function<bool()>& done, int limitMs);
     // Stops the run for good (InstrumentEngine::StopForGood) on the line as it stands, opening
     // it again only to stop when the engine closed it, and waits until the stop is over,
     // whatever else comes meanwhile. What it achieved.
@@ -54,7 +57,7 @@ public:
     // How the connection ended, once it has.
     std::optional<Drop> Dropped() const { return m_dropped; }
     bool RestoreOver() const { return m_restoreOver; }
-    // An ending signal came (SIGINT, SIGTERM, SIGHUP): its number; 0 before.
+    // An ending signal came (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ): its number; 0 before.
     int Signal() const { return m_signal; }
     void Interrupt(int signal);
     // The command's output can no longer be written: every wait ends, as on a signal.

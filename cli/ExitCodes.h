@@ -17,8 +17,10 @@ enum ExitCode : int {
     kExitNotStopped = 12,      // the instrument was not read in the stop state before a start
     kExitHungUp = 129,         // ended by SIGHUP (the terminal or the session closed)
     kExitInterrupted = 130,    // ended by SIGINT (Ctrl+C): 128 + the signal's number
+    kExitQuit = 131,           // ended by SIGQUIT (Ctrl+\\)
     kExitBrokenPipe = 141,     // standard output's reader went away (SIGPIPE's number)
     kExitTerminated = 143,     // ended by SIGTERM
+    kExitFileSizeLimit = 153,  // a file reached the file-size limit (SIGXFSZ, ulimit -f)
 };
 
 struct ExitCodeMeaning {
@@ -48,6 +50,9 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
                       "or its state reply unreadable); no start command was sent"},
     {kExitHungUp, "ended by SIGHUP: the terminal or session closed (a run is stopped first)"},
     {kExitInterrupted, "interrupted by SIGINT, Ctrl+C (a run is stopped first)"},
+    {kExitQuit, "ended by SIGQUIT, Ctrl+\\ (a run is stopped first)"},
     {kExitBrokenPipe, "standard output was closed, a broken pipe (a run is stopped first)"},
     {kExitTerminated, "ended by SIGTERM (a run is stopped first)"},
+    {kExitFileSizeLimit, "a file reached the file-size limit, SIGXFSZ (ulimit -f): its write "
+                         "failed (a run is stopped first)"},
 };

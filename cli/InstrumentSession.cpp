@@ -2,6 +2,11 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
+#include "engine/SuspensionRule.h"
+
+#include <cstdio>
+
+#include <unistd.h>
 
 int SignalExit(int signal) {
     return 128 + signal;
@@ -27,6 +32,20 @@ int DropExit(const CliSession& session, const std::string& port) {
     return kExitDone;
 }
 
+// Ctrl+Z while the instrument may be testing: refused, and the operator told how to stop it.
+bool RefusedSuspension(const SessionState& state, const std::string& port) {
+    if (!SuspensionRefused(state))
+        return false;
+    // Below the progress line, not into it.
+    if (::isatty(STDERR_FILENO) == 1)
+        std::fputc('\n', stderr);
+    Fail("not suspended: the instrument on " + port +
+         " may be testing, and a suspended program could not stop it; Ctrl+C stops the test "
+         "and ends the program (or `kill -TERM " +
+         std::to_string(::getpid()) + "`)");
+    return true;
+}
+
 } // namespace
 
 std::optional<int> Stopped(CliSession& session, CliSession::Outcome outcome,
@@ -49,8 +68,9 @@ Connected Connect(const Options& options, bool readBack) {
     Connected connected;
     connected.session = std::make_unique<CliSession>(options.port, std::to_string(options.rate));
     CliSession& session = *connected.session;
-    connected.ending =
-        std::make_unique<EndOnSignals>([&session](int signal) { session.Interrupt(signal); });
+    connected.ending = std::make_unique<EndOnSignals>(
+        [&session](int signal) { session.Interrupt(signal); },
+        [&session, port = options.port] { return RefusedSuspension(session.State(), port); });
     if (!session.Open()) {
         Fail("the port " + options.port + " is missing or held by another program");
         connected.exit = kExitPort;

@@ -27,7 +27,8 @@ std::optional<std::size_t> EndingStep(const ProcedureReport& report) {
     const std::vector<StepOutcome>& outcomes = report.outcomes;
     const bool interrupted = report.end == ProcedureEnd::Aborted ||
                              report.end == ProcedureEnd::ConnectionEnded ||
-                             report.end == ProcedureEnd::NotStopped;
+                             report.end == ProcedureEnd::NotStopped ||
+                             report.end == ProcedureEnd::InstrumentSilent;
     if (interrupted) {
         for (std::size_t n = 0; n < outcomes.size(); ++n)
             if (outcomes[n].state == StepState::EndedEarly)
@@ -125,6 +126,8 @@ const char* ProcedureEndKey(ProcedureEnd end) {
         return "connection ended";
     case ProcedureEnd::NotStopped:
         return "instrument not stopped";
+    case ProcedureEnd::InstrumentSilent:
+        return "instrument silent";
     }
     return "";
 }

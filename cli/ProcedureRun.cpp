@@ -3,6 +3,8 @@
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/InstrumentSession.h"
+#include "cli/OutputFailure.h"
+#include "cli/ProcedureEnding.h"
 #include "cli/ProcedureResultOutput.h"
 #include "cli/PromptAnswers.h"
 #include "cli/RecordOutput.h"
@@ -18,6 +20,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,9 @@ namespace {
 
 // Without --reconnect-for, as `run`: a lost line is watched for this long to stop the test.
 constexpr std::int64_t kLostLineStopSeconds = 5;
+
+// After an ending the program stopped itself, the settings found are sent back within this.
+constexpr int kSettingsBackMs = 5000;
 
 // The record the procedure is judged under: its steps' as they were stored, with the asset as
 // the history now holds it (the options given changed only their fields); without a history,
@@ -41,20 +47,24 @@ TestRecord JudgedRecord(const TestRecord& given, RunArchiver* archiver) {
 }
 
 // --out DIR: each step's records as CSV, the file named by the step and its point (only the
-// point's letters, digits, '-' and '_', so that no label names another place).
-bool WriteStepRecords(const QString& folder, std::size_t step, const std::string& point,
-                      const Run& run) {
+// point's letters, digits, '-' and '_', so that no label names another place). Why not, when
+// they cannot all be written.
+std::optional<OutputFailure> WriteStepRecords(const QString& folder, std::size_t step,
+                                              const std::string& point, const Run& run) {
     std::string name = Format("step-%zu-", step + 1);
     for (const char c : point)
         name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
     QFile file(QDir(folder).filePath(QString::fromStdString(name + ".csv")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     RecordWriter writer(file, RecordFormat::Csv);
-    bool written = writer.Begin();
+    written = written && writer.Begin();
     for (const RunRecord& record : run.records)
         written = written && writer.Write(record, run.id);
-    return written && file.flush();
+    if (written && file.flush())
+        return std::nullopt;
+    return WriteFailure("the records of step " + std::to_string(step + 1) + " to " +
+                            file.fileName().toStdString(),
+                        file.errorString().toStdString());
 }
 
 std::optional<Procedure> LoadProcedure(const std::string& nameOrPath, int& exit) {
@@ -112,7 +122,18 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     const std::unique_ptr<RunArchiver> archiver = OpenArchiver(session, options, progress);
     std::vector<std::optional<std::int64_t>> storedIds(procedure->steps.size());
     bool storeFailed = false;
-    bool recordsFailed = false;
+    // The first write that failed (records, journal, standard output): it ends the procedure.
+    std::optional<OutputFailure> outputFailure;
+    const auto failed = [&](OutputFailure failure) {
+        if (!outputFailure)
+            outputFailure = std::move(failure);
+        session.OutputFailed();
+    };
+    QObject::connect(
+        state.m_pRuns.get(), &RunRecorder::JournalFailed, &session,
+        [&](const QString& path, const QString& reason) {
+            failed(WriteFailure("the run journal " + path.toStdString(), reason.toStdString()));
+        });
     PromptAnswers answers(options.confirmWith, progress);
 
     std::unique_ptr<ProcedureRunner> runner;
@@ -145,9 +166,10 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
         if (event == EngineEvent::RunEnded) {
             const std::optional<std::size_t> step = runner->Current();
             const Run& run = state.m_pRuns->Runs().back();
-            if (step && !options.out.empty() &&
-                !WriteStepRecords(outFolder, *step, procedure->steps[*step].point, run))
-                recordsFailed = true;
+            if (step && !options.out.empty())
+                if (std::optional<OutputFailure> failure =
+                        WriteStepRecords(outFolder, *step, procedure->steps[*step].point, run))
+                    failed(std::move(*failure));
             if (archiver && step) {
                 const std::optional<StoredTest> stored = StoreRun(*archiver, EndingOfRun(state));
                 storedIds[*step] = stored ? std::optional(stored->id) : std::nullopt;
@@ -156,8 +178,15 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
         }
         runner->OnEngineEvent(event);
     });
+    // The step the procedure is at, or was at last.
+    std::optional<std::size_t> atStep;
     session.OnEachTick([&] {
         runner->Tick();
+        if (runner->Current())
+            atStep = runner->Current();
+        // The result has nowhere to go: the procedure ends now, not at its end.
+        if (ReaderGone(STDOUT_FILENO))
+            failed(StandardOutputClosed());
         if (!state.m_bMeasuring)
             return;
         const Run& run = state.m_pRuns->Runs().back();
@@ -177,11 +206,32 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     }
     // Whatever the ending, no answer is waited for any more, nor is the command asking left.
     answers.End();
-    std::optional<int> ended = Stopped(session, outcome, options.port);
+    std::optional<int> ended = outcome == CliSession::Outcome::OutputFailed
+                                   ? outputFailure->exit
+                                   : Stopped(session, outcome, options.port);
     if (ended == kExitLineLost)
         ended = AfterLineLost(session, kLostLineStopSeconds, false, options.port, progress);
+    // The program ended it (or the line): once stopped, what the procedure changed goes back.
+    if (outcome != CliSession::Outcome::Done) {
+        runner->SendBackFound();
+        session.AwaitRegardless([&] { return runner->Over(); }, kSettingsBackMs);
+    }
     session.OnEachTick({});
     progress.End();
+    // What happened to the run, said for every ending but the procedure's own.
+    std::string cause;
+    if (outputFailure)
+        cause = outputFailure->message;
+    else if (session.Signal())
+        cause = std::string("ended by SIG") + ::sigabbrev_np(session.Signal());
+    else if (outcome == CliSession::Outcome::Dropped)
+        cause = "the line on " + options.port + " was lost";
+    else if (runner->End() == ProcedureEnd::InstrumentSilent)
+        cause = "the instrument on " + options.port + " stopped answering";
+    if (!cause.empty())
+        Fail(EndingText(cause, *procedure, *runner, atStep, state, options.port));
+    if (runner->SettingsSent())
+        Fail(SettingsBackText(*runner, state, options.port));
 
     const std::vector<MeasuredStep> measured =
         MeasuredStepsOf(*procedure, runner->Outcomes(), state.m_pRuns->Runs());
@@ -199,7 +249,9 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
 
     if (state.m_stop.Unconfirmed()) {
-        Fail(StopText(state.m_stop.report, options.port));
+        // The ending's words above already say it.
+        if (cause.empty())
+            Fail(StopText(state.m_stop.report, options.port));
         return kExitStopUnconfirmed;
     }
     if (ended.value_or(kExitDone) != kExitDone)
@@ -207,11 +259,6 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     if (runner->End() == ProcedureEnd::NotStopped)
         if (const std::optional<int> refused = StartRefused(state, options.port))
             return *refused;
-    if (recordsFailed) {
-        Fail("cannot write every step's records to " + options.out +
-             "; they are in the run journals");
-        return kExitFileRefused;
-    }
     if (storeFailed)
         return kExitNoHistory;
     if (!written) {

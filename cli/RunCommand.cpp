@@ -7,6 +7,7 @@
 #include "cli/HistoryOutput.h"
 #include "cli/InstrumentSession.h"
 #include "cli/JsonText.h"
+#include "cli/OutputFailure.h"
 #include "cli/Progress.h"
 #include "cli/RecordOutput.h"
 #include "cli/RunTaking.h"
@@ -23,7 +24,6 @@
 #include <optional>
 #include <string>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -64,25 +64,11 @@ RecordDestination OpenRecordDestination(const std::string& path) {
     return destination;
 }
 
-// True when nobody reads the other end of a pipe or socket any more.
-bool ReaderGone(int fd) {
-    pollfd end{fd, 0, 0};
-    return ::poll(&end, 1, 0) > 0 && (end.revents & (POLLERR | POLLHUP)) != 0;
-}
-
-// Why the records could not be written, and the exit status that says it: the reader of
-// standard output went away (a closed pipe), or the file or device refused them (a full disk).
-struct OutputFailure {
-    std::string message;
-    int exit = kExitDone;
-};
-
 OutputFailure OutputFailureOf(const RecordDestination& destination) {
     if (destination.standardOutput && ReaderGone(STDOUT_FILENO))
-        return {"standard output was closed (a broken pipe)", kExitBrokenPipe};
-    return {"cannot write the records to " + destination.name + ": " +
-                destination.file->errorString().toStdString(),
-            kExitFileRefused};
+        return StandardOutputClosed();
+    return WriteFailure("the records to " + destination.name,
+                        destination.file->errorString().toStdString());
 }
 
 } // namespace

@@ -99,6 +99,7 @@ void ProcedureRunner::EnterStep(std::size_t index) {
     if ((index > 0 || !step.prompt.empty()) && !m_stopRead) {
         m_phase = Phase::AwaitingStop;
         m_ticksAwaiting = 0;
+        m_silence.Restart(m_state.m_nRxBytes);
         SetStepState(StepState::Waiting);
         if (m_state.m_bReplyDone)
             m_engine.AskState();
@@ -119,6 +120,7 @@ void ProcedureRunner::AfterStop() {
 void ProcedureRunner::StartStep() {
     const ProcedureStep& step = m_procedure.steps[m_step];
     m_phase = Phase::Setting;
+    m_settingsSent = true;
     m_engine.QueueSetting(VoltageCommand(*step.volts), std::to_string(*step.volts));
     if (const std::optional<double> seconds = InstrumentSeconds(step))
         m_engine.QueueSetting(NumberCommand(*FindNumber("measure-time"), *seconds),
@@ -131,6 +133,8 @@ void ProcedureRunner::Tick() {
     case Phase::AwaitingStop:
         if (m_stopRead)
             AfterStop();
+        else if (m_silence.Silent(m_state.m_nRxBytes))
+            Silenced();
         else if (++m_ticksAwaiting % kStateAskTicks == 0 && m_state.m_bReplyDone)
             m_engine.AskState();
         return;
@@ -151,7 +155,12 @@ void ProcedureRunner::Tick() {
         m_engine.StartRun(RunParameters{m_procedure.steps[m_step].interval, true});
         return;
     case Phase::Testing:
-        WatchRun();
+        // The cycle asks the state every second while the run is polled.
+        if (m_state.m_bMeasuring && !m_state.m_stop.pending &&
+            m_silence.Silent(m_state.m_nRxBytes))
+            Silenced();
+        else
+            WatchRun();
         return;
     case Phase::Restoring:
         if (!m_engine.SettingsQueued()) {
@@ -239,9 +248,13 @@ void ProcedureRunner::StepRunEnded() {
     StepOutcome& outcome = m_outcomes[m_step];
     outcome.ending = ending;
     const bool early = ending == StepEnding::EndedEarly || ending == StepEnding::Breakdown;
-    if (m_end == ProcedureEnd::Aborted || m_state.m_runEnd == RunEnd::ConnectionEnded) {
+    // A stop of the program's that the instrument never confirmed: it may be testing still.
+    if (m_stoppedByProgram && m_state.m_stop.Unconfirmed() && m_end == ProcedureEnd::None)
+        m_end = ProcedureEnd::InstrumentSilent;
+    // Ended by the program (an abort, a silent instrument) or by the connection.
+    if (m_end != ProcedureEnd::None || m_state.m_runEnd == RunEnd::ConnectionEnded) {
         SetStepState(StepState::EndedEarly);
-        Finish(m_end == ProcedureEnd::Aborted ? m_end : ProcedureEnd::ConnectionEnded);
+        Finish(m_end != ProcedureEnd::None ? m_end : ProcedureEnd::ConnectionEnded);
         return;
     }
     SetStepState(early ? StepState::EndedEarly : StepState::Done);
@@ -262,6 +275,7 @@ void ProcedureRunner::StartChecked() {
     switch (*m_state.m_start.verdict) {
     case StartVerdict::Stopped:
         m_phase = Phase::Testing;
+        m_silence.Restart(m_state.m_nRxBytes);
         m_outcomes[m_step].runIndex = m_state.m_pRuns->Runs().size() - 1;
         SetStepState(StepState::Testing);
         return;
@@ -289,7 +303,8 @@ void ProcedureRunner::Answer(bool goOn) {
 void ProcedureRunner::Abort() {
     if (m_phase == Phase::Over || m_phase == Phase::Restoring || m_phase == Phase::Stopping)
         return;
-    m_end = ProcedureEnd::Aborted;
+    if (m_end == ProcedureEnd::None)
+        m_end = ProcedureEnd::Aborted;
     // A start waiting for its state is given up by the stop, which goes as on every ending.
     if (m_state.m_bMeasuring || m_state.m_stop.pending || m_state.m_start.pending) {
         m_stoppedByProgram = true;
@@ -312,6 +327,32 @@ void ProcedureRunner::Abandon() {
     Changed();
 }
 
+void ProcedureRunner::Silenced() {
+    m_end = ProcedureEnd::InstrumentSilent;
+    m_stoppedByProgram = true;
+    // A run under way ends with the stop (its end finishes the procedure); between steps the
+    // stop goes all the same: whether the last one was taken was never heard.
+    if (!m_state.m_bMeasuring)
+        m_phase = Phase::Stopping;
+    m_engine.StopForGood();
+    Changed();
+}
+
+void ProcedureRunner::SendBackFound() {
+    if (m_end == ProcedureEnd::None)
+        m_end = ProcedureEnd::Aborted;
+    MarkNotRun();
+    QueueFoundSettings();
+    m_phase = Phase::Restoring;
+    Changed();
+}
+
+bool ProcedureRunner::FoundSettingsBack() const {
+    return m_phase == Phase::Over && m_end != ProcedureEnd::InstrumentSilent &&
+           m_state.m_pCom->IsOpen() && m_state.m_strVoltage == m_foundVoltage &&
+           m_state.m_strMeasureTime == m_foundMeasureTime;
+}
+
 void ProcedureRunner::MarkNotRun() {
     for (StepOutcome& outcome : m_outcomes)
         if (outcome.state == StepState::Waiting || outcome.state == StepState::Asking ||
@@ -322,10 +363,16 @@ void ProcedureRunner::MarkNotRun() {
 void ProcedureRunner::Finish(ProcedureEnd end) {
     m_end = end;
     MarkNotRun();
+    QueueFoundSettings();
+    m_phase = Phase::Restoring;
+    Changed();
+}
+
+void ProcedureRunner::QueueFoundSettings() {
     // What was queued for a step that will not run is not sent; what the procedure changed goes
-    // back as it was found.
+    // back as it was found, unless nothing answers to take it.
     m_state.m_settingQueue.clear();
-    if (m_state.m_pCom->IsOpen()) {
+    if (m_state.m_pCom->IsOpen() && m_end != ProcedureEnd::InstrumentSilent) {
         if (!m_foundVoltage.empty() && m_state.m_strVoltage != m_foundVoltage)
             m_engine.QueueSetting(VoltageCommand(std::atoi(m_foundVoltage.c_str())),
                                   m_foundVoltage);
@@ -334,8 +381,6 @@ void ProcedureRunner::Finish(ProcedureEnd end) {
                 NumberCommand(*FindNumber("measure-time"), std::atof(m_foundMeasureTime.c_str())),
                 m_foundMeasureTime);
     }
-    m_phase = Phase::Restoring;
-    Changed();
 }
 
 void ProcedureRunner::SetStepState(StepState state) {

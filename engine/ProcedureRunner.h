@@ -2,6 +2,7 @@
 #include "engine/EngineHost.h"
 #include "engine/Procedure.h"
 #include "engine/ProcedureRules.h"
+#include "engine/SilenceWatch.h"
 
 #include <cstddef>
 #include <functional>
@@ -35,6 +36,8 @@ enum class ProcedureEnd {
     ConnectionEnded, // the connection ended under it
     NotStopped,      // a step's start was refused: the instrument was not read in the stop
                      // state (a test under way, no answer); SessionState::m_start says which
+    InstrumentSilent, // the instrument stopped answering, or never confirmed a stop of the
+                      // program's: it may be testing still
 };
 
 struct StepOutcome {
@@ -73,6 +76,17 @@ public:
     void Abort();
     // The program ends, and stops any run itself: nothing more is sent for the procedure.
     void Abandon();
+    // After an ending the front end stopped itself (a signal, failed output, a lost line once
+    // it is back): the voltage and measure time found go back as at every other end; Over()
+    // once they are sent.
+    void SendBackFound();
+    // Over, and the instrument holds the voltage and measure time found before the first step
+    // as far as the program knows: what it sent went out on an open line.
+    bool FoundSettingsBack() const;
+    // A step's voltage or measure time was sent.
+    bool SettingsSent() const { return m_settingsSent; }
+    const std::string& FoundVoltage() const { return m_foundVoltage; }
+    const std::string& FoundMeasureTime() const { return m_foundMeasureTime; }
 
     const Procedure& Steps() const { return m_procedure; }
     const std::vector<StepOutcome>& Outcomes() const { return m_outcomes; }
@@ -109,6 +123,9 @@ private:
     // The state read before the first step: only the stop state lets the procedure begin.
     void FirstStateChecked();
     void Finish(ProcedureEnd end);
+    void QueueFoundSettings();
+    // The instrument sent nothing for too long while it was asked: stopped for good.
+    void Silenced();
     void MarkNotRun();
     void SetStepState(StepState state);
     void Changed();
@@ -132,4 +149,6 @@ private:
     std::size_t m_readingsSeen = 0;
     std::optional<double> m_lastReading;
     int m_testedTicks = 0;
+    SilenceWatch m_silence;
+    bool m_settingsSent = false;
 };

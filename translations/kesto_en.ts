@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>CKestoApp</name>
+    <message>
+        <source>Kesto: not suspended: a test may be running on the instrument, and a suspended program could not stop it. Stop it with STOP, or end the program with Ctrl+C, which stops it first.</source>
+        <translation>Kesto: not suspended: a test may be running on the instrument, and a suspended program could not stop it. Stop it with STOP, or end the program with Ctrl+C, which stops it first.</translation>
+    </message>
+</context>
+<context>
     <name>CKestoDlg</name>
     <message>
         <source>The test records have not been saved. Exit anyway?</source>
@@ -591,6 +598,10 @@ Nothing was written.</translation>
     <message>
         <source>Not started: the instrument was not read in the stop state before a step.</source>
         <translation>Not started: the instrument was not read in the stop state before a step.</translation>
+    </message>
+    <message>
+        <source>Ended: the instrument stopped answering, and did not confirm the stop command sent. It may still be testing.</source>
+        <translation>Ended: the instrument stopped answering, and did not confirm the stop command sent. It may still be testing.</translation>
     </message>
 </context>
 <context>
