@@ -98,11 +98,12 @@ constexpr CommandEntry kCommands[] = {
      "given empty clears its field (--kv '').\n"
      "A run puts high voltage on the terminals. However the program ends once the run has\n"
      "started, it stops the test first and waits up to 2 s for the instrument to confirm:\n"
-     "--duration reached, Ctrl+C (SIGINT), SIGTERM, SIGHUP (the terminal or the session\n"
-     "closed), standard output closed (a pipe whose reader left: `| head`), records that\n"
-     "cannot be written (a full disk), a line that comes back too late or with the test not\n"
-     "to be taken up. A lost line is watched for 5 s (or --reconnect-for) to stop the test\n"
-     "once it is back. The records taken are always in the run journal.\n"},
+     "--duration reached, Ctrl+C (SIGINT), Ctrl+\\ (SIGQUIT), SIGTERM, SIGHUP (the terminal\n"
+     "or the session closed), standard output closed (a pipe whose reader left: `| head`),\n"
+     "records that cannot be written (a full disk, the file-size limit: SIGXFSZ), a line that\n"
+     "comes back too late or with the test not to be taken up. Ctrl+Z (SIGTSTP) is refused\n"
+     "while a test may be under way. A lost line is watched for 5 s (or --reconnect-for) to\n"
+     "stop the test once it is back. The records taken are always in the run journal.\n"},
     {Command::Import, "import", kImportBit, "FILE...", Operands::Many,
      "store run journals in the history",
      "Stores runs from their journal files (runs/*.csv in the data folder) in the history,\n"
@@ -140,7 +141,9 @@ constexpr CommandEntry kCommands[] = {
      "abort; anything else is asked again), or confirmed by --confirm-with's command. A\n"
      "step that ends early or breaks down (a reading below a tenth of the one before) ends\n"
      "the procedure; a reading below the lower limit never leads to a higher voltage. The\n"
-     "voltage and measure time are sent back as found at the end. With --asset each step is\n"
+     "voltage and measure time are sent back as found at the end, and after the stop on every\n"
+     "other ending (standard error says whether they were); an instrument silent for 2 s\n"
+     "ends the procedure, the stop sent, with exit 10. With --asset each step is\n"
      "stored as a measurement of one test. Exit 9 when the verdict is fail or a flag is\n"
      "raised: a step-voltage drop of more than 25 %, phases more than 2 times apart, a step\n"
      "ended early (the history's settings hold the two limits).\n"},

@@ -25,10 +25,9 @@ std::string PercentOrNone(const std::optional<double>& percent) {
 // for an abort or a lost connection the one cut short, or else the first that never ran.
 std::optional<std::size_t> EndingStep(const ProcedureReport& report) {
     const std::vector<StepOutcome>& outcomes = report.outcomes;
-    const bool interrupted = report.end == ProcedureEnd::Aborted ||
-                             report.end == ProcedureEnd::ConnectionEnded ||
-                             report.end == ProcedureEnd::NotStopped ||
-                             report.end == ProcedureEnd::InstrumentSilent;
+    const bool interrupted =
+        report.end == ProcedureEnd::Aborted || report.end == ProcedureEnd::ConnectionEnded ||
+        report.end == ProcedureEnd::NotStopped || report.end == ProcedureEnd::InstrumentSilent;
     if (interrupted) {
         for (std::size_t n = 0; n < outcomes.size(); ++n)
             if (outcomes[n].state == StepState::EndedEarly)

@@ -156,8 +156,7 @@ void ProcedureRunner::Tick() {
         return;
     case Phase::Testing:
         // The cycle asks the state every second while the run is polled.
-        if (m_state.m_bMeasuring && !m_state.m_stop.pending &&
-            m_silence.Silent(m_state.m_nRxBytes))
+        if (m_state.m_bMeasuring && !m_state.m_stop.pending && m_silence.Silent(m_state.m_nRxBytes))
             Silenced();
         else
             WatchRun();

@@ -28,14 +28,14 @@ enum class StepState {
 // Why a procedure ended; None while it runs.
 enum class ProcedureEnd {
     None,
-    Completed,       // every step ran
-    EndedEarly,      // a step ended before its time: the instrument stopped it
-    Breakdown,       // a reading fell below a tenth of the one before
-    BelowLowerLimit, // a reading below the lower limit kept the next, higher voltage from running
-    Aborted,         // the operator (or the program's ending) stopped it
-    ConnectionEnded, // the connection ended under it
-    NotStopped,      // a step's start was refused: the instrument was not read in the stop
-                     // state (a test under way, no answer); SessionState::m_start says which
+    Completed,        // every step ran
+    EndedEarly,       // a step ended before its time: the instrument stopped it
+    Breakdown,        // a reading fell below a tenth of the one before
+    BelowLowerLimit,  // a reading below the lower limit kept the next, higher voltage from running
+    Aborted,          // the operator (or the program's ending) stopped it
+    ConnectionEnded,  // the connection ended under it
+    NotStopped,       // a step's start was refused: the instrument was not read in the stop
+                      // state (a test under way, no answer); SessionState::m_start says which
     InstrumentSilent, // the instrument stopped answering, or never confirmed a stop of the
                       // program's: it may be testing still
 };

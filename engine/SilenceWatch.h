@@ -7,11 +7,13 @@ class SilenceWatch {
 public:
     static constexpr int kSilentTicks = 20;
 
-    // On a tick while the state is asked; true once nothing came for kSilentTicks.
+    // On a tick while the state is asked; true once more than kSilentTicks ticks went by
+    // without a byte.
     bool Silent(int receivedBytes) {
         if (receivedBytes != m_bytes) {
             m_bytes = receivedBytes;
             m_ticks = 0;
+            return false;
         }
         return ++m_ticks > kSilentTicks;
     }

@@ -24,16 +24,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// kesto_session run as a process of its own, its output read line by line.
+// kesto_session run as a process of its own, its output read line by line; its standard error
+// goes to `errorPath` when one is given.
 class Session {
 public:
-    explicit Session(const std::string& port, const char* then = nullptr) {
+    explicit Session(const std::string& port, const char* then = nullptr,
+                     const std::string& errorPath = {}) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("no pipe");
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
+            if (!errorPath.empty())
+                ::dup2(::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                       STDERR_FILENO);
             ::execl(KESTO_SESSION_PROGRAM, KESTO_SESSION_PROGRAM, port.c_str(), then, nullptr);
             ::_exit(127);
         }
@@ -50,6 +55,8 @@ public:
 
     // The next line it prints; empty when none comes within the limit.
     std::string NextLine(int limitMs = 20000) { return ReadLine(m_out, limitMs); }
+
+    int pid() const { return m_pid; }
 
     // Sends the signal and waits for the end; the wait status.
     int End(int signal) {
@@ -151,8 +158,47 @@ TEST_P(SignalDuringRunTest, StopsTheTestBeforeGivingTheLineBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRunTest,
                          ::testing::Values(SignalCase{"Terminate", SIGTERM},
                                            SignalCase{"Interrupt", SIGINT},
-                                           SignalCase{"HangUp", SIGHUP}),
+                                           SignalCase{"HangUp", SIGHUP},
+                                           SignalCase{"Quit", SIGQUIT},
+                                           SignalCase{"FileSizeLimit", SIGXFSZ}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+Z in the terminal the window was started from, during a run: refused with why on
+// standard error, the window goes on (it still ends in order on SIGTERM, the test stopped).
+TEST(SuspensionDuringRunTest, IsRefusedAndTheWindowGoesOn) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kesto-suspend-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "received.log";
+    const fs::path err = dir / "session.err";
+    {
+        SimulatorProcess instrument({"--log", log.string()});
+        Session session(instrument.Link(), "run", err.string());
+        ASSERT_EQ(session.NextLine(), "open");
+        ASSERT_EQ(session.NextLine(), "testing");
+        ::kill(session.pid(), SIGTSTP);
+        const auto said = [&] {
+            std::ifstream file(err);
+            const std::string text((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+            return text.find("Kesto: not suspended: a test may be running") != std::string::npos;
+        };
+        for (int wait = 0; wait < 400 && !said(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(said());
+        const int status = session.End(SIGTERM);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    std::ifstream file(log);
+    std::vector<std::string> received;
+    for (std::string line; std::getline(file, line);)
+        received.push_back(line.substr(line.find('\t') + 1));
+    fs::remove_all(dir);
+    const auto start = std::find(received.begin(), received.end(), ":START");
+    ASSERT_NE(start, received.end());
+    EXPECT_NE(std::find(start, received.end(), ":STOP"), received.end());
+}
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
                          ::testing::Values(SignalCase{"Terminate", SIGTERM},

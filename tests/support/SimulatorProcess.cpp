@@ -82,10 +82,17 @@ SimulatorProcess::~SimulatorProcess() {
     Stop();
 }
 
+void SimulatorProcess::Signal(int signal) const {
+    if (m_pid > 0)
+        kill(m_pid, signal);
+}
+
 int SimulatorProcess::Stop() {
     if (m_pid <= 0)
         return -1;
     kill(m_pid, SIGTERM);
+    // A frozen simulator (SIGSTOP) ends only once it goes on.
+    kill(m_pid, SIGCONT);
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;

@@ -22,6 +22,9 @@ public:
     bool StartTestAtFrontPanel() const;
     // Ends the simulator as if it were switched off; returns its exit status.
     int Stop();
+    // Sends it a signal: SIGSTOP freezes it as an instrument that no longer answers, SIGCONT
+    // lets it go on.
+    void Signal(int signal) const;
 
 private:
     bool HoldsDevice() const;
