@@ -144,6 +144,8 @@ public:
     bool StopRunBeforeEnd();
     // The program ends: a procedure under way sends nothing more (its run is stopped as any).
     void AbandonProcedure();
+    // While a question about ending is up, a procedure under way starts no next step.
+    void HoldProcedure(bool held);
     std::string GetExeDirectory() const;
     // The controls a measurement run locks, enabled or disabled together.
     void EnableRunControls(bool enable);

@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 // The engine ends a stop within 2 s of ticks; this only guards against ticks that stopped.
@@ -17,24 +20,44 @@ constexpr int kStopCheckMs = 20;
 } // namespace
 
 bool CKestoDlg::CanEnd() {
-    // Ticks go on while a question is up: a procedure starts no next step meanwhile, whatever
-    // the answer. Its run under way, if any, is asked about as any run.
-    AbandonProcedure();
-    if (!m_bMeasuring)
+    const bool procedure = ProcedureRunning();
+    if (!m_bMeasuring && !procedure)
         return !m_bRecordsUnsaved ||
                framework::AskYesNo(this, tr("The test records have not been saved. Exit anyway?"));
     // One question, the unsaved records in it: the test may go on under the instrument's own
-    // measure time, but only because the operator chose so.
-    QString text = tr("A test is running on the instrument.");
+    // measure time, but only because the operator chose so. Nothing is abandoned before the
+    // answer: meanwhile the step under way runs on and the procedure starts no next one.
+    QString text = m_bMeasuring ? tr("A test is running on the instrument.")
+                                : tr("A procedure is under way: its next step has not started.");
     if (m_bRecordsUnsaved)
         text += QLatin1Char('\n') + tr("The test records have not been saved.");
     enum Answer { StopAndClose, LeaveTesting, GoBack };
-    const int answer = framework::AskChoice(
-        this, text, {tr("Stop the test and close"), tr("Close, leave it testing"), tr("Go back")});
-    if (answer == LeaveTesting)
-        return true;
-    if (answer != StopAndClose)
+    struct Choice {
+        QString button;
+        Answer answer;
+    };
+    std::vector<Choice> choices;
+    if (m_bMeasuring)
+        choices = {{tr("Stop the test and close"), StopAndClose},
+                   {tr("Close, leave it testing"), LeaveTesting}};
+    else
+        choices = {{tr("End the procedure and close"), StopAndClose}};
+    choices.push_back({tr("Go back"), GoBack});
+    std::vector<QString> buttons;
+    for (const Choice& choice : choices)
+        buttons.push_back(choice.button);
+    HoldProcedure(true);
+    const int chosen = framework::AskChoice(this, text, buttons);
+    HoldProcedure(false);
+    const Answer answer = chosen >= 0 && chosen < static_cast<int>(choices.size())
+                              ? choices[static_cast<std::size_t>(chosen)].answer
+                              : GoBack;
+    if (answer == GoBack)
         return false;
+    if (answer == LeaveTesting) {
+        AbandonProcedure();
+        return true;
+    }
     if (StopRunBeforeEnd())
         return true;
     framework::MessageBox(this, tr("The instrument did not confirm the stop: it may still be "
@@ -58,20 +81,31 @@ void CKestoDlg::AbandonProcedure() {
         m_pProcedureWnd->Abandon();
 }
 
+void CKestoDlg::HoldProcedure(bool held) {
+    if (m_pProcedureWnd)
+        m_pProcedureWnd->Hold(held);
+}
+
 bool CKestoDlg::StopRunBeforeEnd() {
-    // While the stop is awaited the ticks go on: no next step of a procedure may start.
-    AbandonProcedure();
-    m_engine.StopForGood();
-    if (m_stop.pending) {
+    // A procedure stops its step itself, and so starts no next one while the ticks go on; the
+    // stop goes as on every ending (also when nothing runs), so that its confirmation is fresh.
+    if (ProcedureRunning())
+        m_pProcedureWnd->Abort();
+    if (!m_stop.pending)
+        m_engine.StopForGood();
+    // The procedure, once its step is over, sends back the settings it found.
+    const auto over = [this] { return !m_stop.pending && !ProcedureRunning(); };
+    if (!over()) {
         QEventLoop wait;
         QTimer check;
-        connect(&check, &QTimer::timeout, &wait, [this, &wait] {
-            if (!m_stop.pending)
+        connect(&check, &QTimer::timeout, &wait, [&over, &wait] {
+            if (over())
                 wait.quit();
         });
         check.start(kStopCheckMs);
         QTimer::singleShot(kStopWaitMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    AbandonProcedure();
     return m_stop.report.Confirmed();
 }

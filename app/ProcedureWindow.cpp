@@ -4,6 +4,7 @@
 #include "app/HistoryPlots.h"
 #include "app/RecordWords.h"
 #include "app/RunRecordPlan.h"
+#include "app/StepPromptDialog.h"
 #include "engine/InstrumentEngine.h"
 #include "engine/ProcedureCatalog.h"
 #include "engine/ProcedureFile.h"
@@ -18,8 +19,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -263,8 +262,10 @@ bool ProcedureWindow::Start() {
     };
     if (Running())
         return refuse(tr("A procedure is under way."));
-    if (!m_state.m_pCom->IsOpen() || m_state.m_nReadbackStep < ReadbackStep::Over)
+    if (!m_state.m_pCom->IsOpen())
         return refuse(tr("Open the connection to the instrument in the main window first."));
+    if (m_readBackDue || m_state.m_nReadbackStep < ReadbackStep::Over)
+        return refuse(tr("The instrument's settings are being read; start again in a moment."));
     if (m_state.m_bMeasuring)
         return refuse(tr("A run is under way: stop it first."));
     if (m_state.m_strDataOut != "OFF")
@@ -280,6 +281,7 @@ bool ProcedureWindow::Start() {
     m_testKey = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     m_record = RecordFor(m_asset->text().trimmed().toStdString());
     m_finished = false;
+    m_abandoned = false;
     ProcedureRunner::Hooks hooks;
     hooks.beforeRun = [this](std::size_t step) {
         m_curveRecords = 0;
@@ -332,10 +334,17 @@ void ProcedureWindow::Abort() {
 }
 
 void ProcedureWindow::Abandon() {
+    m_abandoned = true;
+    m_readBackDue = false;
     if (m_prompt)
         m_prompt->close();
     if (m_runner)
         m_runner->Abandon();
+}
+
+void ProcedureWindow::Hold(bool held) {
+    if (m_runner)
+        m_runner->Hold(held);
 }
 
 bool ProcedureWindow::Running() const {
@@ -343,6 +352,14 @@ bool ProcedureWindow::Running() const {
 }
 
 void ProcedureWindow::OnReceiveTick() {
+    // The Setting panel shows what the instrument holds after a procedure, read back once all
+    // that was sent back (whichever way) has gone out.
+    if (m_readBackDue && !m_engine.SendingSettings() && !m_state.m_bMeasuring &&
+        !m_state.m_stop.pending) {
+        m_readBackDue = false;
+        if (m_state.m_pCom->IsOpen())
+            m_engine.ReadBackSettings();
+    }
     if (!Running())
         return;
     m_runner->Tick();
@@ -350,9 +367,9 @@ void ProcedureWindow::OnReceiveTick() {
 }
 
 void ProcedureWindow::OnEngineEvent(EngineEvent event) {
-    if (!Running())
-        return;
-    m_runner->OnEngineEvent(event);
+    if (Running())
+        m_runner->OnEngineEvent(event);
+    // The instrument's state is shown as it is, the procedure over or not.
     if (event == EngineEvent::StateChanged || event == EngineEvent::StopStateRead)
         ShowState();
 }
@@ -376,27 +393,11 @@ void ProcedureWindow::ShowPrompt() {
     if (!m_runner || !m_runner->Asking() || m_prompt)
         return;
     const std::size_t step = *m_runner->Current();
-    auto* dialog = new QDialog(this);
+    auto* dialog =
+        new StepPromptDialog(StepTitle(m_runner->Steps(), step),
+                             QString::fromStdString(m_runner->Steps().steps[step].prompt), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(tr("Procedure: what to connect"));
-    dialog->setMinimumWidth(420);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(StepTitle(m_runner->Steps(), step), dialog);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    auto* prompt = new QLabel(QString::fromStdString(m_runner->Steps().steps[step].prompt), dialog);
-    prompt->setWordWrap(true);
-    layout->addWidget(prompt);
-    m_promptState = new QLabel(dialog);
-    layout->addWidget(m_promptState);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(tr("Start the step"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("Abort"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    m_promptState = dialog->StateLabel();
     connect(dialog, &QDialog::finished, this, [this](int result) {
         m_promptState = nullptr;
         if (m_runner && m_runner->Asking())
@@ -446,6 +447,7 @@ void ProcedureWindow::Finished() {
     m_asset->setEnabled(true);
     m_start->setEnabled(true);
     m_abort->setEnabled(false);
+    m_readBackDue = !m_abandoned;
     ShowState();
     m_result->setText(Summary());
     emit Ended();
@@ -483,7 +485,28 @@ QString ProcedureWindow::Summary() const {
 }
 
 void ProcedureWindow::closeEvent(QCloseEvent* event) {
-    // Closing the window ends what it started; the high voltage is never left on.
-    Abort();
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
+}
+
+bool ProcedureWindow::MayClose() {
+    if (!Running())
+        return true;
+    // Closing the window ends what it started, the high voltage never left on; nothing is ended
+    // before the answer.
+    enum Answer { AbortAndClose, GoBack };
+    Hold(true);
+    const int answer = framework::AskChoice(
+        this,
+        tr("A procedure is under way. Closing this window aborts it: the step under way is "
+           "stopped at once."),
+        {tr("Abort the procedure and close"), tr("Go back")});
+    Hold(false);
+    if (answer != AbortAndClose)
+        return false;
+    Abort();
+    return true;
 }

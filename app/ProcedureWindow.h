@@ -1,4 +1,5 @@
 #pragma once
+#include "app/StepPromptDialog.h"
 #include "engine/EngineHost.h"
 #include "engine/ProcedureRunner.h"
 #include "history/TestRecord.h"
@@ -12,7 +13,6 @@
 class InstrumentEngine;
 class QComboBox;
 class QCustomPlot;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +54,9 @@ public:
     void Abort();
     // The program ends and stops any run itself: the procedure sends nothing more.
     void Abandon();
+    // While a question about closing is up, the procedure starts no next step (nor its prompt);
+    // the step under way runs on.
+    void Hold(bool held);
     // Chooses a procedure by its name or file path; false when the list holds none such.
     bool Choose(const QString& nameOrPath);
     void SetAssetId(const QString& assetId);
@@ -63,7 +66,7 @@ public:
     bool Running() const;
     const ProcedureRunner* Runner() const { return m_runner.get(); }
     const QTableWidget* Steps() const { return m_table; }
-    QDialog* Prompt() const { return m_prompt; }
+    StepPromptDialog* Prompt() const { return m_prompt; }
     QString Summary() const;
     // The record the procedure's steps are filed under (each with its place in the procedure).
     const TestRecord& Record() const { return m_record; }
@@ -84,6 +87,8 @@ private:
     void ShowPrompt();
     void ShowLiveCurve();
     void Finished();
+    // Whether closing may go on: a procedure under way is aborted only when the operator says so.
+    bool MayClose();
     // Asks the voltages the procedure leaves open; false when the engineer cancels.
     bool AskVoltages(Procedure& procedure);
     // The record of a procedure for `assetId`: the one the main window was given for it, else
@@ -103,11 +108,14 @@ private:
     QLabel* m_result = nullptr;
     QTableWidget* m_table = nullptr;
     QCustomPlot* m_plot = nullptr;
-    QPointer<QDialog> m_prompt;
+    QPointer<StepPromptDialog> m_prompt;
     QLabel* m_promptState = nullptr;
     std::unique_ptr<ProcedureRunner> m_runner;
     TestRecord m_record;
     std::string m_testKey;
     std::size_t m_curveRecords = 0;
     bool m_finished = false;
+    // The settings are to be read back once what the procedure sent back has gone out.
+    bool m_readBackDue = false;
+    bool m_abandoned = false;
 };

@@ -63,6 +63,11 @@ void InstrumentEngine::QuerySettingsStep(int step) {
     SendCommand(command, SendKind::Operator);
 }
 
+void InstrumentEngine::ReadBackSettings() {
+    // As if the identity had just been asked: the next tick asks the first setting.
+    m_state.m_nReadbackStep = ReadbackStep::Identity;
+}
+
 void InstrumentEngine::RestoreTick() {
     if (++m_state.m_nRestoreStep > kRestoreSteps) {
         m_state.m_nRestoreStep = kRestoreIdle;
@@ -103,6 +108,10 @@ void InstrumentEngine::StartRestore(const BackupSettings& settings) {
     // Starting the timer again replaces a chain still running: it begins over from its first step.
     m_state.m_nRestoreStep = 0;
     m_host.StartTimer(kRestoreTimer, kRestorePeriodMs);
+}
+
+bool InstrumentEngine::SendingSettings() const {
+    return SettingsQueued() || m_state.m_nRestoreStep < kRestoreIdle;
 }
 
 BackupSettings InstrumentEngine::CurrentSettings() const {

@@ -57,6 +57,9 @@ public:
     bool OpenForStop();
     // Asks no more settings once the identity is in: for a front end that only checks or stops.
     void EndReadBack();
+    // Reads every setting back again as after OPEN, one per receive tick, the identity left as
+    // judged: for a front end whose boxes must show what the instrument holds now.
+    void ReadBackSettings();
     // Asks the instrument whether it is testing; the reply sets m_strState as during a run.
     void AskState();
     // Takes up the run that a lost line ended, once the line is back and the instrument reports
@@ -71,6 +74,8 @@ public:
     // backup file keeps under the command's keyword (its box shows it).
     void QueueSetting(std::string command, std::string value);
     bool SettingsQueued() const { return !m_state.m_settingQueue.empty(); }
+    // Whether settings are still to go out: queued ones, or the restore chain's.
+    bool SendingSettings() const;
     // The settings as a backup file keeps them.
     BackupSettings CurrentSettings() const;
     void SetReconnect(bool on);

@@ -96,7 +96,7 @@ void ProcedureRunner::EnterStep(std::size_t index) {
     // A first step without a prompt starts as the window's START does; before any other, the
     // instrument must have been read in the stop state (the run before ended so, or it is
     // asked for now).
-    if ((index > 0 || !step.prompt.empty()) && !m_stopRead) {
+    if (m_held || ((index > 0 || !step.prompt.empty()) && !m_stopRead)) {
         m_phase = Phase::AwaitingStop;
         m_ticksAwaiting = 0;
         m_silence.Restart(m_state.m_nRxBytes);
@@ -131,6 +131,8 @@ void ProcedureRunner::StartStep() {
 void ProcedureRunner::Tick() {
     switch (m_phase) {
     case Phase::AwaitingStop:
+        if (m_held)
+            return;
         if (m_stopRead)
             AfterStop();
         else if (m_silence.Silent(m_state.m_nRxBytes))
@@ -139,7 +141,7 @@ void ProcedureRunner::Tick() {
             m_engine.AskState();
         return;
     case Phase::Setting:
-        if (m_engine.SettingsQueued())
+        if (m_held || m_engine.SettingsQueued())
             return;
         if (m_hooks.beforeRun)
             m_hooks.beforeRun(m_step);

@@ -87,6 +87,9 @@ public:
     bool SettingsSent() const { return m_settingsSent; }
     const std::string& FoundVoltage() const { return m_foundVoltage; }
     const std::string& FoundMeasureTime() const { return m_foundMeasureTime; }
+    // While held (a question of the front end is up) no next step starts and no prompt is put;
+    // the step under way runs on and is stopped at its end as ever.
+    void Hold(bool held) { m_held = held; }
 
     const Procedure& Steps() const { return m_procedure; }
     const std::vector<StepOutcome>& Outcomes() const { return m_outcomes; }
@@ -151,4 +154,5 @@ private:
     int m_testedTicks = 0;
     SilenceWatch m_silence;
     bool m_settingsSent = false;
+    bool m_held = false;
 };

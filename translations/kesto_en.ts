@@ -145,6 +145,14 @@
         <source>The run that just ended has no asset and stays in its journal. File it under %1?</source>
         <translation>The run that just ended has no asset and stays in its journal. File it under %1?</translation>
     </message>
+    <message>
+        <source>A procedure is under way: its next step has not started.</source>
+        <translation>A procedure is under way: its next step has not started.</translation>
+    </message>
+    <message>
+        <source>End the procedure and close</source>
+        <translation>End the procedure and close</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
@@ -556,14 +564,6 @@ Nothing was written.</translation>
         <translation>Instrument: %1</translation>
     </message>
     <message>
-        <source>Procedure: what to connect</source>
-        <translation>Procedure: what to connect</translation>
-    </message>
-    <message>
-        <source>Start the step</source>
-        <translation>Start the step</translation>
-    </message>
-    <message>
         <source>Verdict, the worst point&apos;s: %1.</source>
         <translation>Verdict, the worst point&apos;s: %1.</translation>
     </message>
@@ -603,6 +603,22 @@ Nothing was written.</translation>
         <source>Ended: the instrument stopped answering, and did not confirm the stop command sent. It may still be testing.</source>
         <translation>Ended: the instrument stopped answering, and did not confirm the stop command sent. It may still be testing.</translation>
     </message>
+    <message>
+        <source>The instrument&apos;s settings are being read; start again in a moment.</source>
+        <translation>The instrument&apos;s settings are being read; start again in a moment.</translation>
+    </message>
+    <message>
+        <source>A procedure is under way. Closing this window aborts it: the step under way is stopped at once.</source>
+        <translation>A procedure is under way. Closing this window aborts it: the step under way is stopped at once.</translation>
+    </message>
+    <message>
+        <source>Abort the procedure and close</source>
+        <translation>Abort the procedure and close</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>Go back</translation>
+    </message>
 </context>
 <context>
     <name>RunRecordLine</name>
@@ -633,6 +649,25 @@ Nothing was written.</translation>
     <message>
         <source>Next run: %1, %2</source>
         <translation>Next run: %1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>StepPromptDialog</name>
+    <message>
+        <source>Procedure: what to connect</source>
+        <translation>Procedure: what to connect</translation>
+    </message>
+    <message>
+        <source>Answer with a button: the Enter key does not.</source>
+        <translation>Answer with a button: the Enter key does not.</translation>
+    </message>
+    <message>
+        <source>Start the step</source>
+        <translation>Start the step</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
     </message>
 </context>
 <context>

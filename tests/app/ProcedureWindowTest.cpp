@@ -9,6 +9,7 @@
 #include "history/RunArchiver.h"
 #include "support/FakeServices.h"
 #include "support/ProcedureText.h"
+#include "support/ProcedureWindowOnSimulator.h"
 #include "support/Screenshots.h"
 #include "support/SimulatorLog.h"
 #include "support/SimulatorProcess.h"
@@ -27,39 +28,7 @@
 
 namespace {
 
-constexpr int kLimitMs = 30000;
-
-class ProcedureWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The runs on the simulator's real seconds, so that R(t) is drawn as the engineer sees it.
-        GetClocks() = RealClocks();
-        ASSERT_TRUE(OpenWindowOnSimulator(dlg, instrument.Link(), dir.path() / "runs", kLimitMs));
-        dlg.OpenProcedureWindow();
-        window = dlg.m_pProcedureWnd;
-        ASSERT_NE(window, nullptr);
-    }
-    // A procedure file of the test's; chosen in the window.
-    void Choose(const std::string& text) {
-        const std::string path = (dir.path() / "procedure.toml").string();
-        std::ofstream(path) << text;
-        ASSERT_TRUE(window->Choose(QString::fromStdString(path)));
-    }
-    std::size_t RecordsOfLastRun() {
-        const std::vector<::Run>& runs = dlg.m_pRuns->Runs();
-        return runs.empty() ? 0 : runs.back().records.size();
-    }
-    QString StateShown(int step) {
-        return window->Steps()->item(step, ProcedureWindow::ColumnState)->text();
-    }
-
-    TempDir dir;
-    const std::string log = (dir.path() / "received.log").string();
-    SimulatorProcess instrument{{"--log", log}};
-    FakeServices services;
-    CKestoDlg dlg;
-    ProcedureWindow* window = nullptr;
-};
+using ProcedureWindowTest = ProcedureWindowOnSimulator;
 
 TEST_F(ProcedureWindowTest, RunsTheStepsThroughTheMainWindowAndAsksOnlyAfterTheStopState) {
     Choose(ProcedureText(
