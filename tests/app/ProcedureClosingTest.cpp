@@ -64,6 +64,8 @@ TEST_P(MainWindowClosingTest, EscapeMidStepAsksFirstAndDoesWhatWasChosen) {
     if (c.answer == StopAndClose) {
         const std::vector<std::string> received = ReceivedLines(log);
         EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
+        EXPECT_GT(IndexOf(received, ":VOLTAGE 500"), IndexOf(received, ":STOP"))
+            << "the voltage found is sent back once the step is stopped";
         EXPECT_TRUE(dlg.m_stop.report.Confirmed());
         EXPECT_EQ(dlg.m_strState, "Stop");
         EXPECT_EQ(StateShown(0), "ended early");
