@@ -44,6 +44,7 @@ bool CKestoDlg::CanEnd() {
         choices = {{tr("End the procedure and close"), StopAndClose}};
     choices.push_back({tr("Go back"), GoBack});
     std::vector<QString> buttons;
+    buttons.reserve(choices.size());
     for (const Choice& choice : choices)
         buttons.push_back(choice.button);
     HoldProcedure(true);
