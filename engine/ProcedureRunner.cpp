@@ -131,11 +131,11 @@ void ProcedureRunner::StartStep() {
 void ProcedureRunner::Tick() {
     switch (m_phase) {
     case Phase::AwaitingStop:
-        if (m_held)
-            return;
-        if (m_stopRead)
-            AfterStop();
-        else if (m_silence.Silent(m_state.m_nRxBytes))
+        // Held, the state is still asked (and a silent instrument noticed) but nothing follows.
+        if (m_stopRead) {
+            if (!m_held)
+                AfterStop();
+        } else if (m_silence.Silent(m_state.m_nRxBytes))
             Silenced();
         else if (++m_ticksAwaiting % kStateAskTicks == 0 && m_state.m_bReplyDone)
             m_engine.AskState();
