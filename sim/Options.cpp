@@ -92,6 +92,11 @@ const std::vector<OptionEntry>& OptionEntries() {
              o.logPath = v;
              return !v.empty();
          }},
+        {"--events", true,
+         [](Options& o, std::string_view v) {
+             o.eventsPath = v;
+             return !v.empty();
+         }},
         {"--speed", true,
          [](Options& o, std::string_view v) {
              const std::optional<double> speed = ParseNumber(v);
@@ -224,11 +229,13 @@ Line:
   --device PATH      use a real serial device instead (8N1, raw), e.g. with a null-modem cable
   --baud N           rate of --device: 1200 ... 230400 bit/s (default 9600)
   --log FILE         write every line received, with a time stamp, to FILE
+  --events FILE      write every phase a test enters (delay, test, discharge, stopped), stamped
+                     with the moment it entered it, to FILE: "2027-01-04 11:07:32.070<TAB>stopped"
   --speed F          run simulated test time F times as fast as real time (default 1)
   --step-clock MS    a clock of its own instead of real time: it moves on MS milliseconds with
                      every line received (1 ... 60000), so a run is replayed as fast as the
-                     other end sends and comes out the same each time; --log then stamps each
-                     line with the seconds of that clock
+                     other end sends and comes out the same each time; --log and --events then
+                     stamp each entry with the seconds of that clock
   --resistance-by-voltage V=OHMS[,V=OHMS]...
                      the resistance the insulation climbs towards when tested at V volts, as
                      insulation with cracks or contamination gives way at higher voltages, e.g.

@@ -12,7 +12,8 @@ struct Options {
     std::string linkPath = "/tmp/ttyKESTO0";
     std::string devicePath; // empty: make a pseudo-terminal instead
     int baud = 9600;
-    std::string logPath; // empty: no log
+    std::string logPath;    // empty: no log
+    std::string eventsPath; // empty: no log of the test's phases
     // After a hang-up, the line comes back under the same name this much later, once.
     std::optional<double> backAfterSeconds;
     SimConfig config;

@@ -14,6 +14,7 @@ void Simulator::Receive(std::string_view bytes, Millis now) {
         if (m_config.lineStep)
             m_steppedNow += *m_config.lineStep;
         const Millis at = TimeAt(now);
+        TellPhases(at);
         if (m_observer)
             m_observer(line);
         if (const std::optional<std::string> reply = m_instrument.Handle(line, at)) {
@@ -22,11 +23,14 @@ void Simulator::Receive(std::string_view bytes, Millis now) {
             if (IsResultQuery(line) && ++m_resultsSent == m_config.faults.hangUpAfterResults)
                 m_resultHangUp = sent + kResultHangUpPause;
         }
+        // A START or STOP changes the phase at once.
+        TellPhases(at);
     }
 }
 
 std::string Simulator::TakeDue(Millis now) {
     const Millis at = TimeAt(now);
+    TellPhases(at);
     SendDataLines(at);
     return m_output.TakeDue(at);
 }
@@ -34,7 +38,7 @@ std::string Simulator::TakeDue(Millis now) {
 std::optional<Millis> Simulator::NextWakeUp() const {
     std::optional<Millis> next;
     for (const std::optional<Millis> moment :
-         {m_output.NextDue(), NextDataLine(), HangUpMoment()}) {
+         {m_output.NextDue(), NextDataLine(), HangUpMoment(), NextPhaseChange()}) {
         if (moment && (!next || *moment < *next))
             next = moment;
     }
@@ -58,6 +62,29 @@ void Simulator::SendDataLines(Millis now) {
         m_output.Send(m_instrument.DataLine(*due), *due);
         ++m_dataLinesSent;
     }
+}
+
+void Simulator::TellPhases(Millis now) {
+    if (!m_phaseObserver)
+        return;
+    const TestRun& run = m_instrument.Run();
+    if (run.MomentIntoRun(0) != m_phasesRunStart) {
+        m_phasesRunStart = run.MomentIntoRun(0);
+        m_phasesTold = 0;
+    }
+    const std::vector<PhaseChange> changes = run.PhaseChanges();
+    for (; m_phasesTold < changes.size() && changes[m_phasesTold].at <= now; ++m_phasesTold)
+        m_phaseObserver(changes[m_phasesTold]);
+}
+
+std::optional<Millis> Simulator::NextPhaseChange() const {
+    // On the stepped clock no moment comes without a line, which tells what is due itself.
+    if (!m_phaseObserver || m_config.lineStep)
+        return std::nullopt;
+    const TestRun& run = m_instrument.Run();
+    const std::vector<PhaseChange> changes = run.PhaseChanges();
+    const std::size_t told = run.MomentIntoRun(0) == m_phasesRunStart ? m_phasesTold : 0;
+    return told < changes.size() ? std::optional(changes[told].at) : std::nullopt;
 }
 
 std::optional<Millis> Simulator::NextDataLine() const {

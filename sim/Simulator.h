@@ -5,6 +5,7 @@
 #include "sim/Time.h"
 #include "sim/WireOutput.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,11 +19,17 @@ namespace sim {
 class Simulator {
 public:
     using LineObserver = std::function<void(std::string_view line)>;
+    using PhaseObserver = std::function<void(PhaseChange change)>;
 
     explicit Simulator(const SimConfig& config);
 
     // Called with every line received, its ending removed, before it is acted on.
     void ObserveLines(LineObserver observer) { m_observer = std::move(observer); }
+    // Called with every phase the instrument's test enters (delay, test, discharge, stopped),
+    // stamped with the moment it entered it; once that moment has come, and before a line
+    // received later is acted on. A wake-up is due at each such moment, so that it is told in
+    // time, unless the clock steps with the lines received.
+    void ObservePhases(PhaseObserver observer) { m_phaseObserver = std::move(observer); }
 
     void Receive(std::string_view bytes, Millis now);
     std::string TakeDue(Millis now);
@@ -40,6 +47,8 @@ public:
 
 private:
     void SendDataLines(Millis now);
+    void TellPhases(Millis now);
+    std::optional<Millis> NextPhaseChange() const;
     std::optional<Millis> NextDataLine() const;
     std::optional<Millis> HangUpMoment() const;
     static bool IsResultQuery(std::string_view line);
@@ -49,6 +58,9 @@ private:
     Instrument m_instrument;
     WireOutput m_output;
     LineObserver m_observer;
+    PhaseObserver m_phaseObserver;
+    std::optional<Millis> m_phasesRunStart; // the run whose phases are being told
+    std::size_t m_phasesTold = 0;
     std::optional<Millis> m_dataRunStart; // the run whose result lines are being sent
     int m_dataLinesSent = 0;
     int m_resultsSent = 0;

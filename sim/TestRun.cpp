@@ -15,6 +15,20 @@ constexpr double kBrokenDownShare = 0.001;
 
 } // namespace
 
+const char* PhaseName(RunPhase phase) {
+    switch (phase) {
+    case RunPhase::Delay:
+        return "delay";
+    case RunPhase::Test:
+        return "test";
+    case RunPhase::Discharge:
+        return "discharge";
+    case RunPhase::Idle:
+        break;
+    }
+    return "stopped";
+}
+
 TestRun::TestRun(double speed, InsulationPlan insulation)
     : m_speed(speed), m_insulation(std::move(insulation)) {}
 
@@ -128,6 +142,27 @@ std::optional<Millis> TestRun::MomentOfTestSecond(int n) const {
     if (runSeconds > m_run->stopSeconds)
         return std::nullopt;
     return MomentIntoRun(runSeconds);
+}
+
+std::vector<PhaseChange> TestRun::PhaseChanges() const {
+    if (!m_run)
+        return {};
+    const double delay = m_run->plan.delaySeconds;
+    const double stop = m_run->stopSeconds;
+    std::vector<PhaseChange> changes;
+    // Each at the first millisecond of its phase, as PhaseAt() sees it.
+    const auto enter = [&](double runSeconds, RunPhase phase) {
+        changes.push_back({*MomentIntoRun(runSeconds), phase});
+    };
+    if (std::min(delay, stop) > 0)
+        enter(0, RunPhase::Delay);
+    if (stop > delay)
+        enter(delay, RunPhase::Test);
+    if (stop == std::numeric_limits<double>::infinity())
+        return changes;
+    enter(stop, RunPhase::Discharge);
+    enter(stop + kDischargeSeconds, RunPhase::Idle);
+    return changes;
 }
 
 } // namespace sim

@@ -9,6 +9,15 @@ namespace sim {
 
 enum class RunPhase { Idle, Delay, Test, Discharge };
 
+// The phase's name in the --events file: delay, test, discharge, stopped.
+const char* PhaseName(RunPhase phase);
+
+// The moment at which a run enters a phase.
+struct PhaseChange {
+    Millis at;
+    RunPhase phase;
+};
+
 // What :START takes from the settings.
 struct RunPlan {
     double volts = 0;
@@ -45,6 +54,9 @@ public:
     std::optional<Millis> MomentIntoRun(double runSeconds) const;
     // When the test of the latest run completes its n-th second, as far as is known now.
     std::optional<Millis> MomentOfTestSecond(int n) const;
+    // The phases of the latest run in order, from its START to its end, as far as is known now
+    // (a STOP may still cut the test short; those before it stay as they are).
+    std::vector<PhaseChange> PhaseChanges() const;
 
 private:
     struct Run {

@@ -1,9 +1,9 @@
 // kesto-sim: plays the insulation-resistance tester on a serial line (see --help).
 #include "sim/Options.h"
-#include "sim/ReceiveLog.h"
 #include "sim/SerialLine.h"
 #include "sim/ServeLine.h"
 #include "sim/Simulator.h"
+#include "sim/StampedLog.h"
 #include "sim/StopSignals.h"
 
 #include <chrono>
@@ -35,9 +35,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!InstallStopSignals(error))
         return Fail(error, kExitSetupFailed);
-    ReceiveLog log;
+    StampedLog log, events;
     if (!options.logPath.empty() && !log.Open(options.logPath))
         return Fail("cannot write " + options.logPath, kExitSetupFailed);
+    if (!options.eventsPath.empty() && !events.Open(options.eventsPath))
+        return Fail("cannot write " + options.eventsPath, kExitSetupFailed);
     const auto openLine = [&] {
         return options.devicePath.empty()
                    ? SerialLine::OpenPseudoTerminal(options.linkPath, error)
@@ -48,13 +50,23 @@ int main(int argc, char** argv) {
         return Fail(error, kExitSetupFailed);
 
     Simulator simulator(options.config);
+    const bool stepped = options.config.lineStep.has_value();
     if (!options.logPath.empty())
         simulator.ObserveLines([&](std::string_view received) {
-            const bool stepped = options.config.lineStep.has_value();
             log.Write(received, stepped ? std::optional(simulator.TimeAt({})) : std::nullopt);
         });
-    std::cout << "kesto-sim: listening on " << line->Description() << std::endl;
     const MonotonicClock clock;
+    if (!options.eventsPath.empty())
+        simulator.ObservePhases([&](PhaseChange change) {
+            if (stepped) {
+                events.Write(PhaseName(change.phase), change.at);
+                return;
+            }
+            // Told a moment after it came: stamped with the moment itself.
+            events.WriteAt(PhaseName(change.phase),
+                           std::chrono::system_clock::now() - (clock.Now() - change.at));
+        });
+    std::cout << "kesto-sim: listening on " << line->Description() << std::endl;
     int status = ServeLine(*line, simulator, clock);
     if (status == kExitHungUp && options.backAfterSeconds) {
         std::cerr << "kesto-sim: hung up as asked; the line comes back in "

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +193,62 @@ TEST(Program, LogsEveryReceivedLineWithATimeStamp) {
     std::remove(logPath.c_str());
 }
 
+// The test's phases go to a file of their own, stamped as the log is; the log keeps only the
+// lines received.
+TEST(Program, WritesTheTestsPhasesToItsEventsFile) {
+    const std::string link = UniqueLinkPath();
+    const std::string logPath = link + ".log";
+    const std::string eventsPath = link + ".events";
+    // A test of 1 s and its discharge, ten times as fast.
+    SimProcess sim({"--link", link, "--log", logPath, "--events", eventsPath, "--speed", "10"});
+    sim.FirstLine();
+    const auto entries = [&] {
+        std::vector<std::pair<std::string, std::string>> stamped;
+        std::ifstream file(eventsPath);
+        for (std::string line; std::getline(file, line);) {
+            const std::size_t tab = line.find('\t');
+            stamped.emplace_back(line.substr(0, tab), tab == std::string::npos
+                                                          ? std::string("(no tab)")
+                                                          : line.substr(tab + 1));
+        }
+        return stamped;
+    };
+    {
+        Port port(link);
+        ASSERT_TRUE(port.IsOpen());
+        port.Send(":MTIMER 1\r\n:DTIMER 0\r\n:START\r\n");
+        // Written when the simulator's own time comes, with no line received meanwhile.
+        const auto deadline = Clock::now() + kPatience;
+        while (entries().size() < 3 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.WaitForExit(), 0);
+    const auto told = entries();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0].second, "test");
+    EXPECT_EQ(told[1].second, "discharge");
+    EXPECT_EQ(told[2].second, "stopped");
+    for (const auto& [stamp, phase] : told) {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+        EXPECT_EQ(std::sscanf(stamp.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour,
+                              &minute, &second, &millis),
+                  7)
+            << stamp;
+        EXPECT_EQ(stamp.size(), 23u) << stamp;
+    }
+    // The stamps follow the phases' order (the same day, as the test is short).
+    EXPECT_LE(told[0].first, told[1].first);
+    EXPECT_LE(told[1].first, told[2].first);
+    std::ifstream log(logPath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line.substr(line.find('\t') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{":MTIMER 1", ":DTIMER 0", ":START"}));
+    std::remove(logPath.c_str());
+    std::remove(eventsPath.c_str());
+}
+
 TEST(Program, HangUpClosesTheLineAndExitsWithStatus3) {
     const std::string link = UniqueLinkPath();
     SimProcess sim({"--link", link, "--hangup-after", "0.2"});
@@ -233,6 +290,7 @@ TEST(Program, HelpAndWrongOptions) {
         const std::string help = sim.AllOutput();
         EXPECT_NE(help.find("--hangup-after "), std::string::npos);
         EXPECT_NE(help.find("--hangup-after-results"), std::string::npos);
+        EXPECT_NE(help.find("--events FILE"), std::string::npos);
         EXPECT_EQ(sim.WaitForExit(), 0);
     }
     const std::vector<std::vector<std::string>> wrong = {
@@ -256,6 +314,8 @@ TEST(Program, HelpAndWrongOptions) {
         {"--breakdown-after", "0"},
         {"--breakdown-after", "soon"},
         {"--link"},
+        {"--events"},
+        {"--events", ""},
         {"--model", "A,B"},
         {"--device", "/dev/null", "--link", "/tmp/x"},
     };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -97,6 +99,108 @@ TEST(Simulator, ClockOfTheCallerWithoutAStep) {
     EXPECT_EQ(simulator.TimeAt(Millis(1234)), Millis(1234));
     simulator.Receive(":START\r\n\r\n\r\n", kSimulatorNow);
     EXPECT_EQ(simulator.TimeAt(kSimulatorNow), kSimulatorNow);
+}
+
+// The phases told of a test, as the --events file shows them: the commands are given at 1 s
+// (the clock of the test), then the simulator is asked at each moment given.
+struct PhaseCase {
+    const char* name;
+    const char* commands;
+    // A STOP at this moment, if any.
+    std::optional<Millis> stopAt;
+    std::vector<std::pair<const char*, long>> told; // phase name, ms
+};
+
+class SimulatorPhases : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(SimulatorPhases, AreToldWithTheMomentEachBegan) {
+    const PhaseCase& c = GetParam();
+    Simulator simulator{SimConfig{}};
+    std::vector<std::pair<const char*, long>> told;
+    simulator.ObservePhases([&](PhaseChange change) {
+        told.emplace_back(PhaseName(change.phase), static_cast<long>(change.at.count()));
+    });
+    simulator.Receive(c.commands, kSimulatorNow);
+    // The simulator is woken at each moment it asks for, a little late as a loaded machine is,
+    // and a STOP comes in between.
+    for (int wakeUps = 0; wakeUps < 20; ++wakeUps) {
+        const std::optional<Millis> next = simulator.NextWakeUp();
+        if (c.stopAt && (!next || *next > *c.stopAt) &&
+            (told.empty() || told.back().second < c.stopAt->count())) {
+            simulator.Receive(":STOP\r\n", *c.stopAt);
+            continue;
+        }
+        if (!next)
+            break;
+        simulator.TakeDue(*next + Millis(7));
+    }
+    EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulatorPhases,
+    ::testing::Values(
+        PhaseCase{"TimedTest",
+                  ":MTIMER 2\r\n:DTIMER 0\r\n:START\r\n",
+                  std::nullopt,
+                  {{"test", 1000}, {"discharge", 3000}, {"stopped", 4000}}},
+        PhaseCase{"DelayThenTest",
+                  ":MTIMER 2\r\n:DTIMER 1\r\n:START\r\n",
+                  std::nullopt,
+                  {{"delay", 1000}, {"test", 2000}, {"discharge", 4000}, {"stopped", 5000}}},
+        PhaseCase{"TestWithoutEndStopped",
+                  ":MTIMER 0\r\n:DTIMER 0\r\n:START\r\n",
+                  Millis(2500),
+                  {{"test", 1000}, {"discharge", 2500}, {"stopped", 3500}}},
+        PhaseCase{"TimedTestStoppedEarly",
+                  ":MTIMER 5\r\n:DTIMER 0\r\n:START\r\n",
+                  Millis(1800),
+                  {{"test", 1000}, {"discharge", 1800}, {"stopped", 2800}}},
+        PhaseCase{"StoppedDuringTheDelay",
+                  ":MTIMER 5\r\n:DTIMER 2\r\n:START\r\n",
+                  Millis(1500),
+                  {{"delay", 1000}, {"discharge", 1500}, {"stopped", 2500}}},
+        PhaseCase{"NoTestNoPhases", ":MTIMER 2\r\n:STATE?\r\n", std::nullopt, {}}),
+    [](const ::testing::TestParamInfo<PhaseCase>& info) { return info.param.name; });
+
+// A START refused while a test runs tells nothing; the next test's phases follow the first's.
+TEST(Simulator, PhasesOfTwoTestsInTurn) {
+    Simulator simulator{SimConfig{}};
+    std::vector<std::string> told;
+    simulator.ObservePhases([&](PhaseChange change) {
+        told.push_back(std::string(PhaseName(change.phase)) + "@" +
+                       std::to_string(change.at.count()));
+    });
+    simulator.Receive(":MTIMER 1\r\n:START\r\n", Millis(0));
+    simulator.Receive(":START\r\n", Millis(500));
+    simulator.TakeDue(Millis(2000));
+    simulator.Receive(":START\r\n", Millis(2100));
+    simulator.TakeDue(Millis(9000));
+    EXPECT_EQ(told, (std::vector<std::string>{"test@0", "discharge@1000", "stopped@2000",
+                                              "test@2100", "discharge@3100", "stopped@4100"}));
+    EXPECT_EQ(simulator.NextWakeUp(), std::nullopt);
+}
+
+// Without an observer no wake-up is asked for a phase, and on the stepped clock none either:
+// the lines received move that clock on, and tell what is due then.
+TEST(Simulator, PhasesAskNoWakeUpUnobservedOrOnTheSteppedClock) {
+    {
+        Simulator simulator{SimConfig{}};
+        simulator.Receive(":MTIMER 1\r\n:START\r\n", Millis(0));
+        EXPECT_EQ(simulator.NextWakeUp(), std::nullopt);
+    }
+    SimConfig config;
+    config.lineStep = Millis(500);
+    Simulator simulator{config};
+    std::vector<std::string> told;
+    simulator.ObservePhases([&](PhaseChange change) {
+        told.push_back(std::string(PhaseName(change.phase)) + "@" +
+                       std::to_string(change.at.count()));
+    });
+    simulator.Receive(":MTIMER 1\r\n:START\r\n", Millis(0));
+    EXPECT_EQ(simulator.NextWakeUp(), std::nullopt);
+    simulator.Receive("\r\n\r\n\r\n", Millis(0));
+    EXPECT_EQ(told, (std::vector<std::string>{"test@1000", "discharge@2000"}));
 }
 
 } // namespace
