@@ -1,9 +1,10 @@
 // The dead time between the automatic steps of a test procedure: `kesto-cli procedure run` on a
 // procedure of N steps without prompts (2 s each) against the simulator, both processes of
-// their own; from the simulator's log, for each step after the first, the time from the state
-// query whose reply was the stop state (the last one the step's run sent) to the next step's
-// start command. The reply comes a few milliseconds after its query, so the figure is the dead
-// time and a little more. Goal: at most 0.5 s.
+// their own. For each step after the first, the time from the instrument's real stop at the
+// end of the step before (the simulator's own record of its test entering the stopped phase,
+// its --events file) to the next step's start command (its --log of what it received). The
+// part of it until the program asked the state that read the stop is shown too. Goal: at most
+// 0.3 s.
 //
 //   procedure_dead_time [--steps N]
 
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <signal.h>
 #include <spawn.h>
@@ -30,7 +33,9 @@ extern char** environ;
 
 namespace {
 
-constexpr double kGoalSeconds = 0.5;
+constexpr double kGoalSeconds = 0.3;
+constexpr const char* kUsage = "usage: procedure_dead_time [--steps N]   (N from 2 to 100, 5 "
+                               "by default)\n";
 
 // The program with its standard output to /dev/null, so that only the figures are printed here.
 pid_t Spawn(const std::vector<std::string>& arguments) {
@@ -48,52 +53,79 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     return failed ? -1 : pid;
 }
 
-// A simulator log line's time of day in seconds: "2026-12-18 08:49:53.642\t:START".
-double SecondsOfDay(const std::string& line) {
-    int hours = 0, minutes = 0;
-    double seconds = 0;
-    std::sscanf(line.c_str() + 11, "%d:%d:%lf", &hours, &minutes, &seconds);
-    return hours * 3600.0 + minutes * 60.0 + seconds;
-}
+// One entry of the simulator's --log or --events file: "2027-01-04 11:07:32.070<TAB>stopped".
+struct Entry {
+    double seconds; // since the epoch, local time as stamped
+    std::string text;
+};
 
-std::string Command(const std::string& line) {
-    const std::size_t tab = line.find('\t');
-    return tab == std::string::npos ? std::string() : line.substr(tab + 1);
-}
-
-// For each start command after the first, the seconds since the last state query before the
-// settings of its step.
-std::vector<double> DeadTimes(const std::string& log) {
-    std::ifstream in(log);
-    std::vector<double> gaps;
-    std::optional<double> lastState;
-    bool started = false;
-    bool settingNext = false;
-    std::optional<double> stopRead;
+std::vector<Entry> ReadEntries(const std::string& path) {
+    std::vector<Entry> entries;
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-        const std::string command = Command(line);
-        if (command == ":STATE?" && !settingNext)
-            lastState = SecondsOfDay(line);
-        if (command.starts_with(":VOLTAGE ") && started && !settingNext) {
-            settingNext = true;
-            stopRead = lastState;
+        std::tm stamp{};
+        int millis = 0;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos ||
+            std::sscanf(line.c_str(), "%d-%d-%d %d:%d:%d.%d", &stamp.tm_year, &stamp.tm_mon,
+                        &stamp.tm_mday, &stamp.tm_hour, &stamp.tm_min, &stamp.tm_sec, &millis) != 7)
+            continue;
+        stamp.tm_year -= 1900;
+        stamp.tm_mon -= 1;
+        stamp.tm_isdst = -1;
+        entries.push_back(
+            {static_cast<double>(std::mktime(&stamp)) + millis / 1000.0, line.substr(tab + 1)});
+    }
+    return entries;
+}
+
+// One gap between two steps: the real stop, the state query that read it, the next start.
+struct Gap {
+    double dead;    // stop to start
+    double noticed; // stop to the first state query after it
+};
+
+// For each start command after the first, the time since the instrument stopped the test
+// before it, and since then to the first state query; a start with no stop before it since
+// the start before leaves the gaps short.
+std::vector<Gap> Gaps(const std::vector<Entry>& received, const std::vector<Entry>& phases) {
+    std::vector<Gap> gaps;
+    std::optional<double> previousStart;
+    for (const Entry& start : received) {
+        if (start.text != ":START")
+            continue;
+        std::optional<double> stop;
+        for (const Entry& phase : phases)
+            if (phase.text == "stopped" && previousStart && phase.seconds >= *previousStart &&
+                phase.seconds <= start.seconds)
+                stop = phase.seconds;
+        if (stop) {
+            const auto query = std::find_if(received.begin(), received.end(), [&](const Entry& e) {
+                return e.text == ":STATE?" && e.seconds >= *stop;
+            });
+            // The start's own state query comes after the stop at the latest.
+            gaps.push_back({start.seconds - *stop,
+                            (query == received.end() ? start.seconds : query->seconds) - *stop});
         }
-        if (command == ":START") {
-            if (settingNext && stopRead)
-                gaps.push_back(SecondsOfDay(line) - *stopRead);
-            started = true;
-            settingNext = false;
-        }
+        previousStart = start.seconds;
     }
     return gaps;
+}
+
+double Mean(const std::vector<double>& values) {
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / values.size();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (bench::FlagOption(argc, argv, "--help")) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     const std::optional<long> steps = bench::CountOption(argc, argv, "--steps", 5, 100);
-    if (!steps) {
-        std::fprintf(stderr, "usage: procedure_dead_time [--steps N]\n");
+    if (!steps || *steps < 2) {
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     QTemporaryDir dir;
@@ -108,7 +140,8 @@ int main(int argc, char** argv) {
     }
     const std::string link = folder + "/ttyBench";
     const std::string log = folder + "/received.log";
-    const pid_t sim = Spawn({KESTO_SIM_PROGRAM, "--link", link, "--log", log});
+    const std::string events = folder + "/phases.log";
+    const pid_t sim = Spawn({KESTO_SIM_PROGRAM, "--link", link, "--log", log, "--events", events});
     for (int waited = 0; waited < 100 && ::access(link.c_str(), F_OK) != 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
@@ -119,24 +152,40 @@ int main(int argc, char** argv) {
     ::waitpid(cli, &status, 0);
     ::kill(sim, SIGTERM);
     ::waitpid(sim, nullptr, 0);
-    const std::vector<double> gaps = DeadTimes(log);
+    const std::vector<Gap> gaps = Gaps(ReadEntries(log), ReadEntries(events));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         gaps.size() != static_cast<std::size_t>(*steps - 1)) {
-        std::fprintf(stderr, "procedure_dead_time: the procedure did not run through (exit %d)\n",
-                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        std::fprintf(stderr,
+                     "procedure_dead_time: the procedure did not run through (exit %d, %zu of "
+                     "%ld stops found)\n",
+                     WIFEXITED(status) ? WEXITSTATUS(status) : -1, gaps.size(), *steps - 1);
         return 1;
     }
-    const double worst = *std::max_element(gaps.begin(), gaps.end());
+    std::vector<double> dead, noticed;
+    for (const Gap& gap : gaps) {
+        dead.push_back(gap.dead * 1000);
+        noticed.push_back(gap.noticed * 1000);
+    }
+    const double worst = *std::max_element(dead.begin(), dead.end());
+    const double best = *std::min_element(dead.begin(), dead.end());
+    const double worstNoticed = *std::max_element(noticed.begin(), noticed.end());
     bench::Report report("procedure_dead_time");
     report.Row("Steps", bench::Grouped(*steps));
-    report.Row("Dead time between steps, median",
-               Format("%.0f ms", bench::Quantile(gaps, 0.5) * 1000));
-    report.Row("Dead time between steps, worst", Format("%.0f ms", worst * 1000),
+    report.Row("Dead time between steps, median", Format("%.0f ms", bench::Quantile(dead, 0.5)));
+    report.Row("Dead time between steps, mean", Format("%.0f ms", Mean(dead)));
+    report.Row("Dead time between steps, best", Format("%.0f ms", best));
+    report.Row("Dead time between steps, worst", Format("%.0f ms", worst),
                Format("at most %.0f ms", kGoalSeconds * 1000));
+    report.Row("The stop to the first state query after it, mean (worst)",
+               Format("%.0f ms (%.0f ms)", Mean(noticed), worstNoticed));
     report.Value("steps", static_cast<double>(*steps), 0);
-    report.Value("dead_time_median_ms", bench::Quantile(gaps, 0.5) * 1000, 0);
-    report.Value("dead_time_worst_ms", worst * 1000, 0);
+    report.Value("dead_time_median_ms", bench::Quantile(dead, 0.5), 0);
+    report.Value("dead_time_worst_ms", worst, 0);
     report.Value("goal_ms", kGoalSeconds * 1000, 0);
+    report.Value("dead_time_mean_ms", Mean(dead), 0);
+    report.Value("dead_time_best_ms", best, 0);
+    report.Value("stop_noticed_mean_ms", Mean(noticed), 0);
+    report.Value("stop_noticed_worst_ms", worstNoticed, 0);
     report.Print();
     return 0;
 }
