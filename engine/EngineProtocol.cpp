@@ -57,6 +57,8 @@ bool InstrumentEngine::SendCommand(std::string& command, int kind) {
     m_state.m_nSendKind = kind;
     MakeUpper(command);
     const bool hasLineEnd = command.find("\r\n") != std::string::npos;
+    if (command.find('?') != std::string::npos)
+        m_state.m_bReplyAwaited = true;
     bool written = m_state.m_pCom->Write(command.data(), static_cast<int>(command.size()));
     if (!hasLineEnd)
         written = m_state.m_pCom->Write("\r\n", 2) && written;
@@ -86,6 +88,9 @@ void InstrumentEngine::OnTimer(int id) {
 }
 
 void InstrumentEngine::ReceiveTick() {
+    // After a tick brought forward the ticks go on a period apart again, from this one.
+    if (m_state.m_bTickBroughtForward)
+        m_host.StartTimer(kReceiveTimer, kReceivePeriodMs);
     if (++m_state.m_nReadbackStep > ReadbackStep::OverAlternate)
         m_state.m_nReadbackStep = ReadbackStep::Over;
 
@@ -112,6 +117,7 @@ void InstrumentEngine::ReceiveTick() {
         CycleStep();
     if (m_state.m_start.pending)
         StartCheckStep();
+    m_state.m_bTickBroughtForward = false;
     if (m_state.m_stop.pending)
         StopStep();
     SendQueuedSetting();
@@ -119,6 +125,16 @@ void InstrumentEngine::ReceiveTick() {
 
 void InstrumentEngine::QueueSetting(std::string command, std::string value) {
     m_state.m_settingQueue.emplace_back(std::move(command), std::move(value));
+}
+
+void InstrumentEngine::SendQueuedSettings() {
+    while (SettingsQueued())
+        SendQueuedSetting();
+}
+
+void InstrumentEngine::AwaitRunEnd() {
+    if (m_state.m_bMeasuring)
+        m_state.m_bRunEndAwaited = true;
 }
 
 void InstrumentEngine::SendQueuedSetting() {
@@ -143,6 +159,7 @@ void InstrumentEngine::TakeIn(const char* bytes, int count) {
         const char byte = bytes[i];
         m_state.m_bReplyDone = 0;
         if (byte == '\r' || byte == ';') {
+            m_state.m_bReplyAwaited = m_state.m_bReplyAwaited && byte == ';';
             m_state.m_rxLine[m_state.m_nRxLen++] = '\r';
             ParseReply();
             m_state.m_nRxLen = 0;
@@ -312,6 +329,7 @@ void InstrumentEngine::EndRun(RunEnd why) {
 void InstrumentEngine::CloseRun(RunEnd why) {
     const bool running = m_state.m_bMeasuring != 0;
     m_state.m_bMeasuring = 0;
+    m_state.m_bRunEndAwaited = false;
     m_state.m_strElapsed = Format("%.1f", m_state.m_nTicks * 0.1);
     m_state.m_strVMonitor = "----";
     m_state.m_nTicks = 0;
@@ -409,6 +427,12 @@ void InstrumentEngine::CycleStep() {
         m_state.m_nExpect = ReplyKind::VMonitor;
         break;
     default:
+        if (m_state.m_bRunEndAwaited && !m_state.m_bReplyAwaited &&
+            !(m_state.m_bIntervalEnable &&
+              (m_state.m_nTicks + 1) % (interval * kTicksPerSecond) == 0)) {
+            command = ":STATe?\r\n";
+            m_state.m_nExpect = ReplyKind::State;
+        }
         break;
     }
     if (m_state.m_bReplyDone)

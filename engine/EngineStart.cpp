@@ -7,6 +7,9 @@ namespace {
 
 // The state reply is waited for at most this many receive ticks (2 s), as a stop's is.
 constexpr int kStartCheckTicks = 20;
+// A state reply at 9600 bit/s is in within this time of its query from an instrument that
+// answers at once; if not, the tick a period later looks again.
+constexpr int kStartReplyLookMs = 20;
 
 const char* StateShown(StartVerdict verdict) {
     switch (verdict) {
@@ -52,6 +55,18 @@ void InstrumentEngine::CheckStopped() {
     AskState();
 }
 
+void InstrumentEngine::CancelStart() {
+    if (m_state.m_start.pending)
+        EndStartCheck(StartVerdict::Cancelled);
+}
+
+void InstrumentEngine::LookForStartReplySoon() {
+    if (!m_state.m_start.pending || m_state.m_bMeasuring || !m_state.m_pCom->IsOpen())
+        return;
+    m_state.m_bTickBroughtForward = true;
+    m_host.StartTimer(kReceiveTimer, kStartReplyLookMs);
+}
+
 void InstrumentEngine::JudgeStartReply() {
     std::optional<StartVerdict>& verdict = m_state.m_start.verdict;
     // A second line before the start could go: which of them answered is not known.
@@ -72,7 +87,8 @@ void InstrumentEngine::StartCheckStep() {
     const StartCheck& start = m_state.m_start;
     if (start.verdict)
         EndStartCheck(*start.verdict);
-    else if (++m_state.m_start.ticks >= kStartCheckTicks)
+    // A tick brought forward is not one of the 2 s waited.
+    else if (!m_state.m_bTickBroughtForward && ++m_state.m_start.ticks >= kStartCheckTicks)
         EndStartCheck(StartVerdict::NoReply);
 }
 

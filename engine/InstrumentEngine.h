@@ -39,6 +39,14 @@ public:
     // none within 2 s, a lost line or a stop asked for meanwhile, and nothing is sent.
     // StartChecked says which (m_start.verdict). Nothing while a run or a check is under way.
     void StartRun(const std::optional<RunParameters>& parameters = std::nullopt);
+    // Gives up a start waiting for its state: nothing is sent for it, and StartChecked says
+    // Cancelled. Nothing when no start waits.
+    void CancelStart();
+    // For a front end that goes on as soon as the run has begun (a procedure's next step): the
+    // start's state reply is looked for on a receive tick brought forward to a few
+    // milliseconds from now, and the ticks go on a period apart from that one. Nothing unless
+    // a start waits for its state.
+    void LookForStartReplySoon();
     // Reads the state as StartRun() does, and starts nothing: for a front end that sends
     // settings before a run, so that none goes to an instrument that is testing. StartChecked
     // says what it read.
@@ -76,6 +84,14 @@ public:
     bool SettingsQueued() const { return !m_state.m_settingQueue.empty(); }
     // Whether settings are still to go out: queued ones, or the restore chain's.
     bool SendingSettings() const;
+    // Sends every queued setting now, one after another.
+    void SendQueuedSettings();
+    // The run's test is over (the instrument discharges, or its timer has run out) and a front
+    // end waits for the stop state to go on: until the run ends, the cycle asks the state on
+    // each receive tick it leaves free, once the last query's reply is in, and never on the
+    // tick before a result is asked (a late reply would be taken for the result). The run's
+    // own queries go on as ever.
+    void AwaitRunEnd();
     // The settings as a backup file keeps them.
     BackupSettings CurrentSettings() const;
     void SetReconnect(bool on);

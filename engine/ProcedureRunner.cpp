@@ -32,6 +32,19 @@ std::optional<double> InstrumentSeconds(const ProcedureStep& step) {
     return *step.durationSeconds > kLongestInstrumentSeconds ? 0.0 : *step.durationSeconds;
 }
 
+// Whether the instrument's own timer has ended the run's test by now: its delay and measure
+// time have passed since START. False while the instrument holds no measure time, or one that
+// cannot be read.
+bool TimerRunOut(const SessionState& state) {
+    char* end = nullptr;
+    const double measure = std::strtod(state.m_strMeasureTime.c_str(), &end);
+    if (end == state.m_strMeasureTime.c_str() || !(measure > 0))
+        return false;
+    const double delay = std::strtod(state.m_strDelayTime.c_str(), &end);
+    const double delaySeconds = end == state.m_strDelayTime.c_str() || !(delay > 0) ? 0 : delay;
+    return state.m_nTicks >= (measure + delaySeconds) * kTicksPerSecond;
+}
+
 // How the procedure ends when it ends at a step that ended so.
 ProcedureEnd EndOf(StepEnding ending) {
     switch (ending) {
@@ -140,7 +153,14 @@ void ProcedureRunner::Tick() {
         else if (++m_ticksAwaiting % kStateAskTicks == 0 && m_state.m_bReplyDone)
             m_engine.AskState();
         return;
-    case Phase::Setting:
+    case Phase::Setting: {
+        // Between steps, the step's settings go together once the stop state was read, its
+        // start's state query right after them, and its reply is looked for a few
+        // milliseconds later: the next step waits no tick it need not. The first step is paced
+        // as kesto-cli run paces its run. Held, the settings go one a tick and the start waits.
+        const bool betweenSteps = m_step > 0;
+        if (betweenSteps && !m_held)
+            m_engine.SendQueuedSettings();
         if (m_held || m_engine.SettingsQueued())
             return;
         if (m_hooks.beforeRun)
@@ -155,7 +175,10 @@ void ProcedureRunner::Tick() {
         // prompt: the front panel may have started a test while the operator was connecting.
         m_phase = Phase::Starting;
         m_engine.StartRun(RunParameters{m_procedure.steps[m_step].interval, true});
+        if (betweenSteps)
+            m_engine.LookForStartReplySoon();
         return;
+    }
     case Phase::Testing:
         // The cycle asks the state every second while the run is polled.
         if (m_state.m_bMeasuring && !m_state.m_stop.pending && m_silence.Silent(m_state.m_nRxBytes))
@@ -178,6 +201,8 @@ void ProcedureRunner::WatchRun() {
     if (!m_state.m_bMeasuring || m_state.m_stop.pending)
         return;
     m_testedTicks = m_state.m_nTicks;
+    if (TimerRunOut(m_state))
+        AwaitStepEnd();
     const Run& run = m_state.m_pRuns->Runs()[*m_outcomes[m_step].runIndex];
     // A new reading below a tenth of the one before: a breakdown, stopped at once.
     for (; m_readingsSeen < run.records.size(); ++m_readingsSeen) {
@@ -199,7 +224,15 @@ void ProcedureRunner::WatchRun() {
     if (m_breakdown || (dueTicks >= 0 && m_state.m_nTicks > dueTicks)) {
         m_stoppedByProgram = true;
         m_engine.StopForGood();
+        AwaitStepEnd();
     }
+}
+
+void ProcedureRunner::AwaitStepEnd() {
+    // Nothing waits for the last step's stop but the settings sent back: its run keeps the
+    // pace of any run.
+    if (m_step + 1 < m_procedure.steps.size())
+        m_engine.AwaitRunEnd();
 }
 
 void ProcedureRunner::OnEngineEvent(EngineEvent event) {
@@ -208,8 +241,11 @@ void ProcedureRunner::OnEngineEvent(EngineEvent event) {
         m_stopRead = true;
         return;
     case EngineEvent::StateChanged:
-        if (m_phase == Phase::Testing && m_state.m_strState == "Discharge")
+        if (m_phase == Phase::Testing && m_state.m_strState == "Discharge") {
             SetStepState(StepState::Discharging);
+            // The next step waits for the stop state: it is asked more often from now on.
+            AwaitStepEnd();
+        }
         return;
     case EngineEvent::RunEnded:
         if (m_phase == Phase::Testing)
@@ -325,6 +361,8 @@ void ProcedureRunner::Abandon() {
     MarkNotRun();
     m_state.m_settingQueue.clear();
     m_phase = Phase::Over;
+    // Nor does a step's start that waits for its state reply go out.
+    m_engine.CancelStart();
     Changed();
 }
 

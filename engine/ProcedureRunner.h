@@ -121,6 +121,9 @@ private:
     void AfterStop();
     void StartStep();
     void WatchRun();
+    // The step's test is over: the stop state that lets the next step go on is asked for more
+    // often.
+    void AwaitStepEnd();
     void StepRunEnded();
     void StartChecked();
     // The state read before the first step: only the stop state lets the procedure begin.

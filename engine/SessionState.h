@@ -94,6 +94,12 @@ struct SessionState {
     StopWatch m_stop;
     // A start waiting for the state read before it, or what the last one decided.
     StartCheck m_start;
+    // The next receive tick was brought forward (InstrumentEngine::LookForStartReplySoon).
+    bool m_bTickBroughtForward = false;
+    // A query went out whose reply line has not ended yet.
+    bool m_bReplyAwaited = false;
+    // The run's test is over and its end awaited (InstrumentEngine::AwaitRunEnd).
+    bool m_bRunEndAwaited = false;
     // Settings waiting to be sent, one per receive tick: the command and the value kept.
     std::deque<std::pair<std::string, std::string>> m_settingQueue;
     // Why the last run ended (EngineEvent::RunEnded).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <iomanip>
@@ -106,6 +107,75 @@ TEST(ProcedureRun, PromptsComeOnlyAfterTheStopState) {
     const std::vector<std::string> received = ReceivedLines(s.log);
     EXPECT_LT(IndexOf(received, ":VOLTAGE 500"), IndexOf(received, ":START") + 40);
     EXPECT_GT(IndexOf(received, ":VOLTAGE 500"), IndexOf(received, ":START"));
+}
+
+// Between automatic steps, by the simulator's own record of its test's phases (--events): the
+// state is asked more often only once a step's test is over and a next step waits, the stop
+// state is read before the next step's settings, and the state again after them, before its
+// start.
+TEST(ProcedureRun, BetweenStepsTheStateIsAskedMoreOftenOnlyWhileTheStopIsAwaited) {
+    TestFolder s;
+    const std::string events = (s.dir.path() / "phases.log").string();
+    const std::string file = WriteProcedure(
+        s.dir, ProcedureText("three", {{"a", 250, "2s"}, {"b", 500, "2s"}, {"c", 250, "2s"}}));
+    SimulatorProcess instrument({"--log", s.log, "--events", events});
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link()}, s.folder);
+    ASSERT_EQ(cli.Wait(60000), 0) << cli.Err();
+
+    struct Stamped {
+        double seconds;
+        std::string text;
+    };
+    const auto read = [](const std::string& path) {
+        std::vector<Stamped> entries;
+        for (const std::string& line : Lines(ReadText(path)))
+            entries.push_back({StampSeconds(line), line.substr(line.find('\t') + 1)});
+        return entries;
+    };
+    const std::vector<Stamped> received = read(s.log);
+    const std::vector<Stamped> phases = read(events);
+    const auto phase = [&](const std::string& name, std::size_t step) {
+        std::vector<double> moments;
+        for (const Stamped& entry : phases)
+            if (entry.text == name)
+                moments.push_back(entry.seconds);
+        return moments.at(step);
+    };
+    const auto statesWithin = [&](double from, double to) {
+        return std::count_if(received.begin(), received.end(), [&](const Stamped& line) {
+            return line.text == ":STATE?" && line.seconds >= from && line.seconds < to;
+        });
+    };
+    // The two stamps come from one clock, the log's at a line's arrival, the phase's computed.
+    constexpr double kStampSlack = 0.002;
+    std::vector<std::size_t> starts;
+    for (std::size_t n = 0; n < received.size(); ++n)
+        if (received[n].text == ":START")
+            starts.push_back(n);
+    ASSERT_EQ(starts.size(), 3u);
+    for (std::size_t step = 0; step < 3; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step + 1));
+        // Two seconds of test: the run's own query, once a second.
+        EXPECT_LE(statesWithin(phase("test", step), phase("discharge", step)), 2);
+        // A second of discharge: asked on most ticks while a next step waits for the stop,
+        // once after the last step, whose run keeps the pace of any run.
+        const auto discharging = statesWithin(phase("discharge", step), phase("stopped", step));
+        if (step < 2)
+            EXPECT_GE(discharging, 3);
+        else
+            EXPECT_LE(discharging, 1);
+        if (step == 0)
+            continue;
+        // The step's settings follow a state query after the stop, and a state query follows
+        // them right before the start.
+        const std::size_t start = starts[step];
+        ASSERT_GE(start, 4u);
+        EXPECT_EQ(received[start - 1].text, ":STATE?");
+        EXPECT_EQ(received[start - 2].text, ":MTIMER 2.00");
+        EXPECT_EQ(received[start - 3].text, step == 1 ? ":VOLTAGE 500" : ":VOLTAGE 250");
+        EXPECT_EQ(received[start - 4].text, ":STATE?");
+        EXPECT_GE(received[start - 4].seconds, phase("stopped", step - 1) - kStampSlack);
+    }
 }
 
 struct StepVoltageCase {
