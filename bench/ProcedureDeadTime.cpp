@@ -3,7 +3,7 @@
 // their own. For each step after the first, the time from the instrument's real stop at the
 // end of the step before (the simulator's own record of its test entering the stopped phase,
 // its --events file) to the next step's start command (its --log of what it received). The
-// part of it until the program asked the state that read the stop is shown too. Goal: at most
+// time from the stop until the program first asked the state is shown too. Goal: at most
 // 0.3 s.
 //
 //   procedure_dead_time [--steps N]
