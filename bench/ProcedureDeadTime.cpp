@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <signal.h>
@@ -37,8 +38,9 @@ constexpr double kGoalSeconds = 0.3;
 constexpr const char* kUsage = "usage: procedure_dead_time [--steps N]   (N from 2 to 100, 5 "
                                "by default)\n";
 
-// The program with its standard output to /dev/null, so that only the figures are printed here.
-pid_t Spawn(const std::vector<std::string>& arguments) {
+// The program with its standard output to /dev/null, so that only the figures are printed here,
+// and its standard error to a file when one is given (shown only if something went wrong).
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& errors = {}) {
     std::vector<char*> argv;
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies)
@@ -47,6 +49,9 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!errors.empty())
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
@@ -146,8 +151,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const std::string cliErrors = folder + "/cli-errors.txt";
     const pid_t cli = Spawn({KESTO_CLI_PROGRAM, "procedure", "run", procedure, "--port", link,
-                             "--out", folder + "/records"});
+                             "--out", folder + "/records"},
+                            cliErrors);
     int status = 0;
     ::waitpid(cli, &status, 0);
     ::kill(sim, SIGTERM);
@@ -159,6 +166,8 @@ int main(int argc, char** argv) {
                      "procedure_dead_time: the procedure did not run through (exit %d, %zu of "
                      "%ld stops found)\n",
                      WIFEXITED(status) ? WEXITSTATUS(status) : -1, gaps.size(), *steps - 1);
+        std::ifstream errors(cliErrors);
+        std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(errors), {}).c_str());
         return 1;
     }
     std::vector<double> dead, noticed;
