@@ -163,13 +163,13 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     session.SetOnEvent([&](EngineEvent event) {
         if (archiver && event == EngineEvent::RunRecording)
             archiver->RunBegan();
+        std::optional<OutputFailure> recordsFailed;
         if (event == EngineEvent::RunEnded) {
             const std::optional<std::size_t> step = runner->Current();
             const Run& run = state.m_pRuns->Runs().back();
             if (step && !options.out.empty())
-                if (std::optional<OutputFailure> failure =
-                        WriteStepRecords(outFolder, *step, procedure->steps[*step].point, run))
-                    failed(std::move(*failure));
+                recordsFailed =
+                    WriteStepRecords(outFolder, *step, procedure->steps[*step].point, run);
             if (archiver && step) {
                 const std::optional<StoredTest> stored = StoreRun(*archiver, EndingOfRun(state));
                 storedIds[*step] = stored ? std::optional(stored->id) : std::nullopt;
@@ -177,6 +177,11 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
             }
         }
         runner->OnEngineEvent(event);
+        // The step is judged as it ran; nothing of the next goes out, not even on this tick.
+        if (recordsFailed) {
+            failed(std::move(*recordsFailed));
+            runner->Abort();
+        }
     });
     // The step the procedure is at, or was at last.
     std::optional<std::size_t> atStep;
@@ -219,15 +224,16 @@ int RunProcedure(const Options& options, const std::string& nameOrPath) {
     session.OnEachTick({});
     progress.End();
     // What happened to the run, said for every ending but the procedure's own.
+    const std::string so = ", so the procedure ended";
     std::string cause;
     if (outputFailure)
-        cause = outputFailure->message;
+        cause = outputFailure->message + so;
     else if (session.Signal())
         cause = std::string("ended by SIG") + ::sigabbrev_np(session.Signal());
     else if (outcome == CliSession::Outcome::Dropped)
-        cause = "the line on " + options.port + " was lost";
+        cause = "the line on " + options.port + " was lost" + so;
     else if (runner->End() == ProcedureEnd::InstrumentSilent)
-        cause = "the instrument on " + options.port + " stopped answering";
+        cause = "the instrument on " + options.port + " stopped answering" + so;
     if (!cause.empty())
         Fail(EndingText(cause, *procedure, *runner, atStep, state, options.port));
     if (runner->SettingsSent())

@@ -3,9 +3,10 @@
 // measure time found before the first step back on the instrument afterwards (read from it), and
 // standard error saying what happened. `run` under the same endings where they are new to it.
 #include "CliProcess.h"
+#include "ProcedureFolder.h"
 #include "support/ProcedureText.h"
+#include "support/ScratchMounts.h"
 #include "support/SimulatorProcess.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,6 @@ const std::string kTwoLongSteps =
 // What the simulator holds before every test: the settings a procedure must leave as found.
 constexpr char kFoundVoltage[] = "voltage=500";
 constexpr char kFoundMeasureTime[] = "measure-time=60.00";
-
-struct Folder {
-    TempDir dir;
-    std::string path = dir.path().string();
-    std::string log = (dir.path() / "received.log").string();
-};
 
 // What the simulator says of itself now, as `identify` prints it, one key=value a line; its
 // output kept apart from the program's under test.
@@ -81,7 +76,7 @@ struct Ending {
     bool fileSizeLimit;
     // Ends the program mid-step (its run has its first results); nothing for an ending of its
     // own.
-    std::function<void(CliProcess&, const SimulatorProcess&, const Folder&)> end;
+    std::function<void(CliProcess&, const SimulatorProcess&, const TestFolder&)> end;
     int exit;
     std::vector<std::string> said; // on standard error
     Settings settings;
@@ -96,12 +91,12 @@ void PrintTo(const Ending& e, std::ostream* os) {
     *os << e.name;
 }
 
-bool ResultsAsked(const Folder& folder, long count) {
+bool ResultsAsked(const TestFolder& folder, long count) {
     return WaitFor([&] { return CountOf(ReceivedLines(folder.log), ":RRESULT?") >= count; }, 30000);
 }
 
-std::function<void(CliProcess&, const SimulatorProcess&, const Folder&)> Signal(int signal) {
-    return [signal](CliProcess& cli, const SimulatorProcess&, const Folder& folder) {
+std::function<void(CliProcess&, const SimulatorProcess&, const TestFolder&)> Signal(int signal) {
+    return [signal](CliProcess& cli, const SimulatorProcess&, const TestFolder& folder) {
         ASSERT_TRUE(ResultsAsked(folder, 2)) << cli.Err();
         cli.Signal(signal);
     };
@@ -111,14 +106,14 @@ class ProcedureEndings : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(ProcedureEndings, StopFirstThenSendBackTheSettingsFoundAndSaySo) {
     const Ending& ending = GetParam();
-    Folder folder;
+    TestFolder folder;
     std::vector<std::string> simulatorOptions = {"--log", folder.log};
     simulatorOptions.insert(simulatorOptions.end(), ending.simulatorOptions.begin(),
                             ending.simulatorOptions.end());
     SimulatorProcess instrument(simulatorOptions);
-    ASSERT_TRUE(Has(Identity(instrument.Link(), folder.path), kFoundVoltage));
-    const std::string file = folder.path + "/long.toml";
-    std::ofstream(file) << (ending.procedureText.empty() ? kTwoLongSteps : ending.procedureText);
+    ASSERT_TRUE(Has(Identity(instrument.Link(), folder.folder), kFoundVoltage));
+    const std::string file = WriteProcedure(
+        folder.dir, ending.procedureText.empty() ? kTwoLongSteps : ending.procedureText);
     std::vector<std::string> arguments =
         ending.procedure
             ? std::vector<std::string>{"procedure", "run", file, "--port", instrument.Link()}
@@ -128,17 +123,17 @@ TEST_P(ProcedureEndings, StopFirstThenSendBackTheSettingsFoundAndSaySo) {
                                        "--set",
                                        "measure-time=0",
                                        "--out",
-                                       folder.path + "/records.csv"};
+                                       folder.folder + "/records.csv"};
     // ASKED in an option stands for a file of the test's folder.
     for (std::string option : ending.options) {
         if (const std::size_t at = option.find("ASKED"); at != std::string::npos)
-            option.replace(at, 5, folder.path + "/asked");
+            option.replace(at, 5, folder.folder + "/asked");
         arguments.push_back(option);
     }
     if (ending.fileSizeLimit)
         arguments = UnderFileSizeLimit(arguments);
     CliProcess cli(ProgramPath{ending.fileSizeLimit ? "/bin/sh" : KESTO_CLI_PROGRAM}, arguments,
-                   folder.path, ending.output);
+                   folder.folder, ending.output);
     if (ending.end) {
         ending.end(cli, instrument, folder);
         if (HasFatalFailure())
@@ -159,7 +154,7 @@ TEST_P(ProcedureEndings, StopFirstThenSendBackTheSettingsFoundAndSaySo) {
         EXPECT_GT(IndexOf(received, ":STOP"), start) << err;
     // A silent instrument may test on under its own timer: nothing could be sent to it.
     if (ending.settings != Settings::NotBack) {
-        const std::vector<std::string> identity = Identity(instrument.Link(), folder.path);
+        const std::vector<std::string> identity = Identity(instrument.Link(), folder.folder);
         EXPECT_TRUE(Has(identity, "testing=no")) << err;
         if (ending.settings == Settings::Back) {
             EXPECT_TRUE(Has(identity, kFoundVoltage)) << err;
@@ -203,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {},
                false,
-               [](CliProcess& cli, const SimulatorProcess&, const Folder& folder) {
+               [](CliProcess& cli, const SimulatorProcess&, const TestFolder& folder) {
                    ASSERT_TRUE(WaitFor(
-                       [&] { return std::filesystem::exists(folder.path + "/asked"); }, 30000))
+                       [&] { return std::filesystem::exists(folder.folder + "/asked"); }, 30000))
                        << cli.Err();
                    cli.Signal(SIGINT);
                },
@@ -224,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                true,
                {},
                153,
-               {"cannot write the run journal ", "the file-size limit (ulimit -f) during step 1"},
+               {"cannot write the run journal ",
+                "the file-size limit (ulimit -f), so the procedure ended during step 1"},
                Settings::Back},
         // Ctrl+Z: refused, the process goes on testing until it is ended.
         Ending{"SuspensionRefused",
@@ -232,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {},
                false,
-               [](CliProcess& cli, const SimulatorProcess&, const Folder& folder) {
+               [](CliProcess& cli, const SimulatorProcess&, const TestFolder& folder) {
                    ASSERT_TRUE(ResultsAsked(folder, 2)) << cli.Err();
                    cli.Signal(SIGTSTP);
                    ASSERT_TRUE(
@@ -252,12 +248,13 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {.path = {}, .pipe = true},
                false,
-               [](CliProcess& cli, const SimulatorProcess&, const Folder& folder) {
+               [](CliProcess& cli, const SimulatorProcess&, const TestFolder& folder) {
                    ASSERT_TRUE(ResultsAsked(folder, 2)) << cli.Err();
                    cli.CloseOutput();
                },
                141,
-               {"standard output was closed (a broken pipe) during step 1 of 2"},
+               {"standard output was closed (a broken pipe), so the procedure ended during step 1 "
+                "of 2"},
                Settings::Back},
         // The line goes 3 s into the step and is back a second later.
         Ending{"LineLostAndBack",
@@ -267,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                {},
                5,
-               {"the line on ", " was lost during step 1 of 2"},
+               {"the line on ", " was lost, so the procedure ended during step 1 of 2"},
                Settings::Back},
         // The instrument freezes: noticed, stopped as for good (unconfirmed), exit 10, and
         // nothing sent into the silence.
@@ -276,12 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {},
                false,
-               [](CliProcess& cli, const SimulatorProcess& instrument, const Folder& folder) {
+               [](CliProcess& cli, const SimulatorProcess& instrument, const TestFolder& folder) {
                    ASSERT_TRUE(ResultsAsked(folder, 2)) << cli.Err();
                    instrument.Signal(SIGSTOP);
                },
                kExitStopUnconfirmed,
-               {"stopped answering during step 1 of 2", "was not confirmed",
+               {"stopped answering, so the procedure ended during step 1 of 2", "was not confirmed",
                 "(the instrument does not answer)"},
                Settings::NotBack,
                false},
@@ -305,18 +302,89 @@ INSTANTIATE_TEST_SUITE_P(
                Settings::NotChanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A disk that fills up under a procedure: its run journals (the data folder on it) or its
+// --out folder. A write that fails ends the procedure with exit 6, the test stopped first, its
+// settings sent back, and says which file and why.
+struct FullDisk {
+    const char* name;
+    bool dataFolder; // else the --out folder
+    std::string procedure;
+    std::vector<std::string> said;
+    // The write fails while the step's run is under way (the journal), so it is stopped.
+    bool stopSent;
+};
+
+void PrintTo(const FullDisk& disk, std::ostream* os) {
+    *os << disk.name;
+}
+
+class ProcedureOnAFullDisk : public ::testing::TestWithParam<FullDisk> {};
+
+TEST_P(ProcedureOnAFullDisk, EndsStoppedWithTheSettingsBackAndSaysWhy) {
+    SKIP_WITHOUT_MOUNTS();
+    const FullDisk& c = GetParam();
+    TestFolder folder;
+    const ScratchMount disk = ScratchMount::Tmpfs(folder.dir.path() / "disk", 1024 * 1024);
+    const std::filesystem::path records = disk.path() / "records";
+    std::filesystem::create_directories(records);
+    FillFileSystem(disk.path());
+    SimulatorProcess instrument({"--log", folder.log});
+    std::vector<std::string> arguments = {
+        "procedure", "run", WriteProcedure(folder.dir, c.procedure), "--port", instrument.Link()};
+    if (!c.dataFolder)
+        arguments.insert(arguments.end(), {"--out", records.string()});
+    // What the program says goes beside the disk.
+    CliProcess cli(ProgramPath{KESTO_CLI_PROGRAM}, arguments,
+                   c.dataFolder ? disk.path().string() : folder.folder,
+                   {.path = folder.folder + "/procedure.out"}, folder.folder + "/procedure.err");
+    EXPECT_EQ(cli.Wait(60000), 6) << cli.Err();
+    const std::string err = cli.Err();
+    for (const std::string& words : c.said)
+        EXPECT_NE(err.find(words), std::string::npos) << words << "\n" << err;
+    EXPECT_NE(err.find("the voltage and measure time were set back to 500 V, 60 s"),
+              std::string::npos)
+        << err;
+    const std::vector<std::string> received = ReceivedLines(folder.log);
+    EXPECT_EQ(CountOf(received, ":START"), 1) << "no second step";
+    EXPECT_EQ(IndexOf(received, ":VOLTAGE 1000"), -1);
+    if (c.stopSent)
+        EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START")) << err;
+    const std::vector<std::string> identity = Identity(instrument.Link(), folder.folder);
+    EXPECT_TRUE(Has(identity, "testing=no"));
+    EXPECT_TRUE(Has(identity, kFoundVoltage));
+    EXPECT_TRUE(Has(identity, kFoundMeasureTime));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, ProcedureOnAFullDisk,
+    ::testing::Values(
+        FullDisk{"DataFolder",
+                 true,
+                 kTwoLongSteps,
+                 {"cannot write the run journal ",
+                  "No space left on device, so the procedure ended during step 1 of 2, winding at "
+                  "250 V: the instrument on "},
+                 true},
+        // The step's records go to --out when its run is over: the next step never starts.
+        FullDisk{"OutFolder",
+                 false,
+                 ProcedureText("short", {{"winding", 250, "2s"}, {"winding", 1000, "2s"}}),
+                 {"cannot write the records of step 1 to ", "No space left on device"},
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Ctrl+Z while no test is under way (a prompt's confirming command runs, the instrument
 // stopped) suspends the program as usual, and SIGCONT lets it go on to its end: the step runs
 // after it.
 TEST(SuspensionEndToEnd, WithNoTestUnderWaySuspendsAndGoesOnWhenContinued) {
-    Folder folder;
+    TestFolder folder;
     SimulatorProcess instrument({"--log", folder.log});
-    const std::string file = folder.path + "/one.toml";
-    std::ofstream(file) << ProcedureText("one", {{"winding", 250, "2s", "Connect the winding."}});
-    const std::string asked = folder.path + "/asked";
+    const std::string file = WriteProcedure(
+        folder.dir, ProcedureText("one", {{"winding", 250, "2s", "Connect the winding."}}));
+    const std::string asked = folder.folder + "/asked";
     CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--confirm-with",
                     "touch '" + asked + "' && sleep 2"},
-                   folder.path);
+                   folder.folder);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(asked); }, 20000)) << cli.Err();
     cli.Signal(SIGTSTP);
     ASSERT_TRUE(WaitFor([&] { return Suspended(cli.pid()); }, 20000)) << cli.Err();
