@@ -67,10 +67,11 @@ bool CKestoDlg::CanEnd() {
 }
 
 void CKestoDlg::EndOnSignal() {
-    AbandonProcedure();
-    // Nobody is left to see the run.
-    if (m_bMeasuring)
+    // Nobody is left to see the run: it is stopped, and a procedure sends back the settings it
+    // found before the line is given up.
+    if (m_bMeasuring || ProcedureRunning())
         StopRunBeforeEnd();
+    AbandonProcedure();
     m_engine.Shutdown();
     // Ends every event loop, a message box's or a file dialog's included: nobody may be there
     // to answer them.
