@@ -78,6 +78,22 @@ QString EndText(ProcedureEnd end) {
     case ProcedureEnd::InstrumentSilent:
         return ProcedureWindow::tr("Ended: the instrument stopped answering, and did not confirm "
                                    "the stop command sent. It may still be testing.");
+    case ProcedureEnd::VoltageNotHeld:
+        return ProcedureWindow::tr("Ended: the monitored voltage was not within %1 % of the "
+                                   "step's voltage from %2 s past the delay time on (or none "
+                                   "was monitored); the step was stopped.")
+            .arg(QString::number(kVoltageTolerance * 100), QString::number(kVoltageDueSeconds));
+    case ProcedureEnd::TooFewReadings:
+        return ProcedureWindow::tr("Ended: a step gave fewer than %1 readings, so a breakdown "
+                                   "could not be ruled out.")
+            .arg(kReadingsNeeded);
+    case ProcedureEnd::LimitNotJudged:
+        return ProcedureWindow::tr("Ended: a step's last record held no reading to judge the "
+                                   "lower limit by; no higher voltage was applied.");
+    case ProcedureEnd::NoMeasureTime:
+        return ProcedureWindow::tr(
+            "Not started: a step has no duration, and the instrument's measure time is 0 or too "
+            "short for its interval, so the instrument would not end it. Give it a duration.");
     }
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include "cli/ExitCodes.h"
 #include "engine/Format.h"
+#include "engine/ShownText.h"
 #include "history/RecordKeys.h"
 
 #include <algorithm>
@@ -574,6 +575,8 @@ private:
         if (equals == 0 || !volts || !IsTestVoltage(static_cast<int>(*volts)))
             return Format("--voltage takes POINT=V with V one of %s, not '%s'",
                           TestVoltagesText().c_str(), value.c_str());
+        if (const std::optional<const char*> unfit = UnfitToShow(value.substr(0, equals)))
+            return Format("--voltage: the point before '=' holds %s", *unfit);
         if (!pointVolts.emplace(value.substr(0, equals), static_cast<int>(*volts)).second)
             return Format("--voltage %s is given twice", value.substr(0, equals).c_str());
         return {};

@@ -4,12 +4,15 @@
 #include "cli/HistoryOutput.h"
 #include "cli/TextColumns.h"
 #include "engine/Format.h"
+#include "engine/ProcedureRules.h"
 #include "history/ProcedurePlan.h"
 #include "history/RecordKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,15 @@ std::string PercentOrNone(const std::optional<double>& percent) {
 // for an abort or a lost connection the one cut short, or else the first that never ran.
 std::optional<std::size_t> EndingStep(const ProcedureReport& report) {
     const std::vector<StepOutcome>& outcomes = report.outcomes;
+    // Refused before anything was sent: the step the instrument's measure time cannot time.
+    if (report.end == ProcedureEnd::NoMeasureTime) {
+        const std::vector<ProcedureStep>& steps = report.procedure.steps;
+        const auto untimed = std::ranges::find_if(
+            steps, [](const ProcedureStep& step) { return !step.durationSeconds; });
+        return untimed == steps.end()
+                   ? std::nullopt
+                   : std::optional(static_cast<std::size_t>(untimed - steps.begin()));
+    }
     const bool interrupted =
         report.end == ProcedureEnd::Aborted || report.end == ProcedureEnd::ConnectionEnded ||
         report.end == ProcedureEnd::NotStopped || report.end == ProcedureEnd::InstrumentSilent;
@@ -57,6 +69,26 @@ std::string EndText(const ProcedureReport& report) {
         return text + at + ": a reading fell below a tenth of the one before";
     case ProcedureEnd::BelowLowerLimit:
         return text + at + ": below the lower limit, so no higher voltage was applied";
+    case ProcedureEnd::VoltageNotHeld:
+        return text + at +
+               Format(": the monitored voltage was not within %.0f %% of the step's from %.0f s "
+                      "past the delay time on (or none was monitored), so the step was stopped",
+                      kVoltageTolerance * 100, kVoltageDueSeconds);
+    case ProcedureEnd::TooFewReadings:
+        return text + at +
+               Format(": fewer than %d readings, so a breakdown could not be ruled out and no "
+                      "further step ran",
+                      kReadingsNeeded);
+    case ProcedureEnd::LimitNotJudged:
+        return text + at +
+               ": the last record held no reading to judge the lower limit by, so no higher "
+               "voltage was applied";
+    case ProcedureEnd::NoMeasureTime:
+        return text + at +
+               Format(": the step has no duration, and the instrument's measure time is 0, not "
+                      "read, or too short for %d readings at its interval, so the instrument "
+                      "would not end it as planned; nothing was sent (give the step a duration)",
+                      kReadingsNeeded);
     case ProcedureEnd::NotStopped:
         return text + at +
                ": the instrument was not read in the stop state, so no start "
@@ -104,7 +136,10 @@ QJsonArray NotMeasuredJson(const ProcedureResult& result) {
 bool CallsForAttention(const ProcedureReport& report) {
     return report.result.verdict == Verdict::Fail || report.result.verdict == Verdict::Incomplete ||
            report.result.Flagged() || report.end == ProcedureEnd::EndedEarly ||
-           report.end == ProcedureEnd::Breakdown || report.end == ProcedureEnd::BelowLowerLimit;
+           report.end == ProcedureEnd::Breakdown || report.end == ProcedureEnd::BelowLowerLimit ||
+           report.end == ProcedureEnd::VoltageNotHeld ||
+           report.end == ProcedureEnd::TooFewReadings ||
+           report.end == ProcedureEnd::LimitNotJudged || report.end == ProcedureEnd::NoMeasureTime;
 }
 
 const char* ProcedureEndKey(ProcedureEnd end) {
@@ -127,6 +162,14 @@ const char* ProcedureEndKey(ProcedureEnd end) {
         return "instrument not stopped";
     case ProcedureEnd::InstrumentSilent:
         return "instrument silent";
+    case ProcedureEnd::VoltageNotHeld:
+        return "voltage not held";
+    case ProcedureEnd::TooFewReadings:
+        return "too few readings";
+    case ProcedureEnd::LimitNotJudged:
+        return "lower limit not judged";
+    case ProcedureEnd::NoMeasureTime:
+        return "no measure time";
     }
     return "";
 }

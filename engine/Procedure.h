@@ -9,7 +9,7 @@ struct ProcedureStep {
     std::string point; // the measuring point, e.g. "U-E", "HV-LV"
     // One of the instrument's test voltages; nothing: asked for when the procedure starts.
     std::optional<int> volts;
-    // Nothing: until the instrument ends the run by its own measure time.
+    // Nothing: the measure time the instrument holds when the procedure starts.
     std::optional<int> durationSeconds;
     int interval = 1;   // seconds between the results asked for
     std::string prompt; // shown before the step; empty for none
@@ -21,6 +21,7 @@ struct Procedure {
     std::vector<ProcedureStep> steps;
 };
 
-// The longest step a procedure may hold: a day. The instrument times up to 999 s by itself;
-// longer steps are timed by the program.
-inline constexpr int kLongestStepSeconds = 24 * 3600;
+// The longest step a procedure may hold: the instrument ends a test by itself after at most this
+// measure time, and every step is timed by it. A longer step is not split into several runs: a
+// new run resets the insulation's polarisation.
+inline constexpr int kLongestMeasureSeconds = 999;

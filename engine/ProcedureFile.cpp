@@ -1,6 +1,8 @@
 #include "engine/ProcedureFile.h"
 
+#include "engine/ProcedureRules.h"
 #include "engine/SettingCommands.h"
+#include "engine/ShownText.h"
 
 #include <toml++/toml.h>
 
@@ -17,6 +19,8 @@ constexpr std::size_t kLargestFile = 1 << 20;
 constexpr std::size_t kLongestText = 500;
 constexpr std::size_t kLongestPoint = 32;
 constexpr int kLongestInterval = 9999;
+// The longest duration the file's syntax reads, so that a step too long is named as such.
+constexpr int kLongestWritten = 24 * 3600;
 
 int LineOf(const toml::node& node) {
     return static_cast<int>(node.source().begin.line);
@@ -38,9 +42,11 @@ std::optional<ProcedureFileError> UnknownKey(const toml::table& table,
     return std::nullopt;
 }
 
-// A text value of at most `longest` bytes without control characters; nothing when absent.
+// A text value of at most `longest` bytes, fit to be shown (a description may hold line feeds);
+// nothing when absent.
 std::variant<std::string, ProcedureFileError> TextOf(const toml::table& table, const char* key,
-                                                     std::size_t longest, bool required) {
+                                                     std::size_t longest, bool required,
+                                                     bool lineFeeds = false) {
     const toml::node* node = table.get(key);
     if (!node) {
         if (required)
@@ -54,11 +60,8 @@ std::variant<std::string, ProcedureFileError> TextOf(const toml::table& table, c
         return At(*node, key, "must not be empty");
     if (text->size() > longest)
         return At(*node, key, "longer than " + std::to_string(longest) + " bytes");
-    const bool control = std::any_of(text->begin(), text->end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 && c != '\n';
-    });
-    if (control)
-        return At(*node, key, "holds a control character");
+    if (const std::optional<const char*> unfit = UnfitToShow(*text, lineFeeds))
+        return At(*node, key, std::string("holds ") + *unfit);
     return *text;
 }
 
@@ -80,10 +83,15 @@ std::optional<ProcedureFileError> ReadDuration(const toml::table& table, Procedu
     if (!node)
         return std::nullopt;
     const std::optional<std::string> text = node->value<std::string>();
+    const std::string limit = "at most " + std::to_string(kLongestMeasureSeconds) +
+                              " s, the longest test the instrument ends by itself";
     step.durationSeconds = text ? ParseStepDuration(*text) : std::nullopt;
     if (!step.durationSeconds)
+        return At(*node, "duration", "must be a time such as \"90s\" or \"10m\", " + limit);
+    if (*step.durationSeconds > kLongestMeasureSeconds)
         return At(*node, "duration",
-                  "must be a time such as \"90s\", \"10m\" or \"1h\", at most a day");
+                  std::to_string(*step.durationSeconds) + " s is too long: " + limit +
+                      " (a step is one run: several would reset the insulation's polarisation)");
     return std::nullopt;
 }
 
@@ -114,6 +122,16 @@ std::variant<ProcedureStep, ProcedureFileError> ReadStep(const toml::table& tabl
     for (auto read : {ReadVoltage, ReadDuration, ReadInterval})
         if (auto error = read(table, step))
             return *error;
+    // The rules need two readings of every step; a step without a duration is checked against
+    // the instrument's measure time when it runs.
+    if (step.durationSeconds && !ReadingsFit(*step.durationSeconds, step.interval)) {
+        const toml::node* interval = table.get("interval");
+        return At(interval ? *interval : *table.get("duration"), "interval",
+                  std::to_string(step.interval) + " s leaves fewer than " +
+                      std::to_string(kReadingsNeeded) + " readings in the step's " +
+                      std::to_string(*step.durationSeconds) +
+                      " s: at most half the duration, so that a fall can be seen");
+    }
     return step;
 }
 
@@ -125,7 +143,7 @@ std::variant<Procedure, ProcedureFileError> ReadProcedure(const toml::table& fil
     if (auto* error = std::get_if<ProcedureFileError>(&name))
         return *error;
     procedure.name = std::get<std::string>(name);
-    auto description = TextOf(file, "description", kLongestText, false);
+    auto description = TextOf(file, "description", kLongestText, false, true);
     if (auto* error = std::get_if<ProcedureFileError>(&description))
         return *error;
     procedure.description = std::get<std::string>(description);
@@ -182,7 +200,7 @@ std::optional<int> ParseStepDuration(std::string_view text) {
     const std::string_view digits = text.substr(0, text.size() - 1);
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
     if (scale == 0 || error != std::errc() || end != digits.data() + digits.size() || count < 1 ||
-        count > kLongestStepSeconds / scale)
+        count > kLongestWritten / scale)
         return std::nullopt;
     return count * scale;
 }

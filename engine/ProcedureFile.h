@@ -12,8 +12,8 @@
 //   [[step]]
 //   point = "U-E"
 //   voltage = 1000       # 25, 50, 100, 125, 250, 500 or 1000; "ask": asked at the start
-//   duration = "10m"     # "90s", "10m", "1h"; left out: the instrument's own measure time
-//   interval = 1         # seconds, 1 ... 9999; 1 when left out
+//   duration = "10m"     # "90s", "10m", at most 999 s; left out: the instrument's measure time
+//   interval = 1         # seconds, 1 ... 9999, at most half the duration; 1 when left out
 //   prompt = "Connect U to the line lead, V and W to earth."
 //
 // A key the format does not know is refused, so that a misspelt one is not silently ignored.

@@ -1,43 +1,123 @@
 #include "engine/ProcedureRules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The instrument's run time is read in whole seconds; a step that reached its last second has
 // run its time.
 constexpr double kTimeSlackSeconds = 1.0;
 
-bool BrokeDown(const std::vector<double>& readings) {
-    for (std::size_t n = 1; n < readings.size(); ++n)
-        if (readings[n] < readings[n - 1] * kBreakdownShare)
-            return true;
-    return false;
+std::vector<double> ReadingsOf(const std::vector<RunRecord>& records) {
+    std::vector<double> readings;
+    for (const RunRecord& record : records)
+        if (record.ohms)
+            readings.push_back(*record.ohms);
+    return readings;
 }
 
 } // namespace
 
-StepEnding EndingOf(const ProcedureStep& step, const StepRun& run,
-                    std::optional<double> lowerLimitOhms) {
-    if (BrokeDown(run.readings))
+Judgement BreakdownRule(const StepRun& run) {
+    const std::vector<double> readings = ReadingsOf(run.records);
+    for (std::size_t n = 1; n < readings.size(); ++n)
+        if (readings[n] < readings[n - 1] * kBreakdownShare)
+            return Judgement::Failed;
+    return readings.size() < static_cast<std::size_t>(kReadingsNeeded) ? Judgement::Unknown
+                                                                       : Judgement::Passed;
+}
+
+Judgement EarlyEndRule(const StepRun& run) {
+    if (run.stoppedByProgram)
+        return Judgement::Passed;
+    if (!run.plannedSeconds)
+        return Judgement::Unknown;
+    return run.testedSeconds + kTimeSlackSeconds < *run.plannedSeconds ? Judgement::Failed
+                                                                       : Judgement::Passed;
+}
+
+bool VoltageDue(const RunRecord& record, std::optional<double> delaySeconds) {
+    return !delaySeconds || record.seconds >= *delaySeconds + kVoltageDueSeconds;
+}
+
+Judgement VoltageOf(const RunRecord& record, int volts) {
+    if (!record.volts)
+        return Judgement::Unknown;
+    return std::abs(*record.volts - volts) <= volts * kVoltageTolerance ? Judgement::Passed
+                                                                        : Judgement::Failed;
+}
+
+Judgement VoltageRule(const StepRun& run) {
+    bool judged = false;
+    for (const RunRecord& record : run.records) {
+        if (!VoltageDue(record, run.delaySeconds))
+            continue;
+        judged = true;
+        if (const Judgement judgement = VoltageOf(record, run.volts);
+            judgement != Judgement::Passed)
+            return judgement;
+    }
+    if (judged || !run.over)
+        return Judgement::Passed;
+    return run.records.empty() ? Judgement::Unknown : VoltageOf(run.records.back(), run.volts);
+}
+
+Judgement LowerLimitRule(const StepRun& run) {
+    if (!run.lowerLimitOhms)
+        return Judgement::Passed;
+    if (run.records.empty() || !run.records.back().ohms)
+        return Judgement::Unknown;
+    return *run.records.back().ohms < *run.lowerLimitOhms ? Judgement::Failed : Judgement::Passed;
+}
+
+StepEnding EndingOf(const StepRun& run) {
+    const Judgement breakdown = BreakdownRule(run);
+    if (breakdown == Judgement::Failed)
         return StepEnding::Breakdown;
-    const bool early = step.durationSeconds && !run.stoppedByProgram &&
-                       run.testedSeconds + kTimeSlackSeconds < *step.durationSeconds;
-    if (early)
+    if (EarlyEndRule(run) != Judgement::Passed)
         return StepEnding::EndedEarly;
-    if (lowerLimitOhms && !run.readings.empty() && run.readings.back() < *lowerLimitOhms)
+    if (VoltageRule(run) != Judgement::Passed)
+        return StepEnding::VoltageNotHeld;
+    if (breakdown == Judgement::Unknown)
+        return StepEnding::TooFewReadings;
+    switch (LowerLimitRule(run)) {
+    case Judgement::Failed:
         return StepEnding::BelowLowerLimit;
+    case Judgement::Unknown:
+        return StepEnding::LimitNotJudged;
+    case Judgement::Passed:
+        break;
+    }
     return StepEnding::Completed;
 }
 
-bool MayGoOn(StepEnding ending, const ProcedureStep& step, const ProcedureStep& next) {
+bool EndsTheProcedure(StepEnding ending) {
     switch (ending) {
     case StepEnding::Completed:
-        return true;
+    case StepEnding::BelowLowerLimit:
+    case StepEnding::LimitNotJudged:
+        return false;
     case StepEnding::EndedEarly:
     case StepEnding::Breakdown:
-        return false;
-    case StepEnding::BelowLowerLimit:
-        // A step whose voltage is asked for may turn out higher: it counts as higher.
-        return step.volts && next.volts && *next.volts <= *step.volts;
+    case StepEnding::VoltageNotHeld:
+    case StepEnding::TooFewReadings:
+        return true;
     }
-    return false;
+    return true;
+}
+
+bool MayGoOn(StepEnding ending, const ProcedureStep& step, const ProcedureStep& next) {
+    if (EndsTheProcedure(ending))
+        return false;
+    if (ending == StepEnding::Completed)
+        return true;
+    // A step whose voltage is asked for may turn out higher: it counts as higher.
+    return step.volts && next.volts && *next.volts <= *step.volts;
+}
+
+bool ReadingsFit(double stepSeconds, int interval) {
+    // Results are asked every `interval` seconds from START; the one asked at the step's end
+    // is still taken, so a step of two intervals gets two.
+    return interval >= 1 && stepSeconds >= static_cast<double>(kReadingsNeeded) * interval;
 }

@@ -6,16 +6,14 @@
 #include "engine/SettingCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
 constexpr int kTicksPerSecond = 10;
-// The longest measure time the instrument keeps; a longer step is timed by the program, with
-// the instrument's timer off.
-constexpr int kLongestInstrumentSeconds = 999;
-// A step the instrument times is stopped by the program when it runs this much longer (its
-// timer was refused, say): it has run its time by then.
+// A step is stopped by the program when it runs this much longer than the instrument's delay
+// and measure time (its timer was refused, say): it has run its time by then.
 constexpr int kTimerGraceSeconds = 5;
 // While the stop state is awaited, the state is asked this often.
 constexpr int kStateAskTicks = 10;
@@ -24,12 +22,13 @@ std::string VoltageCommand(int volts) {
     return ChoiceCommand(*FindChoice("voltage"), std::to_string(volts));
 }
 
-// The measure time a step sets on the instrument: its duration, or 0 (the timer off) for a step
-// longer than the instrument can time. Nothing for a step that runs the instrument's own time.
-std::optional<double> InstrumentSeconds(const ProcedureStep& step) {
-    if (!step.durationSeconds)
+// A setting's value as read back, in seconds; nothing when not read or not a number.
+std::optional<double> SecondsOf(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0))
         return std::nullopt;
-    return *step.durationSeconds > kLongestInstrumentSeconds ? 0.0 : *step.durationSeconds;
+    return seconds;
 }
 
 // Whether the instrument's own timer has ended the run's test by now: its delay and measure
@@ -56,6 +55,12 @@ ProcedureEnd EndOf(StepEnding ending) {
         return ProcedureEnd::Breakdown;
     case StepEnding::BelowLowerLimit:
         return ProcedureEnd::BelowLowerLimit;
+    case StepEnding::VoltageNotHeld:
+        return ProcedureEnd::VoltageNotHeld;
+    case StepEnding::TooFewReadings:
+        return ProcedureEnd::TooFewReadings;
+    case StepEnding::LimitNotJudged:
+        return ProcedureEnd::LimitNotJudged;
     }
     return ProcedureEnd::Completed;
 }
@@ -85,6 +90,18 @@ void ProcedureRunner::Begin() {
     m_foundMeasureTime = m_state.m_strMeasureTime;
     if (m_procedure.steps.empty()) {
         Finish(ProcedureEnd::Completed);
+        return;
+    }
+    // A step without a duration runs the measure time found on the instrument: with none (0, or
+    // not read back) the instrument would not end it by itself, and one too short for the
+    // step's interval leaves too few readings; nothing is sent at all then.
+    const auto untimed = std::ranges::find_if(m_procedure.steps, [&](const ProcedureStep& step) {
+        const std::optional<double> planned = PlannedSeconds(step);
+        return !planned || !ReadingsFit(*planned, step.interval);
+    });
+    if (untimed != m_procedure.steps.end()) {
+        m_step = static_cast<std::size_t>(untimed - m_procedure.steps.begin());
+        Finish(ProcedureEnd::NoMeasureTime);
         return;
     }
     // Nothing is sent for a procedure (not even its first step's voltage) to an instrument
@@ -135,9 +152,12 @@ void ProcedureRunner::StartStep() {
     m_phase = Phase::Setting;
     m_settingsSent = true;
     m_engine.QueueSetting(VoltageCommand(*step.volts), std::to_string(*step.volts));
-    if (const std::optional<double> seconds = InstrumentSeconds(step))
-        m_engine.QueueSetting(NumberCommand(*FindNumber("measure-time"), *seconds),
-                              Format("%.2f", *seconds));
+    // Every step sets the instrument's timer, so that the instrument ends it by itself however
+    // the program ends; a step without a duration sets the measure time found at the start (an
+    // earlier step may have changed it).
+    const double seconds = *PlannedSeconds(step);
+    m_engine.QueueSetting(NumberCommand(*FindNumber("measure-time"), seconds),
+                          Format("%.2f", seconds));
     SetStepState(StepState::Setting);
 }
 
@@ -168,6 +188,7 @@ void ProcedureRunner::Tick() {
         m_stopRead = false;
         m_stoppedByProgram = false;
         m_breakdown = false;
+        m_voltageOff = false;
         m_readingsSeen = 0;
         m_lastReading.reset();
         m_testedTicks = 0;
@@ -198,30 +219,32 @@ void ProcedureRunner::Tick() {
 }
 
 void ProcedureRunner::WatchRun() {
-    if (!m_state.m_bMeasuring || m_state.m_stop.pending)
+    // Once the instrument discharges, its test is over: what follows is no fact of the step.
+    if (!m_state.m_bMeasuring || m_state.m_stop.pending || m_state.m_strState == "Discharge")
         return;
     m_testedTicks = m_state.m_nTicks;
     if (TimerRunOut(m_state))
         AwaitStepEnd();
     const Run& run = m_state.m_pRuns->Runs()[*m_outcomes[m_step].runIndex];
-    // A new reading below a tenth of the one before: a breakdown, stopped at once.
+    const int volts = *m_procedure.steps[m_step].volts;
+    const std::optional<double> delay = SecondsOf(m_state.m_strDelayTime);
+    // A new reading below a tenth of the one before: a breakdown, stopped at once; so is a
+    // voltage off the step's (or none monitored) past the time it must have come.
     for (; m_readingsSeen < run.records.size(); ++m_readingsSeen) {
-        const std::optional<double> ohms = run.records[m_readingsSeen].ohms;
-        if (!ohms)
+        const RunRecord record = run.records[m_readingsSeen];
+        if (VoltageDue(record, delay) && VoltageOf(record, volts) != Judgement::Passed)
+            m_voltageOff = true;
+        if (!record.ohms)
             continue;
-        if (m_lastReading && *ohms < *m_lastReading * kBreakdownShare)
+        if (m_lastReading && *record.ohms < *m_lastReading * kBreakdownShare)
             m_breakdown = true;
-        m_lastReading = ohms;
+        m_lastReading = record.ohms;
     }
-    const std::optional<int> duration = m_procedure.steps[m_step].durationSeconds;
-    const bool timedByProgram = duration && *duration > kLongestInstrumentSeconds;
-    const long long dueTicks =
-        duration ? (static_cast<long long>(*duration) + (timedByProgram ? 0 : kTimerGraceSeconds)) *
-                       kTicksPerSecond
-                 : -1;
+    const double planned = *PlannedSeconds(m_procedure.steps[m_step]) + delay.value_or(0);
+    const long long dueTicks = std::llround((planned + kTimerGraceSeconds) * kTicksPerSecond);
     // As the command line's --duration: the stop goes on the tick after the one that reaches the
     // end, once the result asked then is taken in.
-    if (m_breakdown || (dueTicks >= 0 && m_state.m_nTicks > dueTicks)) {
+    if (m_breakdown || m_voltageOff || m_state.m_nTicks > dueTicks) {
         m_stoppedByProgram = true;
         m_engine.StopForGood();
         AwaitStepEnd();
@@ -274,17 +297,22 @@ void ProcedureRunner::OnEngineEvent(EngineEvent event) {
 
 void ProcedureRunner::StepRunEnded() {
     const Run& run = m_state.m_pRuns->Runs()[*m_outcomes[m_step].runIndex];
+    const ProcedureStep& step = m_procedure.steps[m_step];
     StepRun stepRun;
+    stepRun.volts = *step.volts;
+    stepRun.plannedSeconds = PlannedSeconds(step);
+    stepRun.delaySeconds = SecondsOf(m_state.m_strDelayTime);
+    stepRun.lowerLimitOhms = run.lowerOhms;
     stepRun.testedSeconds = m_testedTicks / static_cast<double>(kTicksPerSecond);
     stepRun.stoppedByProgram = m_stoppedByProgram;
-    for (const RunRecord& record : run.records)
-        if (record.ohms)
-            stepRun.readings.push_back(*record.ohms);
-    const ProcedureStep& step = m_procedure.steps[m_step];
-    const StepEnding ending = EndingOf(step, stepRun, run.lowerOhms);
+    const std::size_t taken = std::min(m_readingsSeen, run.records.size());
+    for (std::size_t n = 0; n < taken; ++n)
+        stepRun.records.push_back(run.records[n]);
+    const StepEnding ending = EndingOf(stepRun);
     StepOutcome& outcome = m_outcomes[m_step];
     outcome.ending = ending;
-    const bool early = ending == StepEnding::EndedEarly || ending == StepEnding::Breakdown;
+    const bool early = ending == StepEnding::EndedEarly || ending == StepEnding::Breakdown ||
+                       ending == StepEnding::VoltageNotHeld;
     // A stop of the program's that the instrument never confirmed: it may be testing still.
     if (m_stoppedByProgram && m_state.m_stop.Unconfirmed() && m_end == ProcedureEnd::None)
         m_end = ProcedureEnd::InstrumentSilent;
@@ -296,9 +324,9 @@ void ProcedureRunner::StepRunEnded() {
     }
     SetStepState(early ? StepState::EndedEarly : StepState::Done);
     const std::size_t next = m_step + 1;
-    // After the last step only an early end or a breakdown is how the procedure ended.
+    // After the last step only an ending that ends the procedure is how it ended.
     if (next == m_procedure.steps.size()) {
-        Finish(early ? EndOf(ending) : ProcedureEnd::Completed);
+        Finish(EndsTheProcedure(ending) ? EndOf(ending) : ProcedureEnd::Completed);
         return;
     }
     if (!MayGoOn(ending, step, m_procedure.steps[next])) {
@@ -420,6 +448,13 @@ void ProcedureRunner::QueueFoundSettings() {
                 NumberCommand(*FindNumber("measure-time"), std::atof(m_foundMeasureTime.c_str())),
                 m_foundMeasureTime);
     }
+}
+
+std::optional<double> ProcedureRunner::PlannedSeconds(const ProcedureStep& step) const {
+    if (step.durationSeconds)
+        return *step.durationSeconds;
+    const std::optional<double> found = SecondsOf(m_foundMeasureTime);
+    return found && *found > 0 ? found : std::nullopt;
 }
 
 void ProcedureRunner::SetStepState(StepState state) {

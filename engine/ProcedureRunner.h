@@ -38,6 +38,13 @@ enum class ProcedureEnd {
                       // state (a test under way, no answer); SessionState::m_start says which
     InstrumentSilent, // the instrument stopped answering, or never confirmed a stop of the
                       // program's: it may be testing still
+    VoltageNotHeld,   // a step's monitored voltage was off its voltage, or none was monitored
+    TooFewReadings,   // a step gave fewer than two readings: a breakdown could not be ruled out
+    LimitNotJudged,   // a step's last record held no reading to judge the lower limit by, so the
+                      // next, higher voltage did not run
+    NoMeasureTime,    // refused before anything was sent: a step without a duration, and the
+                      // instrument's measure time read 0 (or not read), so nothing would end it,
+                      // or too short for two readings at the step's interval
 };
 
 struct StepOutcome {
@@ -48,11 +55,12 @@ struct StepOutcome {
 
 // Runs a procedure's steps on an engine. Each step is one run started and polled as the window
 // starts one, after the step's voltage and measure time were sent with the window's own commands
-// (so the instrument ends the step by itself even if the program is gone). A prompt is put to
-// the operator only once the instrument was read in the stop state, and no step starts while it
-// is unanswered; a step that ends early or breaks down ends the procedure; a reading below the
-// lower limit never leads to a higher voltage. At the end the voltage and measure time are sent
-// back as they were found. The front end calls Tick() after every receive tick and
+// (so the instrument ends the step by itself even if the program is gone). A step whose monitored
+// voltage is off its own past the time it must have come is stopped, and the procedure with it. A
+// prompt is put to the operator only once the instrument was read in the stop state, and no step
+// starts while it is unanswered; a step that ends early or breaks down ends the procedure; a
+// reading below the lower limit never leads to a higher voltage. At the end the voltage and measure
+// time are sent back as they were found. The front end calls Tick() after every receive tick and
 // OnEngineEvent() with every event of the engine.
 class ProcedureRunner {
 public:
@@ -133,6 +141,9 @@ private:
     // The instrument sent nothing for too long while it was asked: stopped for good.
     void Silenced();
     void MarkNotRun();
+    // The step's planned length: its duration, or the measure time found on the instrument;
+    // nothing when that is 0 or not known.
+    std::optional<double> PlannedSeconds(const ProcedureStep& step) const;
     void SetStepState(StepState state);
     void Changed();
 
@@ -152,6 +163,8 @@ private:
     // The program stopped the step under way (its duration reached, a breakdown or Abort).
     bool m_stoppedByProgram = false;
     bool m_breakdown = false;
+    bool m_voltageOff = false;
+    // The records of the run taken while the instrument tested: the step's facts.
     std::size_t m_readingsSeen = 0;
     std::optional<double> m_lastReading;
     int m_testedTicks = 0;

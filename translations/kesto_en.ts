@@ -619,6 +619,22 @@ Nothing was written.</translation>
         <source>Go back</source>
         <translation>Go back</translation>
     </message>
+    <message>
+        <source>Ended: the monitored voltage was not within %1 % of the step&apos;s voltage from %2 s past the delay time on (or none was monitored); the step was stopped.</source>
+        <translation>Ended: the monitored voltage was not within %1 % of the step&apos;s voltage from %2 s past the delay time on (or none was monitored); the step was stopped.</translation>
+    </message>
+    <message>
+        <source>Ended: a step gave fewer than %1 readings, so a breakdown could not be ruled out.</source>
+        <translation>Ended: a step gave fewer than %1 readings, so a breakdown could not be ruled out.</translation>
+    </message>
+    <message>
+        <source>Ended: a step&apos;s last record held no reading to judge the lower limit by; no higher voltage was applied.</source>
+        <translation>Ended: a step&apos;s last record held no reading to judge the lower limit by; no higher voltage was applied.</translation>
+    </message>
+    <message>
+        <source>Not started: a step has no duration, and the instrument&apos;s measure time is 0 or too short for its interval, so the instrument would not end it. Give it a duration.</source>
+        <translation>Not started: a step has no duration, and the instrument&apos;s measure time is 0 or too short for its interval, so the instrument would not end it. Give it a duration.</translation>
+    </message>
 </context>
 <context>
     <name>RunRecordLine</name>

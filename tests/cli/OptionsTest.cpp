@@ -504,6 +504,16 @@ const UsageCase kUsageCases[] = {
     {"WithinWord", "due --within soon", "not 'soon'"},
     {"WithinNotForHistory", "history M1 --within 5", "--within does not apply to history"},
     {"DueWithAnOperand", "due M1", "due takes no operand, not 'M1'"},
+    {"VoltagePointWithAnEscape", "procedure run p --port P --voltage U\x1b[2J=500",
+     "--voltage: the point before '=' holds a control character"},
+    {"VoltagePointWithAC1Control",
+     "procedure run p --port P --voltage U\xc2\x9b"
+     "2J=500",
+     "--voltage: the point before '=' holds a control character"},
+    {"VoltagePointWithABidirectionalOverride",
+     "procedure run p --port P --voltage U\xe2\x80\xae"
+     "E-=500",
+     "--voltage: the point before '=' holds a bidirectional override"},
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};

@@ -90,7 +90,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "duration", "\"90s\""},
         Refused{"DurationOverADay",
                 "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nduration = \"25h\"\n", 5,
-                "duration", "at most a day"},
+                "duration", "at most 999 s"},
+        Refused{"StepLongerThanTheInstrumentTimes",
+                "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nduration = \"1000s\"\n", 5,
+                "duration",
+                "step 1, duration: 1000 s is too long: at most 999 s, the longest test"},
+        Refused{"AnHourLongStep",
+                "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nduration = \"1h\"\n", 5,
+                "duration", "3600 s is too long"},
+        Refused{"IntervalLongerThanTheStep",
+                "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nduration = \"10s\"\n"
+                "interval = 20\n",
+                6, "interval", "20 s leaves fewer than 2 readings in the step's 10 s"},
+        Refused{"IntervalAsLongAsTheStep",
+                "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\ninterval = 60\n"
+                "duration = \"1m\"\n",
+                5, "interval", "at most half the duration"},
+        Refused{"IntervalJustOverHalfTheStep",
+                "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nduration = \"9s\"\n"
+                "interval = 5\n",
+                6, "interval", "fewer than 2 readings"},
+        Refused{"OneSecondStepAtTheDefaultInterval",
+                "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nduration = \"1s\"\n", 5,
+                "interval", "1 s leaves fewer than 2 readings"},
         Refused{"IntervalZero",
                 "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\ninterval = 0\n", 5,
                 "interval", "1 to 9999"},
@@ -111,6 +133,73 @@ INSTANTIATE_TEST_SUITE_P(
                 "name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\nprompt = \"a\\u001bb\"\n",
                 5, "prompt", "control character"}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST(ProcedureFile, TakesTheLongestStepTheInstrumentTimesAndAnIntervalOfHalfTheStep) {
+    const Procedure procedure = Parsed("name = \"p\"\n[[step]]\npoint = \"U-E\"\nvoltage = 500\n"
+                                       "duration = \"999s\"\n[[step]]\npoint = \"V-E\"\n"
+                                       "voltage = 500\nduration = \"10s\"\ninterval = 5\n");
+    ASSERT_EQ(procedure.steps.size(), 2u);
+    EXPECT_EQ(procedure.steps[0].durationSeconds, 999);
+    EXPECT_EQ(procedure.steps[1].interval, 5);
+}
+
+// Prompts and point labels reach the terminal and the window as they stand: a text that would
+// move the cursor or reorder what is shown is refused with its line.
+struct UnfitText {
+    const char* name;
+    const char* key;
+    const char* value; // TOML escapes
+    const char* says;
+};
+
+void PrintTo(const UnfitText& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnfitShownText : public testing::TestWithParam<UnfitText> {};
+
+TEST_P(UnfitShownText, IsRefusedWithItsLine) {
+    const UnfitText& c = GetParam();
+    const std::string text = std::string("name = \"p\"\n[[step]]\nvoltage = 500\n") + c.key +
+                             " = \"" + c.value + "\"\n" +
+                             (std::string(c.key) == "point" ? "" : "point = \"U-E\"\n");
+    auto parsed = ParseProcedure(text);
+    const auto* error = std::get_if<ProcedureFileError>(&parsed);
+    ASSERT_TRUE(error) << "accepted";
+    EXPECT_EQ(ErrorText("f.toml", *error),
+              std::string("f.toml:4: step 1, ") + c.key + ": holds " + c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnfitShownText,
+    testing::Values(
+        UnfitText{"EscapeInAPrompt", "prompt", "a\\u001bb", "a control character"},
+        UnfitText{"BellInAPrompt", "prompt", "a\\u0007", "a control character"},
+        UnfitText{"LineFeedInAPrompt", "prompt", "a\\nb", "a control character"},
+        UnfitText{"CarriageReturnInAPrompt", "prompt", "a\\rb", "a control character"},
+        UnfitText{"DeleteInAPrompt", "prompt", "a\\u007fb", "a control character"},
+        UnfitText{"NextLineInAPrompt", "prompt", "a\\u0085b", "a control character"},
+        UnfitText{"CsiInAPrompt", "prompt", "a\\u009b2J", "a control character"},
+        UnfitText{"RightToLeftOverrideInAPrompt", "prompt", "a\\u202eb",
+                  "a bidirectional override"},
+        UnfitText{"LeftToRightEmbeddingInAPrompt", "prompt", "a\\u202ab",
+                  "a bidirectional override"},
+        UnfitText{"IsolateInAPrompt", "prompt", "a\\u2066b", "a bidirectional override"},
+        UnfitText{"PopIsolateInAPrompt", "prompt", "a\\u2069b", "a bidirectional override"},
+        UnfitText{"OverrideInAPoint", "point", "U\\u202e-E", "a bidirectional override"},
+        UnfitText{"EscapeInAPoint", "point", "U\\u001b[2J", "a control character"},
+        UnfitText{"C1InAPoint", "point", "U\\u0080", "a control character"}),
+    [](const testing::TestParamInfo<UnfitText>& info) { return std::string(info.param.name); });
+
+TEST(ProcedureFile, TakesTabsSignsAndLettersOfAnyScriptAndADescriptionOfSeveralLines) {
+    const Procedure procedure = Parsed(
+        "name = \"p\"\ndescription = \"one\\ntwo\"\n[[step]]\npoint = \"\u00b5\u03a9-\u6e2c\"\n"
+        "voltage = 500\nprompt = \"a\\tb \u00a9 \u200f\u2070\"\n");
+    ASSERT_EQ(procedure.steps.size(), 1u);
+    EXPECT_EQ(procedure.description, "one\ntwo");
+    EXPECT_EQ(procedure.steps[0].point, "\u00b5\u03a9-\u6e2c");
+    EXPECT_EQ(procedure.steps[0].prompt, "a\tb \u00a9 \u200f\u2070");
+}
 
 TEST(StepDuration, TakesSecondsMinutesAndHoursUpToADay) {
     EXPECT_EQ(ParseStepDuration("90s"), 90);
