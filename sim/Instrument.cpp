@@ -91,7 +91,7 @@ const std::vector<Instrument::Action>& Instrument::Actions() {
 }
 
 Instrument::Instrument(const SimConfig& config)
-    : m_config(config), m_run(config.speed, config.insulation) {}
+    : m_config(config), m_run(config.speed, config.insulation, config.stopKeyAfterSeconds) {}
 
 std::optional<std::string> Instrument::Handle(std::string_view line, Millis now) {
     const std::optional<CommandLine> command = ParseCommandLine(line);

@@ -23,7 +23,7 @@ struct OptionEntry {
 constexpr double kMostSpeed = 1000;
 constexpr double kMostVolts = 1000;
 constexpr double kMostTests = 100000;
-constexpr double kMostBreakdownSeconds = 86400;
+constexpr double kMostRunSeconds = 86400;
 constexpr int kMostDelayMillis = 60000;
 constexpr double kMostHangUpSeconds = 86400;
 
@@ -126,7 +126,13 @@ const std::vector<OptionEntry>& OptionEntries() {
          [](Options& o, std::string_view v) {
              const std::optional<double> seconds = ParseNumber(v);
              o.config.insulation.breakdownAfterSeconds = seconds;
-             return seconds && *seconds > 0 && *seconds <= kMostBreakdownSeconds;
+             return seconds && *seconds > 0 && *seconds <= kMostRunSeconds;
+         }},
+        {"--stop-key-after", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<double> seconds = ParseNumber(v);
+             o.config.stopKeyAfterSeconds = seconds;
+             return seconds && *seconds > 0 && *seconds <= kMostRunSeconds;
          }},
         {"--model", true,
          [](Options& o, std::string_view v) {
@@ -158,6 +164,8 @@ const std::vector<OptionEntry>& OptionEntries() {
              o.config.faults.replyDelay = Millis(millis.value_or(0));
              return millis && *millis >= 0 && *millis <= kMostDelayMillis;
          }},
+        {"--slow-in-tests", false,
+         [](Options& o, std::string_view) { return SetFlag(o.config.faults.slowOnlyInTests); }},
         {"--hangup-after", true,
          [](Options& o, std::string_view v) {
              const std::optional<double> seconds = ParseNumber(v);
@@ -207,6 +215,8 @@ std::variant<Options, std::string> ParseOptions(int argc, const char* const* arg
     const Faults& faults = options.config.faults;
     if (options.backAfterSeconds && !faults.hangUpAfterSeconds && !faults.hangUpAfterResults)
         return "--back-after needs --hangup-after or --hangup-after-results";
+    if (faults.slowOnlyInTests && faults.replyDelay == Millis(0))
+        return "--slow-in-tests needs --slow";
     return options;
 }
 
@@ -247,6 +257,8 @@ Line:
   --breakdown-after S
                      every test breaks down S seconds under test: the resistance falls to a
                      thousandth of what it was, as at a flashover
+  --stop-key-after S  S run seconds after every :START (the delay time counts), stop the test
+                     as the front panel's STOP key does
   --model TEXT       model field of *IDN? (default ST5520)
   --serial TEXT      serial-number field of *IDN? (default 000123)
   --help             show this text
@@ -262,6 +274,8 @@ Faults, to see how the program on the other end copes:
   --garbage          mix stray bytes (none of CR, LF, ';', letters, digits or + - . , : * blank)
                      into about every other line
   --slow MS          hold every reply back for MS milliseconds
+  --slow-in-tests    with --slow: only while a test is under way, from :START to the end of
+                     its discharge (the program connects, then loses its replies)
   --data-out         during a test, send a result line every second unasked
                      (volts,ohms,judgement, e.g. 500.0,2.040E+09,PASS)
   --hangup-after S   S seconds of run time after :START, close the line, remove the link and exit

@@ -17,14 +17,15 @@ struct Identity {
 // Misbehaviours that the program on the other end must survive; all off for a well-behaved
 // instrument.
 struct Faults {
-    bool silent = false;        // never writes a byte
-    bool wrongIdentity = false; // *IDN? names another maker
-    bool split = false;         // each line goes out in two parts, kSplitPause apart
-    bool semicolon = false;     // values separated by ';', and RRESULT? gives two readings
-    bool noLineFeed = false;    // lines end with CR only
-    bool garbage = false;       // stray bytes mixed into the output now and then
-    bool dataOut = false;       // a result line every second of a test, unasked
-    Millis replyDelay{0};       // every reply held back this long
+    bool silent = false;          // never writes a byte
+    bool wrongIdentity = false;   // *IDN? names another maker
+    bool split = false;           // each line goes out in two parts, kSplitPause apart
+    bool semicolon = false;       // values separated by ';', and RRESULT? gives two readings
+    bool noLineFeed = false;      // lines end with CR only
+    bool garbage = false;         // stray bytes mixed into the output now and then
+    bool dataOut = false;         // a result line every second of a test, unasked
+    Millis replyDelay{0};         // every reply held back this long
+    bool slowOnlyInTests = false; // replyDelay only while a test is under way, discharge included
     std::optional<double> hangUpAfterSeconds; // run seconds after :START when the line goes away
     std::optional<int> hangUpAfterResults;    // the line goes away kResultHangUpPause after this
                                               // many result replies
@@ -57,6 +58,8 @@ struct SimConfig {
     // other end sends, and comes out the same every time.
     std::optional<Millis> lineStep;
     InsulationPlan insulation;
+    // The operator presses STOP at the front panel this many run seconds after every START.
+    std::optional<double> stopKeyAfterSeconds;
 };
 
 inline constexpr Millis kSplitPause{150};

@@ -18,7 +18,9 @@ void Simulator::Receive(std::string_view bytes, Millis now) {
         if (m_observer)
             m_observer(line);
         if (const std::optional<std::string> reply = m_instrument.Handle(line, at)) {
-            const Millis sent = at + m_config.faults.replyDelay;
+            const bool slow = !m_config.faults.slowOnlyInTests ||
+                              m_instrument.Run().PhaseAt(at) != RunPhase::Idle;
+            const Millis sent = at + (slow ? m_config.faults.replyDelay : Millis(0));
             m_output.Send(*reply, sent);
             if (IsResultQuery(line) && ++m_resultsSent == m_config.faults.hangUpAfterResults)
                 m_resultHangUp = sent + kResultHangUpPause;

@@ -29,15 +29,18 @@ const char* PhaseName(RunPhase phase) {
     return "stopped";
 }
 
-TestRun::TestRun(double speed, InsulationPlan insulation)
-    : m_speed(speed), m_insulation(std::move(insulation)) {}
+TestRun::TestRun(double speed, InsulationPlan insulation, std::optional<double> stopKeyAfterSeconds)
+    : m_speed(speed), m_insulation(std::move(insulation)),
+      m_stopKeyAfterSeconds(stopKeyAfterSeconds) {}
 
 bool TestRun::Start(const RunPlan& plan, Millis now) {
     if (PhaseAt(now) != RunPhase::Idle)
         return false;
     m_previousReading = ReadingAt(now);
-    const double testEnds = plan.measureSeconds > 0 ? plan.delaySeconds + plan.measureSeconds
-                                                    : std::numeric_limits<double>::infinity();
+    const double timerEnds = plan.measureSeconds > 0 ? plan.delaySeconds + plan.measureSeconds
+                                                     : std::numeric_limits<double>::infinity();
+    const double testEnds = std::min(
+        timerEnds, m_stopKeyAfterSeconds.value_or(std::numeric_limits<double>::infinity()));
     m_run = Run{now, plan, testEnds, ++m_started};
     return true;
 }

@@ -34,7 +34,8 @@ public:
     static constexpr double kRampSeconds = 1.0;
     static constexpr double kDischargeSeconds = 1.0;
 
-    explicit TestRun(double speed, InsulationPlan insulation = {});
+    explicit TestRun(double speed, InsulationPlan insulation = {},
+                     std::optional<double> stopKeyAfterSeconds = {});
 
     // Begins a run unless one is under way (the instrument ignores START then). True when begun.
     bool Start(const RunPlan& plan, Millis now);
@@ -73,6 +74,7 @@ private:
 
     double m_speed;
     InsulationPlan m_insulation;
+    std::optional<double> m_stopKeyAfterSeconds;
     std::optional<Run> m_run;
     std::optional<double> m_previousReading;
     int m_started = 0;

@@ -156,6 +156,29 @@ TEST_F(TestRunTimeline, ZeroMeasureTimeRunsUntilStop) {
     EXPECT_EQ(Ask(":STATE?", 5001), "0");
 }
 
+// The operator's STOP at the front panel, as --stop-key-after plays it: every test ends that many
+// run seconds after its START, whatever its measure time, and discharges as after :STOP.
+TEST(StopKey, EndsEveryTestThatLongAfterItsStart) {
+    SimConfig config;
+    config.stopKeyAfterSeconds = 4;
+    Instrument instrument{config};
+    const auto ask = [&](const char* query, double seconds) {
+        return instrument.Handle(query, AtSeconds(seconds)).value_or("(no reply)");
+    };
+    for (const double start : {0.0, 100.0}) {
+        SCOPED_TRACE(start);
+        for (const char* command : {":MTIMER 0", ":DTIMER 0", ":START"})
+            instrument.Handle(command, AtSeconds(start));
+        EXPECT_EQ(ask(":STATE?", start + 3.9), "1");
+        EXPECT_EQ(ask(":STATE?", start + 4), "2");
+        EXPECT_EQ(ask(":MMONITOR?", start + 4.5), "4.0");
+        EXPECT_EQ(ask(":STATE?", start + 5), "0");
+    }
+    instrument.Handle(":MTIMER 2", AtSeconds(200));
+    instrument.Handle(":START", AtSeconds(200));
+    EXPECT_EQ(ask(":STATE?", 202), "2") << "a shorter measure time ends the test first";
+}
+
 TEST_F(TestRunTimeline, StopDuringTheDelayDischargesWithoutAReading) {
     Send(":DTIMER 10", 0);
     Send(":START", 0);

@@ -68,10 +68,13 @@ bool SimulatorProcess::HoldsDevice() const {
 }
 
 bool SimulatorProcess::StartTestAtFrontPanel() const {
+    return EnterAtFrontPanel(":MTIMER 0\r\n:START\r\n");
+}
+
+bool SimulatorProcess::EnterAtFrontPanel(const std::string& commands) const {
     const int line = ::open(m_link.c_str(), O_RDWR | O_NOCTTY);
     if (line < 0)
         return false;
-    const std::string commands = ":MTIMER 0\r\n:START\r\n";
     const bool written =
         ::write(line, commands.data(), commands.size()) == static_cast<ssize_t>(commands.size());
     ::close(line);

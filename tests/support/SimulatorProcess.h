@@ -20,6 +20,9 @@ public:
     // test without end (measure time 0) that goes on until a stop. True once the commands are
     // written; the simulator's --log shows when it has read them.
     bool StartTestAtFrontPanel() const;
+    // Enters commands as the instrument's front panel would ("MTIMER 0\r\n": the measure time
+    // set to 0 by hand), with no program holding the line; true once written.
+    bool EnterAtFrontPanel(const std::string& commands) const;
     // Ends the simulator as if it were switched off; returns its exit status.
     int Stop();
     // Sends it a signal: SIGSTOP freezes it as an instrument that no longer answers, SIGCONT
