@@ -140,12 +140,13 @@ constexpr CommandEntry kCommands[] = {
      "state, on the terminal, where keys pressed before it are dropped and only y, yes or the\n"
      "step's point (any case) and Enter start the step (q, n, no, abort or the end of input\n"
      "abort; anything else is asked again), or confirmed by --confirm-with's command. A\n"
-     "step that ends early or breaks down (a reading below a tenth of the one before) ends\n"
-     "the procedure; a reading below the lower limit never leads to a higher voltage. The\n"
+     "step that ends early, breaks down (a reading below a tenth of the one before), is off\n"
+     "its voltage or gives fewer than two readings ends the procedure; a reading below the\n"
+     "lower limit, or none to judge it by, never leads to a higher voltage. Each step is\n"
+     "timed by the instrument, at most 999 s. The\n"
      "voltage and measure time are sent back as found at the end, and after the stop on every\n"
      "other ending (standard error says whether they were); an instrument silent for 2 s\n"
-     "ends the procedure, the stop sent, with exit 10. With --asset each step is\n"
-     "stored as a measurement of one test. Exit 9 when the verdict is fail or a flag is\n"
+     "ends the procedure, the stop sent, with exit 10. With --asset each step is\n"     "stored as a measurement of one test. Exit 9 when the verdict is fail or a flag is\n"
      "raised: a step-voltage drop of more than 25 %, phases more than 2 times apart, a step\n"
      "ended early (the history's settings hold the two limits).\n"},
     {Command::Due, "due", kDueBit, nullptr, Operands::None, "list the assets whose tests are due",

@@ -72,7 +72,8 @@ std::string EndText(const ProcedureReport& report) {
     case ProcedureEnd::VoltageNotHeld:
         return text + at +
                Format(": the monitored voltage was not within %.0f %% of the step's from %.0f s "
-                      "past the delay time on (or none was monitored), so the step was stopped",
+                      "past the delay time on (a shorter step's at its last record), or none was "
+                      "monitored",
                       kVoltageTolerance * 100, kVoltageDueSeconds);
     case ProcedureEnd::TooFewReadings:
         return text + at +

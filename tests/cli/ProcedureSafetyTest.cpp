@@ -106,6 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"ended\":\"voltage not held\""}),
     [](const testing::TestParamInfo<MissingFactCase>& info) { return info.param.name; });
 
+// Replies lost on a slow line during a 10 s step: past 5 s of test no monitored voltage is
+// known, so the program stops the step then, before the instrument's timer would.
+TEST(ProcedureSafety, AStepWithoutAMonitoredVoltageIsStoppedPastItsDueTime) {
+    Folder f(RisingAfter("duration = \"10s\"\n"));
+    SimulatorProcess instrument({"--log", f.log, "--slow", "550", "--slow-in-tests"});
+    CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link(), "--json"},
+                   f.path);
+    ASSERT_EQ(cli.Wait(kSafetyLimitMs), 9) << cli.Err();
+    EXPECT_NE(cli.Out().find("\"ended\":\"voltage not held\""), std::string::npos) << cli.Out();
+    const std::vector<std::string> received = ReceivedLines(f.log);
+    EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START"));
+    ExpectNoHigherVoltage(received);
+}
+
 // The operator presses STOP at the front panel 4 s into a step without a duration: the step
 // ended before the measure time found on the instrument, so the procedure ends there. The step
 // ran with that measure time set.
@@ -150,7 +164,8 @@ TEST(ProcedureSafety, AfterKill9MidStepTheSimulatorEndsTheStepByItsOwnTimer) {
     Folder f(RisingAfter("duration = \"8s\"\n"));
     SimulatorProcess instrument({"--log", f.log});
     CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link()}, f.path);
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReceivedLines(f.log), ":START") == 1; }, kSafetyLimitMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return CountOf(ReceivedLines(f.log), ":START") == 1; }, kSafetyLimitMs));
     const auto started = std::chrono::steady_clock::now();
     cli.Signal(SIGKILL);
     EXPECT_EQ(cli.Wait(kSafetyLimitMs), -1) << "ended by its signal";
