@@ -128,6 +128,12 @@ const std::vector<OptionEntry>& OptionEntries() {
              o.config.insulation.breakdownAfterSeconds = seconds;
              return seconds && *seconds > 0 && *seconds <= kMostRunSeconds;
          }},
+        {"--output-share", true,
+         [](Options& o, std::string_view v) {
+             const std::optional<double> share = ParseNumber(v);
+             o.config.insulation.outputShare = share.value_or(0);
+             return share && *share > 0 && *share <= 1;
+         }},
         {"--stop-key-after", true,
          [](Options& o, std::string_view v) {
              const std::optional<double> seconds = ParseNumber(v);
@@ -257,6 +263,8 @@ Line:
   --breakdown-after S
                      every test breaks down S seconds under test: the resistance falls to a
                      thousandth of what it was, as at a flashover
+  --output-share F   the output reaches only F (0 < F <= 1) of the set voltage, as on an object
+                     that loads it
   --stop-key-after S  S run seconds after every :START (the delay time counts), stop the test
                      as the front panel's STOP key does
   --model TEXT       model field of *IDN? (default ST5520)

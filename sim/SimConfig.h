@@ -47,6 +47,8 @@ struct InsulationPlan {
     // Seconds under test after which every test breaks down: the resistance falls to a thousandth,
     // as at a flashover.
     std::optional<double> breakdownAfterSeconds;
+    // The share of the set voltage the output reaches on this object (a leaky one loads it).
+    double outputShare = 1;
 };
 
 struct SimConfig {

@@ -75,7 +75,7 @@ RunPhase TestRun::PhaseAt(Millis now) const {
 
 double TestRun::VoltsWhileTesting(const Run& run, double runSeconds) const {
     const double ramped = (runSeconds - run.plan.delaySeconds) / kRampSeconds;
-    return run.plan.volts * std::clamp(ramped, 0.0, 1.0);
+    return run.plan.volts * m_insulation.outputShare * std::clamp(ramped, 0.0, 1.0);
 }
 
 double TestRun::VoltsAt(Millis now) const {

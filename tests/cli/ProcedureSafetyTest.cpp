@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"ended\":\"voltage not held\""}),
     [](const testing::TestParamInfo<MissingFactCase>& info) { return info.param.name; });
 
-// Replies lost on a slow line during a 10 s step: past 5 s of test no monitored voltage is
-// known, so the program stops the step then, before the instrument's timer would.
-TEST(ProcedureSafety, AStepWithoutAMonitoredVoltageIsStoppedPastItsDueTime) {
+// An object that loads the output to 80 % of the step's voltage during a 10 s step: past 5 s of
+// test the voltage is off, so the program stops the step then, before the instrument's timer.
+TEST(ProcedureSafety, AStepOffItsVoltageIsStoppedPastItsDueTime) {
     Folder f(RisingAfter("duration = \"10s\"\n"));
-    SimulatorProcess instrument({"--log", f.log, "--slow", "550", "--slow-in-tests"});
+    SimulatorProcess instrument({"--log", f.log, "--output-share", "0.8"});
     CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link(), "--json"},
                    f.path);
     ASSERT_EQ(cli.Wait(kSafetyLimitMs), 9) << cli.Err();

@@ -313,6 +313,11 @@ TEST(Program, HelpAndWrongOptions) {
         {"--resistance-by-test", "1=2E9,1=3E9"},
         {"--breakdown-after", "0"},
         {"--breakdown-after", "soon"},
+        {"--stop-key-after", "0"},
+        {"--stop-key-after", "soon"},
+        {"--output-share", "0"},
+        {"--output-share", "1.5"},
+        {"--slow-in-tests"}, // without a delay to hold replies back by
         {"--link"},
         {"--events"},
         {"--events", ""},

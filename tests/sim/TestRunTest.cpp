@@ -179,6 +179,17 @@ TEST(StopKey, EndsEveryTestThatLongAfterItsStart) {
     EXPECT_EQ(ask(":STATE?", 202), "2") << "a shorter measure time ends the test first";
 }
 
+// An object that loads the output: the voltage ramps up to its share of the set voltage only.
+TEST(OutputShare, TheOutputReachesItsShareOfTheSetVoltage) {
+    SimConfig config;
+    config.insulation.outputShare = 0.8;
+    Instrument instrument{config};
+    for (const char* command : {":VOLTAGE 500", ":MTIMER 10", ":DTIMER 0", ":START"})
+        instrument.Handle(command, AtSeconds(0));
+    EXPECT_EQ(instrument.Handle(":VMONITOR?", AtSeconds(0.5)), "200.0");
+    EXPECT_EQ(instrument.Handle(":VMONITOR?", AtSeconds(5)), "400.0");
+}
+
 TEST_F(TestRunTimeline, StopDuringTheDelayDischargesWithoutAReading) {
     Send(":DTIMER 10", 0);
     Send(":START", 0);
