@@ -126,6 +126,23 @@ TEST_F(ProcedureWindowTest, TheProgramEndingStartsNoNextStep) {
     EXPECT_EQ(window->Runner()->End(), ProcedureEnd::Aborted);
 }
 
+// A step without a duration whose interval leaves fewer than two readings in the measure time
+// the window read back (60 s): refused before anything is sent, and the window says why.
+TEST_F(ProcedureWindowTest, AStepTheMeasureTimeCannotTimeIsRefusedBeforeAnythingIsSent) {
+    Choose("name = \"untimed\"\n[[step]]\npoint = \"U-E\"\nvoltage = 1000\ninterval = 40\n");
+    const std::size_t linesBefore = ReceivedLines(log).size();
+    window->resize(1000, 400);
+    window->show();
+    window->Start();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Running(); }, kLimitMs));
+    EXPECT_EQ(window->Runner()->End(), ProcedureEnd::NoMeasureTime);
+    EXPECT_TRUE(window->Summary().startsWith("Not started: a step has no duration"))
+        << window->Summary().toStdString();
+    EXPECT_EQ(StateShown(0), "not run");
+    EXPECT_EQ(ReceivedLines(log).size(), linesBefore) << "nothing sent";
+    window->grab().save(ScreenshotDir() + "/procedure-window-no-measure-time.png");
+}
+
 } // namespace
 
 namespace {
