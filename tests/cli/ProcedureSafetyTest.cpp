@@ -2,30 +2,19 @@
 // or the program is gone mid-step: the higher voltage never follows, and the instrument always
 // holds a timer that ends the step by itself (each case read from the simulator's --log).
 #include "CliProcess.h"
+#include "ProcedureFolder.h"
 #include "support/ProcedureText.h"
 #include "support/SimulatorProcess.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
 
 constexpr int kSafetyLimitMs = 60000;
-
-struct Folder {
-    TempDir dir;
-    std::string path = dir.path().string();
-    std::string log = (dir.path() / "received.log").string();
-    std::string procedure = (dir.path() / "procedure.toml").string();
-
-    explicit Folder(const std::string& text) { std::ofstream(procedure, std::ios::binary) << text; }
-};
 
 // A first step at 250 V (its keys as written), then one at 1000 V on the same connection.
 std::string RisingAfter(const std::string& firstStepKeys) {
@@ -72,12 +61,12 @@ class MissingReadings : public testing::TestWithParam<MissingFactCase> {};
 // with its line before the port is opened, or ended after the step with the reason said.
 TEST_P(MissingReadings, NeverLeadToAHigherVoltage) {
     const MissingFactCase& c = GetParam();
-    Folder f(RisingAfter(c.firstStepKeys));
+    TestFolder f;
+    const std::string file = WriteProcedure(f.dir, RisingAfter(c.firstStepKeys));
     std::vector<std::string> options = c.simulator;
     options.insert(options.begin(), {"--log", f.log});
     SimulatorProcess instrument(options);
-    CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link(), "--json"},
-                   f.path);
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, f.folder);
     ASSERT_EQ(cli.Wait(kSafetyLimitMs), c.exit) << cli.Err() << cli.Out();
     EXPECT_NE((cli.Out() + cli.Err()).find(c.says), std::string::npos) << cli.Out() << cli.Err();
     const std::vector<std::string> received = ReceivedLines(f.log);
@@ -109,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
 // An object that loads the output to 80 % of the step's voltage during a 10 s step: past 5 s of
 // test the voltage is off, so the program stops the step then, before the instrument's timer.
 TEST(ProcedureSafety, AStepOffItsVoltageIsStoppedPastItsDueTime) {
-    Folder f(RisingAfter("duration = \"10s\"\n"));
+    TestFolder f;
+    const std::string file = WriteProcedure(f.dir, RisingAfter("duration = \"10s\"\n"));
     SimulatorProcess instrument({"--log", f.log, "--output-share", "0.8"});
-    CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link(), "--json"},
-                   f.path);
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, f.folder);
     ASSERT_EQ(cli.Wait(kSafetyLimitMs), 9) << cli.Err();
     EXPECT_NE(cli.Out().find("\"ended\":\"voltage not held\""), std::string::npos) << cli.Out();
     const std::vector<std::string> received = ReceivedLines(f.log);
@@ -124,10 +113,10 @@ TEST(ProcedureSafety, AStepOffItsVoltageIsStoppedPastItsDueTime) {
 // ended before the measure time found on the instrument, so the procedure ends there. The step
 // ran with that measure time set.
 TEST(ProcedureSafety, AFrontPanelStopDuringAStepWithoutADurationEndsTheProcedure) {
-    Folder f(RisingAfter(""));
+    TestFolder f;
+    const std::string file = WriteProcedure(f.dir, RisingAfter(""));
     SimulatorProcess instrument({"--log", f.log, "--stop-key-after", "4"});
-    CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link(), "--json"},
-                   f.path);
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link(), "--json"}, f.folder);
     ASSERT_EQ(cli.Wait(kSafetyLimitMs), 9) << cli.Err();
     EXPECT_NE(cli.Out().find("\"ended\":\"ended early\""), std::string::npos) << cli.Out();
     const std::vector<std::string> received = ReceivedLines(f.log);
@@ -138,11 +127,12 @@ TEST(ProcedureSafety, AFrontPanelStopDuringAStepWithoutADurationEndsTheProcedure
 // A step without a duration on an instrument whose measure time was set to 0 by hand: nothing
 // would end it, so the procedure is refused before anything is sent.
 TEST(ProcedureSafety, AStepWithoutADurationIsRefusedWhenTheMeasureTimeIsZero) {
-    Folder f(RisingAfter(""));
+    TestFolder f;
+    const std::string file = WriteProcedure(f.dir, RisingAfter(""));
     SimulatorProcess instrument({"--log", f.log});
     ASSERT_TRUE(instrument.EnterAtFrontPanel(":MTIMER 0\r\n"));
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReceivedLines(f.log), ":MTIMER 0") == 1; }, 5000));
-    CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link()}, f.path);
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link()}, f.folder);
     ASSERT_EQ(cli.Wait(kSafetyLimitMs), 9) << cli.Err();
     EXPECT_NE(cli.Out().find("no measure time at step 1 (winding): the step has no duration"),
               std::string::npos)
@@ -161,17 +151,18 @@ bool Testing(const SimulatorProcess& instrument, const std::string& folder) {
 // kesto-cli killed outright mid-step sends nothing more: the simulator ends the test by the
 // measure time the step set.
 TEST(ProcedureSafety, AfterKill9MidStepTheSimulatorEndsTheStepByItsOwnTimer) {
-    Folder f(RisingAfter("duration = \"8s\"\n"));
+    TestFolder f;
+    const std::string file = WriteProcedure(f.dir, RisingAfter("duration = \"8s\"\n"));
     SimulatorProcess instrument({"--log", f.log});
-    CliProcess cli({"procedure", "run", f.procedure, "--port", instrument.Link()}, f.path);
+    CliProcess cli({"procedure", "run", file, "--port", instrument.Link()}, f.folder);
     ASSERT_TRUE(
         WaitFor([&] { return CountOf(ReceivedLines(f.log), ":START") == 1; }, kSafetyLimitMs));
     const auto started = std::chrono::steady_clock::now();
     cli.Signal(SIGKILL);
     EXPECT_EQ(cli.Wait(kSafetyLimitMs), -1) << "ended by its signal";
     EXPECT_EQ(TimersAtEachStart(ReceivedLines(f.log)), std::vector<double>{8});
-    EXPECT_TRUE(Testing(instrument, f.path)) << "the test goes on after the program is gone";
-    ASSERT_TRUE(WaitFor([&] { return !Testing(instrument, f.path); }, 20000));
+    EXPECT_TRUE(Testing(instrument, f.folder)) << "the test goes on after the program is gone";
+    ASSERT_TRUE(WaitFor([&] { return !Testing(instrument, f.folder); }, 20000));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(seconds, 7) << "ended by the step's 8 s";
