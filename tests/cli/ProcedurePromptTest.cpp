@@ -16,10 +16,10 @@
 
 namespace {
 
-// Each step a second of test and about one of discharge.
+// Each step two seconds of test (the two readings a step needs) and about one of discharge.
 const std::string kPromptedSteps = ProcedureText(
-    "leads", {{"U-E", 250, "1s", "Line lead to U."}, {"V-E", 500, "1s", "Line lead to V."}});
-const std::string kPromptedStep = ProcedureText("lead", {{"U-E", 250, "1s", "Line lead to U."}});
+    "leads", {{"U-E", 250, "2s", "Line lead to U."}, {"V-E", 500, "2s", "Line lead to V."}});
+const std::string kPromptedStep = ProcedureText("lead", {{"U-E", 250, "2s", "Line lead to U."}});
 
 // What kesto-cli asks at each prompt, again after an answer it does not take.
 constexpr std::string_view kStartQuestion = "and Enter to start the step, q to abort: ";
@@ -98,7 +98,7 @@ TEST(ProcedurePrompt, AVoltageTypedBeforeItsQuestionIsNotTaken) {
     SimulatorProcess instrument({"--log", s.log});
     CliProcess cli({"procedure", "run",
                     WriteProcedure(s.dir, "name = \"asks\"\n[[step]]\npoint = \"HV-E\"\n"
-                                          "voltage = \"ask\"\nduration = \"1s\"\n"),
+                                          "voltage = \"ask\"\nduration = \"2s\"\n"),
                     "--port", instrument.Link()},
                    s.folder, terminal.Input());
     ASSERT_TRUE(WaitFor(
