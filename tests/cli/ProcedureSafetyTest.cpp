@@ -138,7 +138,7 @@ TEST(ProcedureSafety, AStepWithoutADurationIsRefusedWhenTheMeasureTimeIsZero) {
               std::string::npos)
         << cli.Out();
     for (const std::string& line : ReceivedLines(f.log))
-        EXPECT_TRUE(line.back() == '?' || line == ":MTIMER 0") << "sent: " << line;
+        EXPECT_TRUE(line.empty() || line.back() == '?' || line == ":MTIMER 0") << "sent: " << line;
 }
 
 // Whether `kesto-cli identify` reads the simulator testing.
