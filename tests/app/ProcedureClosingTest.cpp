@@ -70,8 +70,9 @@ TEST_P(MainWindowClosingTest, EscapeMidStepAsksFirstAndDoesWhatWasChosen) {
         EXPECT_EQ(dlg.m_strState, "Stop");
         EXPECT_EQ(StateShown(0), "ended early");
     }
-    if (c.answer == LeaveTesting)
+    if (c.answer == LeaveTesting) {
         EXPECT_TRUE(dlg.m_bMeasuring) << "nothing was asked of the instrument";
+    }
     AwaitTheEnd();
     EXPECT_EQ(window->Runner()->End(), c.end);
     if (c.goesOn) {

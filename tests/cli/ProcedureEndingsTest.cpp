@@ -150,8 +150,9 @@ TEST_P(ProcedureEndings, StopFirstThenSendBackTheSettingsFoundAndSaySo) {
     EXPECT_EQ(IndexOf(received, ":VOLTAGE 1000"), -1) << "not even its voltage";
     for (const std::string& words : ending.said)
         EXPECT_NE(err.find(words), std::string::npos) << words << "\n" << err;
-    if (ending.stopSent)
+    if (ending.stopSent) {
         EXPECT_GT(IndexOf(received, ":STOP"), start) << err;
+    }
     // A silent instrument may test on under its own timer: nothing could be sent to it.
     if (ending.settings != Settings::NotBack) {
         const std::vector<std::string> identity = Identity(instrument.Link(), folder.folder);
@@ -347,8 +348,9 @@ TEST_P(ProcedureOnAFullDisk, EndsStoppedWithTheSettingsBackAndSaysWhy) {
     const std::vector<std::string> received = ReceivedLines(folder.log);
     EXPECT_EQ(CountOf(received, ":START"), 1) << "no second step";
     EXPECT_EQ(IndexOf(received, ":VOLTAGE 1000"), -1);
-    if (c.stopSent)
+    if (c.stopSent) {
         EXPECT_GT(IndexOf(received, ":STOP"), IndexOf(received, ":START")) << err;
+    }
     const std::vector<std::string> identity = Identity(instrument.Link(), folder.folder);
     EXPECT_TRUE(Has(identity, "testing=no"));
     EXPECT_TRUE(Has(identity, kFoundVoltage));
