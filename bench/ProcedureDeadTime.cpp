@@ -10,13 +10,13 @@
 
 #include "bench/BenchFigures.h"
 #include "engine/Format.h"
+#include "support/SimulatorLog.h"
 
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -58,30 +58,8 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& errors
     return failed ? -1 : pid;
 }
 
-// One entry of the simulator's --log or --events file: "2027-01-04 11:07:32.070<TAB>stopped".
-struct Entry {
-    double seconds; // since the epoch, local time as stamped
-    std::string text;
-};
-
-std::vector<Entry> ReadEntries(const std::string& path) {
-    std::vector<Entry> entries;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::tm stamp{};
-        int millis = 0;
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos ||
-            std::sscanf(line.c_str(), "%d-%d-%d %d:%d:%d.%d", &stamp.tm_year, &stamp.tm_mon,
-                        &stamp.tm_mday, &stamp.tm_hour, &stamp.tm_min, &stamp.tm_sec, &millis) != 7)
-            continue;
-        stamp.tm_year -= 1900;
-        stamp.tm_mon -= 1;
-        stamp.tm_isdst = -1;
-        entries.push_back(
-            {static_cast<double>(std::mktime(&stamp)) + millis / 1000.0, line.substr(tab + 1)});
-    }
-    return entries;
+double Seconds(const StampedLine& line) {
+    return line.ms / 1000.0;
 }
 
 // One gap between two steps: the real stop, the state query that read it, the next start.
@@ -93,26 +71,28 @@ struct Gap {
 // For each start command after the first, the time since the instrument stopped the test
 // before it, and since then to the first state query; a start with no stop before it since
 // the start before leaves the gaps short.
-std::vector<Gap> Gaps(const std::vector<Entry>& received, const std::vector<Entry>& phases) {
+std::vector<Gap> Gaps(const std::vector<StampedLine>& received,
+                      const std::vector<StampedLine>& phases) {
     std::vector<Gap> gaps;
     std::optional<double> previousStart;
-    for (const Entry& start : received) {
+    for (const StampedLine& start : received) {
         if (start.text != ":START")
             continue;
         std::optional<double> stop;
-        for (const Entry& phase : phases)
-            if (phase.text == "stopped" && previousStart && phase.seconds >= *previousStart &&
-                phase.seconds <= start.seconds)
-                stop = phase.seconds;
+        for (const StampedLine& phase : phases)
+            if (phase.text == "stopped" && previousStart && Seconds(phase) >= *previousStart &&
+                Seconds(phase) <= Seconds(start))
+                stop = Seconds(phase);
         if (stop) {
-            const auto query = std::find_if(received.begin(), received.end(), [&](const Entry& e) {
-                return e.text == ":STATE?" && e.seconds >= *stop;
-            });
+            const auto query =
+                std::find_if(received.begin(), received.end(), [&](const StampedLine& e) {
+                    return e.text == ":STATE?" && Seconds(e) >= *stop;
+                });
             // The start's own state query comes after the stop at the latest.
-            gaps.push_back({start.seconds - *stop,
-                            (query == received.end() ? start.seconds : query->seconds) - *stop});
+            gaps.push_back({Seconds(start) - *stop,
+                            (query == received.end() ? Seconds(start) : Seconds(*query)) - *stop});
         }
-        previousStart = start.seconds;
+        previousStart = Seconds(start);
     }
     return gaps;
 }
@@ -159,7 +139,7 @@ int main(int argc, char** argv) {
     ::waitpid(cli, &status, 0);
     ::kill(sim, SIGTERM);
     ::waitpid(sim, nullptr, 0);
-    const std::vector<Gap> gaps = Gaps(ReadEntries(log), ReadEntries(events));
+    const std::vector<Gap> gaps = Gaps(StampedLines(log), StampedLines(events));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         gaps.size() != static_cast<std::size_t>(*steps - 1)) {
         std::fprintf(stderr,

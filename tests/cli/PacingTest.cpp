@@ -4,6 +4,7 @@
 #include "app/KestoDlg.h"
 #include "engine/SendKinds.h"
 #include "support/FakeServices.h"
+#include "support/SimulatorLog.h"
 #include "support/SimulatorProcess.h"
 #include "support/TempDir.h"
 #include "ui/ControlIds.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,42 +24,17 @@ namespace {
 // Both stop the run on the tick after 12 s, once the result asked at 12 s is in.
 constexpr int kRunTicks = 120;
 
-struct ReceivedLine {
-    long long ms; // local time of day, with the date, in ms
-    std::string text;
-};
-
-// The simulator's log: "2026-12-17 15:07:37.123<TAB>:START".
-std::vector<ReceivedLine> ReadLog(const std::string& path) {
-    std::vector<ReceivedLine> lines;
-    for (const std::string& line : Lines(ReadText(path))) {
-        std::tm stamp{};
-        int millis = 0;
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos ||
-            std::sscanf(line.c_str(), "%d-%d-%d %d:%d:%d.%d", &stamp.tm_year, &stamp.tm_mon,
-                        &stamp.tm_mday, &stamp.tm_hour, &stamp.tm_min, &stamp.tm_sec, &millis) != 7)
-            continue;
-        stamp.tm_year -= 1900;
-        stamp.tm_mon -= 1;
-        stamp.tm_isdst = -1;
-        lines.push_back(
-            {static_cast<long long>(std::mktime(&stamp)) * 1000 + millis, line.substr(tab + 1)});
-    }
-    return lines;
-}
-
-std::vector<std::string> Texts(const std::vector<ReceivedLine>& lines) {
+std::vector<std::string> Texts(const std::vector<StampedLine>& lines) {
     std::vector<std::string> texts;
-    for (const ReceivedLine& line : lines)
+    for (const StampedLine& line : lines)
         texts.push_back(line.text);
     return texts;
 }
 
-std::size_t IndexOf(const std::vector<ReceivedLine>& lines, const std::string& text) {
+std::size_t IndexOf(const std::vector<StampedLine>& lines, const std::string& text) {
     return static_cast<std::size_t>(
         std::find_if(lines.begin(), lines.end(),
-                     [&](const ReceivedLine& line) { return line.text == text; }) -
+                     [&](const StampedLine& line) { return line.text == text; }) -
         lines.begin());
 }
 
@@ -72,8 +47,8 @@ long long Median(std::vector<long long> values) {
 // once the two are lined up: each time is taken from the first line of the range, and what the
 // two ranges differ by in the middle is taken off (a tick that came late at the start would
 // otherwise shift every line after it).
-std::vector<long long> PaceDifferences(const std::vector<ReceivedLine>& a,
-                                       const std::vector<ReceivedLine>& b, std::size_t from,
+std::vector<long long> PaceDifferences(const std::vector<StampedLine>& a,
+                                       const std::vector<StampedLine>& b, std::size_t from,
                                        std::size_t to) {
     std::vector<long long> shifts;
     for (std::size_t n = from; n < to; ++n)
@@ -142,8 +117,8 @@ TEST(WindowAndCliPacing, TheSameRunSendsTheSameCommandsAtTheSamePace) {
         if (HasFatalFailure())
             return;
     }
-    const std::vector<ReceivedLine> window = ReadLog(windowLog);
-    std::vector<ReceivedLine> cli = ReadLog(cliLog);
+    const std::vector<StampedLine> window = StampedLines(windowLog);
+    std::vector<StampedLine> cli = StampedLines(cliLog);
     // kesto-cli reads the state before it sends its settings, so that none goes to an
     // instrument that is testing (the window's operator has the state in view). Apart from
     // that query, the two send the same.
