@@ -31,10 +31,12 @@ Judgement BreakdownRule(const StepRun& run) {
 Judgement EarlyEndRule(const StepRun& run) {
     if (run.stoppedByProgram)
         return Judgement::Passed;
-    if (!run.plannedSeconds)
+    // The tested time counts from START, the delay time included.
+    if (!run.plannedSeconds || !run.delaySeconds)
         return Judgement::Unknown;
-    return run.testedSeconds + kTimeSlackSeconds < *run.plannedSeconds ? Judgement::Failed
-                                                                       : Judgement::Passed;
+    return run.testedSeconds + kTimeSlackSeconds < *run.delaySeconds + *run.plannedSeconds
+               ? Judgement::Failed
+               : Judgement::Passed;
 }
 
 bool VoltageDue(const RunRecord& record, std::optional<double> delaySeconds) {

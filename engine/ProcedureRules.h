@@ -61,8 +61,9 @@ inline constexpr double kVoltageDueSeconds = 5;
 
 // Failed at a reading below a tenth of the one before; Unknown with fewer than two readings.
 Judgement BreakdownRule(const StepRun& run);
-// Failed when the instrument stopped the step before its planned end; Unknown when that end is
-// not known. A step the program stopped ran as planned.
+// Failed when the instrument stopped the step before its planned end (its delay time and its
+// planned time after START); Unknown when the planned time or the delay time is not known. A
+// step the program stopped ran as planned.
 Judgement EarlyEndRule(const StepRun& run);
 // Failed when a record past the due time (or, for a run that ended before it, the last record)
 // holds a monitored voltage off the step's by more than the tolerance; Unknown when such a

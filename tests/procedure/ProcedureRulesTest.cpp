@@ -122,8 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
                                       r.testedSeconds = 4;
                                   }),
                              Judgement::Failed},
+                    RuleCase{"StoppedBeforeTheEndOfTheTimeAfterTheDelay",
+                             With(RunOf(kSound),
+                                  [](StepRun& r) {
+                                      r.delaySeconds = 10;
+                                      r.testedSeconds = 62;
+                                  }),
+                             Judgement::Failed},
+                    RuleCase{"RanTheDelayAndItsTime",
+                             With(RunOf(kSound),
+                                  [](StepRun& r) {
+                                      r.delaySeconds = 10;
+                                      r.testedSeconds = 70;
+                                  }),
+                             Judgement::Passed},
                     RuleCase{"PlannedEndNotKnown",
                              With(RunOf(kSound), [](StepRun& r) { r.plannedSeconds.reset(); }),
+                             Judgement::Unknown},
+                    RuleCase{"DelayTimeNotKnown",
+                             With(RunOf(kSound), [](StepRun& r) { r.delaySeconds.reset(); }),
                              Judgement::Unknown}),
     NameOf<RuleCase>);
 
