@@ -40,6 +40,9 @@ CliProcess::CliProcess(const ProgramPath& program, const std::vector<std::string
         }
         return;
     }
+    // A job of its own, as a shell starts one: Ctrl+Z (SIGTSTP) stops it even where the test
+    // runs in an orphaned process group, whose members the kernel does not stop.
+    ::setpgid(0, 0);
     const int out =
         output.pipe ? pipe[1] : ::open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
