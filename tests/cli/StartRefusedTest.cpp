@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 
 namespace {
 
@@ -16,6 +17,10 @@ struct RefusedCase {
     const char* name;
     bool procedure; // `procedure run` instead of `run`
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StartRefused : public ::testing::TestWithParam<RefusedCase> {};
 

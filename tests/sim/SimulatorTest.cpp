@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,10 @@ struct PhaseCase {
     std::optional<Millis> stopAt;
     std::vector<std::pair<const char*, long>> told; // phase name, ms
 };
+
+void PrintTo(const PhaseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SimulatorPhases : public ::testing::TestWithParam<PhaseCase> {};
 
