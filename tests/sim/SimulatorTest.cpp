@@ -109,7 +109,7 @@ struct PhaseCase {
     const char* commands;
     // A STOP at this moment, if any.
     std::optional<Millis> stopAt;
-    std::vector<std::pair<const char*, long>> told; // phase name, ms
+    std::vector<std::pair<std::string, long>> told; // phase name, ms
 };
 
 void PrintTo(const PhaseCase& c, std::ostream* out) {
@@ -121,7 +121,7 @@ class SimulatorPhases : public ::testing::TestWithParam<PhaseCase> {};
 TEST_P(SimulatorPhases, AreToldWithTheMomentEachBegan) {
     const PhaseCase& c = GetParam();
     Simulator simulator{SimConfig{}};
-    std::vector<std::pair<const char*, long>> told;
+    std::vector<std::pair<std::string, long>> told;
     simulator.ObservePhases([&](PhaseChange change) {
         told.emplace_back(PhaseName(change.phase), static_cast<long>(change.at.count()));
     });
