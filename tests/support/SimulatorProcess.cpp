@@ -93,9 +93,11 @@ void SimulatorProcess::Signal(int signal) const {
 int SimulatorProcess::Stop() {
     if (m_pid <= 0)
         return -1;
-    kill(m_pid, SIGTERM);
-    // A frozen simulator (SIGSTOP) ends only once it goes on.
+    // A frozen simulator (SIGSTOP) ends only once it goes on. SIGCONT goes first: sent after
+    // SIGTERM it could meet the leak checker of a sanitizer build stopping the process at its
+    // exit, and discard that stop, which leaves the checker waiting for ever.
     kill(m_pid, SIGCONT);
+    kill(m_pid, SIGTERM);
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
