@@ -34,20 +34,22 @@ void InstrumentEngine::StartRun(const std::optional<RunParameters>& parameters) 
     // The boxes are read when the operator presses START, outside any tick.
     if (!parameters)
         m_host.CollectEntries();
-    m_state.m_start = StartCheck{
-        .pending = true, .ticks = 0, .parameters = parameters, .thenStart = true, .verdict = {}};
-    if (!m_state.m_pCom->IsOpen()) {
-        EndStartCheck(StartVerdict::ConnectionEnded);
-        return;
-    }
-    AskState();
+    BeginStartCheck(parameters, true);
 }
 
 void InstrumentEngine::CheckStopped() {
     if (m_state.m_bMeasuring || m_state.m_start.pending)
         return;
-    m_state.m_start = StartCheck{
-        .pending = true, .ticks = 0, .parameters = {}, .thenStart = false, .verdict = {}};
+    BeginStartCheck(std::nullopt, false);
+}
+
+void InstrumentEngine::BeginStartCheck(const std::optional<RunParameters>& parameters,
+                                       bool thenStart) {
+    m_state.m_start = StartCheck{.pending = true,
+                                 .ticks = 0,
+                                 .parameters = parameters,
+                                 .thenStart = thenStart,
+                                 .verdict = {}};
     if (!m_state.m_pCom->IsOpen()) {
         EndStartCheck(StartVerdict::ConnectionEnded);
         return;

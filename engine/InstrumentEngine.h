@@ -123,6 +123,8 @@ private:
     // The start waiting for its state: the reply line taken in, its verdict acted on (once the
     // tick's own polls are done, so that the run's ticks count from the start command), or
     // given up.
+    // The state is asked before a start (thenStart) or before settings; StartChecked ends it.
+    void BeginStartCheck(const std::optional<RunParameters>& parameters, bool thenStart);
     void JudgeStartReply();
     void StartCheckStep();
     void EndStartCheck(StartVerdict verdict);

@@ -19,10 +19,14 @@ std::vector<double> ReadingsOf(const std::vector<RunRecord>& records) {
 
 } // namespace
 
+bool FellAsAtBreakdown(double before, double now) {
+    return now < before * kBreakdownShare;
+}
+
 Judgement BreakdownRule(const StepRun& run) {
     const std::vector<double> readings = ReadingsOf(run.records);
     for (std::size_t n = 1; n < readings.size(); ++n)
-        if (readings[n] < readings[n - 1] * kBreakdownShare)
+        if (FellAsAtBreakdown(readings[n - 1], readings[n]))
             return Judgement::Failed;
     return readings.size() < static_cast<std::size_t>(kReadingsNeeded) ? Judgement::Unknown
                                                                        : Judgement::Passed;

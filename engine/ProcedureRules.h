@@ -59,6 +59,8 @@ inline constexpr double kVoltageTolerance = 0.1;
 // ...in every record taken from this many seconds of test time past the delay time on.
 inline constexpr double kVoltageDueSeconds = 5;
 
+// Whether a reading fell from `before` to `now` as at a breakdown: below a tenth of it.
+bool FellAsAtBreakdown(double before, double now);
 // Failed at a reading below a tenth of the one before; Unknown with fewer than two readings.
 Judgement BreakdownRule(const StepRun& run);
 // Failed when the instrument stopped the step before its planned end (its delay time and its

@@ -35,13 +35,11 @@ std::optional<double> SecondsOf(const std::string& text) {
 // time have passed since START. False while the instrument holds no measure time, or one that
 // cannot be read.
 bool TimerRunOut(const SessionState& state) {
-    char* end = nullptr;
-    const double measure = std::strtod(state.m_strMeasureTime.c_str(), &end);
-    if (end == state.m_strMeasureTime.c_str() || !(measure > 0))
+    const std::optional<double> measure = SecondsOf(state.m_strMeasureTime);
+    if (!measure || *measure <= 0)
         return false;
-    const double delay = std::strtod(state.m_strDelayTime.c_str(), &end);
-    const double delaySeconds = end == state.m_strDelayTime.c_str() || !(delay > 0) ? 0 : delay;
-    return state.m_nTicks >= (measure + delaySeconds) * kTicksPerSecond;
+    const double delay = SecondsOf(state.m_strDelayTime).value_or(0);
+    return state.m_nTicks >= (*measure + delay) * kTicksPerSecond;
 }
 
 // How the procedure ends when it ends at a step that ended so.
@@ -236,7 +234,7 @@ void ProcedureRunner::WatchRun() {
             m_voltageOff = true;
         if (!record.ohms)
             continue;
-        if (m_lastReading && *record.ohms < *m_lastReading * kBreakdownShare)
+        if (m_lastReading && FellAsAtBreakdown(*m_lastReading, *record.ohms))
             m_breakdown = true;
         m_lastReading = record.ohms;
     }
