@@ -128,6 +128,30 @@ std::optional<std::string> TextOption(int argc, char** argv, const std::string& 
     return fallback;
 }
 
+std::optional<int> HelpOrUsageError(int argc, char** argv, const char* help,
+                                    std::initializer_list<OptionName> options) {
+    for (int n = 1; n < argc; ++n) {
+        const std::string argument = argv[n];
+        if (argument == "--help") {
+            std::printf("%s", help);
+            return 0;
+        }
+        const auto known = std::ranges::find_if(
+            options, [&](const OptionName& option) { return argument == option.name; });
+        if (known == options.end())
+            return UsageError(help, "unknown option: " + argument);
+        if (known->takesValue && ++n == argc)
+            return UsageError(help, argument + " needs a value");
+    }
+    return std::nullopt;
+}
+
+int UsageError(const char* help, const std::string& why) {
+    const std::string text = help;
+    std::fprintf(stderr, "%s\n%s\n", why.c_str(), text.substr(0, text.find('\n')).c_str());
+    return 2;
+}
+
 Report::Report(std::string benchmark) : m_summary("bench=" + std::move(benchmark)) {}
 
 void Report::Row(std::string figure, std::string value, std::string goal) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,20 @@ bool FlagOption(int argc, char** argv, const std::string& name);
 // value is missing.
 std::optional<std::string> TextOption(int argc, char** argv, const std::string& name,
                                       const std::string& fallback);
+
+// An option a benchmark takes: `--name`, followed by a value or not.
+struct OptionName {
+    const char* name;
+    bool takesValue;
+};
+// Whether the benchmark runs with these arguments: 0 after printing `help` on standard output
+// for --help; 2 after saying which argument is not among `options` (or lacks its value), with
+// the first line of `help`, its usage, on standard error; nothing when it may run. The values
+// themselves are read by the functions above.
+std::optional<int> HelpOrUsageError(int argc, char** argv, const char* help,
+                                    std::initializer_list<OptionName> options);
+// 2, after saying `why` with the first line of `help` on standard error.
+int UsageError(const char* help, const std::string& why);
 
 // What a benchmark prints: a table (Markdown, so that it can go into the README as it is), then
 // one line of name=value pairs, the same names in the same order every run, so that two runs

@@ -1,19 +1,9 @@
-// kesto-web over TLS with logins, under 50 clients at once: after one login, each client asks
-// pages and API routes with the session's cookie, one after another on a connection it keeps
-// open (keep-alive) as a browser does, for 30 s, over the history of the fleet page's benchmark.
-// A request is timed from sending it (connecting first when the connection is new or was
-// closed) to the last byte of its answer; the server's resident memory is read at the start of
-// the load, half way and at the end.
-//
-//   web_tls_clients [--seconds N] [--new-connections] [--change-every N] [--assets N] [--tests N]
-//
-// --seconds is how long the load lasts (default 30); --new-connections makes every request
-// connect anew, with a TLS handshake of its own; --change-every has a writer beside the clients
-// change the history every N seconds (a baseline marked), as a team's engineers store tests,
-// so that kesto-web makes the pages it keeps anew (by default the history does not change).
+// What a page of kesto-web costs over TLS with logins under 50 clients at once, alone and while
+// more clients flood the login form with fresh user names. The help text below says it all.
 
 #include "bench/BenchFigures.h"
 #include "bench/FleetHistory.h"
+#include "bench/LoginFlood.h"
 #include "engine/Format.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
@@ -21,15 +11,63 @@
 #include "web/WebProcess.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kHelp =
+    R"(usage: web_tls_clients [--seconds N] [--flood-clients N] [--flood-addresses N] [--new-connections] [--change-every N] [--assets N] [--tests N]
+
+What a page of kesto-web costs over TLS with logins, alone and while the login is flooded.
+It stores a fleet's history in a SQLite file of its own (1,000 assets of 10 tests by default;
+20 to 35 s), starts kesto-web on it on 127.0.0.1 with the tests' certificate and a users file,
+and logs in once. Then 50 clients ask, one request after another, /, /asset/ID, /test/N,
+/api/assets and /api/assets/ID/tests with the session's cookie, each on a TLS connection it
+keeps open as a browser does. A request is timed from sending it to the last byte of its
+answer; an error is any answer but 200, or none. Three phases of --seconds each:
+
+  alone          the 50 clients only
+  login flood    beside them, 8 clients post /login from 127.0.0.1 on connections they keep,
+                 each attempt with a user name never sent before, as a password guesser does
+  spread flood   the same, each attempt on a new connection from the next of the addresses
+                 127.0.0.2 onwards, as guessers on many machines
+
+Options:
+  --seconds N          how long each phase lasts (default 15)
+  --flood-clients N    the clients that flood the login (default 8)
+  --flood-addresses N  the source addresses of the spread flood, at most 253 (default 200)
+  --new-connections    the 50 clients connect anew for every request, a TLS handshake each
+  --change-every N     a writer beside the clients changes the history every N seconds (a
+                       baseline marked), so that kesto-web makes the pages it keeps anew
+                       (default: the history does not change)
+  --assets N           the fleet's assets (default 1,000)
+  --tests N            each asset's tests (default 10)
+  --help               this text; nothing is run
+
+It prints a table of the figures, then one line of name=value pairs, the same names in the same
+order every run; among them:
+
+  web_page_p50_ms, web_page_p99_ms   a request's median and 99th percentile, alone
+  web_page_p99_ms_login_flood        the 99th percentile during the flood from one address
+  web_page_p99_ms_login_flood_spread the same during the spread flood (and _p50_ likewise)
+  web_login_flood_attempts_per_s     login attempts answered a second during the flood
+  web_login_flood_checked_per_s      of them, the password checked (401)
+  web_login_flood_refused_per_s      of them, refused at once without a check (429, 503)
+  web_login_flood_spread_...         the same for the spread flood
+  server_cpu_percent...              kesto-web's CPU in each phase, 100 for one core busy
+
+Goal: a 99th percentile of at most 200 ms in every phase, and no errors.
+Exit status: 0 the benchmark ran (whether the goal was met or not) or --help; 1 the history,
+the users file or kesto-web could not be made or started; 2 a usage error.
+)";
 
 constexpr int kClients = 50;
 constexpr double kP99GoalMs = 200;
@@ -38,11 +76,21 @@ constexpr int kRequestLimitMs = 60000;
 const char kUser[] = "bench";
 const char kPassword[] = "fleet of a thousand";
 
-struct ClientFigures {
-    std::vector<double> ms;
-    long errors = 0; // any answer but 200, or none
-    long connections = 0;
+struct Options {
+    long seconds, floodClients, floodAddresses, changeEvery;
+    bool newConnections;
 };
+
+std::optional<Options> ReadOptions(int argc, char** argv) {
+    const auto seconds = bench::CountOption(argc, argv, "--seconds", 15, 3600);
+    const auto floodClients = bench::CountOption(argc, argv, "--flood-clients", 8, 100);
+    const auto floodAddresses = bench::CountOption(argc, argv, "--flood-addresses", 200, 253);
+    const auto changeEvery = bench::CountOption(argc, argv, "--change-every", 0, 3600);
+    if (!seconds || !floodClients || !floodAddresses || !changeEvery)
+        return std::nullopt;
+    return Options{*seconds, *floodClients, *floodAddresses, *changeEvery,
+                   bench::FlagOption(argc, argv, "--new-connections")};
+}
 
 // The routes asked in turn, over the assets and tests in turn: the fleet, an asset's page and
 // a test's, and the API's list of assets and an asset's tests.
@@ -71,6 +119,12 @@ public:
 private:
     static constexpr long kRouteCount = 5;
     const bench::FleetHistory& m_history;
+};
+
+struct ClientFigures {
+    std::vector<double> ms;
+    long errors = 0; // any answer but 200, or none
+    long connections = 0;
 };
 
 // One client: requests until `end`, each begun before it, on a connection kept open unless
@@ -122,20 +176,181 @@ std::string LogIn(quint16 port) {
     return answer.status == 303 ? set.substr(0, set.find(';')) : std::string();
 }
 
+// What the benchmark runs against, the same in every phase.
+struct Load {
+    const Options& options;
+    const WebProcess& web;
+    std::string cookie;
+    std::string file;
+    const bench::FleetHistory& history;
+};
+
+enum class Flood { None, OneAddress, Spread };
+
+struct PhaseFigures {
+    std::vector<double> ms;
+    long errors = 0;
+    long connections = 0;
+    long changes = 0;
+    double serverCpuPercent = 0;
+    long rssEndKib = 0;
+    bench::FloodFigures flood;
+
+    double PerSecond(long count, const Options& options) const {
+        return static_cast<double>(count) / static_cast<double>(options.seconds);
+    }
+};
+
+// The 50 clients for the phase's seconds, with the writer and the flood beside them.
+PhaseFigures RunPhase(const Load& load, Flood flood) {
+    const Options& options = load.options;
+    const Routes routes(load.history);
+    std::vector<ClientFigures> figures(kClients);
+    std::vector<std::thread> clients;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(options.seconds);
+    const double cpuStartSeconds = bench::ProcessCpuSecondsOf(load.web.pid());
+    for (int client = 0; client < kClients; ++client)
+        clients.emplace_back(RunClient, client, load.web.port(), std::cref(load.cookie),
+                             std::cref(routes), end, options.newConnections,
+                             std::ref(figures[client]));
+    PhaseFigures phase;
+    std::thread writer;
+    if (options.changeEvery > 0)
+        writer =
+            std::thread(RunWriter, std::cref(load.file), std::cref(load.history),
+                        std::chrono::seconds(options.changeEvery), end, std::ref(phase.changes));
+    std::optional<bench::LoginFlood> flooding;
+    if (flood != Flood::None)
+        flooding.emplace(load.web.port(), static_cast<int>(options.floodClients),
+                         flood == Flood::Spread ? static_cast<int>(options.floodAddresses) : 0,
+                         end);
+    std::this_thread::sleep_until(end);
+    phase.rssEndKib = bench::StatusKib(load.web.pid(), "VmRSS:");
+    phase.serverCpuPercent = 100 * (bench::ProcessCpuSecondsOf(load.web.pid()) - cpuStartSeconds) /
+                             static_cast<double>(options.seconds);
+    for (std::thread& client : clients)
+        client.join();
+    if (writer.joinable())
+        writer.join();
+    if (flooding)
+        phase.flood = flooding->Figures();
+    for (const ClientFigures& client : figures) {
+        phase.ms.insert(phase.ms.end(), client.ms.begin(), client.ms.end());
+        phase.errors += client.errors;
+        phase.connections += client.connections;
+    }
+    return phase;
+}
+
+// "a / b / c": one figure of each phase, in the table.
+template <typename Text>
+std::string EachPhase(const std::array<PhaseFigures, 3>& phases, Text text) {
+    std::string texts;
+    for (const PhaseFigures& phase : phases)
+        texts += (texts.empty() ? "" : " / ") + text(phase);
+    return texts;
+}
+
+void PrintFigures(const Options& options, const bench::FleetShape& shape, long rssStartKib,
+                  long peakKib, const std::array<PhaseFigures, 3>& phases) {
+    bench::Report report("web_tls_clients");
+    report.Row("history (SQLite)", bench::FleetText(shape));
+    report.Row("load",
+               Format("%d clients over TLS for %ld s a phase, %s", kClients, options.seconds,
+                      options.newConnections ? "a connection per request"
+                                             : "a connection kept open per client"));
+    report.Row("phases", Format("alone / %ld clients flooding the login from 127.0.0.1 / the "
+                                "same from %ld addresses",
+                                options.floodClients, options.floodAddresses));
+    const auto count = [&](long PhaseFigures::*figure) {
+        return EachPhase(phases, [&](const PhaseFigures& p) { return bench::Grouped(p.*figure); });
+    };
+    report.Row("changes of the history", options.changeEvery > 0
+                                             ? count(&PhaseFigures::changes) +
+                                                   Format(", one every %ld s", options.changeEvery)
+                                             : std::string("none"));
+    report.Row("requests a second", EachPhase(phases, [&](const PhaseFigures& p) {
+                   return Format("%.0f", p.PerSecond(static_cast<long>(p.ms.size()), options));
+               }));
+    report.Row("errors (not 200, or no answer)", count(&PhaseFigures::errors), "none");
+    const auto quantile = [&](double fraction) {
+        return EachPhase(phases, [&](const PhaseFigures& p) {
+            return Format("%.1f ms", bench::Quantile(p.ms, fraction));
+        });
+    };
+    report.Row("request to its last byte, median", quantile(0.50));
+    report.Row("request to its last byte, 99th percentile", quantile(0.99),
+               Format("at most %.0f ms in each", kP99GoalMs));
+    report.Row("login attempts a second: answered, checked (401), refused at once (429, 503)",
+               EachPhase(phases, [&](const PhaseFigures& p) {
+                   const bench::FloodFigures& f = p.flood;
+                   return f.attempts == 0
+                              ? std::string("-")
+                              : Format("%.0f, %.1f, %.0f", p.PerSecond(f.attempts, options),
+                                       p.PerSecond(f.checked, options),
+                                       p.PerSecond(f.refused, options));
+               }));
+    report.Row(
+        "login attempts answered otherwise, or not at all",
+        EachPhase(phases, [](const PhaseFigures& p) { return Format("%ld", p.flood.otherwise); }));
+    report.Row("server's CPU (100 % is one core)", EachPhase(phases, [](const PhaseFigures& p) {
+                   return Format("%.0f %%", p.serverCpuPercent);
+               }));
+    report.Row(
+        "server's resident memory",
+        Format("start %s; after each phase ", bench::Grouped(rssStartKib).c_str()) +
+            EachPhase(phases, [](const PhaseFigures& p) { return bench::Grouped(p.rssEndKib); }) +
+            Format("; peak %s KiB", bench::Grouped(peakKib).c_str()));
+
+    report.Value("tls_clients", kClients, 0);
+    report.Value("tls_seconds", static_cast<double>(options.seconds), 0);
+    report.Value("flood_clients", static_cast<double>(options.floodClients), 0);
+    report.Value("flood_addresses", static_cast<double>(options.floodAddresses), 0);
+    const std::array<const char*, 3> suffixes = {"", "_login_flood", "_login_flood_spread"};
+    for (std::size_t n = 0; n < phases.size(); ++n) {
+        const PhaseFigures& phase = phases[n];
+        const std::string suffix = suffixes[n];
+        report.Value("web_page_requests" + suffix, static_cast<double>(phase.ms.size()), 0);
+        report.Value("web_page_errors" + suffix, static_cast<double>(phase.errors), 0);
+        report.Value("web_page_p50_ms" + suffix, bench::Quantile(phase.ms, 0.50), 1);
+        report.Value("web_page_p99_ms" + suffix, bench::Quantile(phase.ms, 0.99), 1);
+        if (n > 0) {
+            const std::string flood = n == 1 ? "web_login_flood" : "web_login_flood_spread";
+            const bench::FloodFigures& f = phase.flood;
+            report.Value(flood + "_attempts_per_s", phase.PerSecond(f.attempts, options), 1);
+            report.Value(flood + "_checked_per_s", phase.PerSecond(f.checked, options), 1);
+            report.Value(flood + "_refused_per_s", phase.PerSecond(f.refused, options), 1);
+            report.Value(flood + "_otherwise", static_cast<double>(f.otherwise), 0);
+        }
+        report.Value("server_cpu_percent" + suffix, phase.serverCpuPercent, 0);
+        report.Value("tls_history_changes" + suffix, static_cast<double>(phase.changes), 0);
+    }
+    report.Value("web_page_p99_goal_ms", kP99GoalMs, 0);
+    report.Value("rss_start_kib", static_cast<double>(rssStartKib), 0);
+    report.Value("rss_end_kib", static_cast<double>(phases.back().rssEndKib), 0);
+    report.Value("rss_peak_kib", static_cast<double>(peakKib), 0);
+    report.Print();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit = bench::HelpOrUsageError(argc, argv, kHelp,
+                                                                {{"--seconds", true},
+                                                                 {"--flood-clients", true},
+                                                                 {"--flood-addresses", true},
+                                                                 {"--new-connections", false},
+                                                                 {"--change-every", true},
+                                                                 {"--assets", true},
+                                                                 {"--tests", true}}))
+        return *exit;
+    const std::optional<Options> options = ReadOptions(argc, argv);
+    const std::optional<bench::FleetShape> shape = bench::FleetShapeOf(argc, argv);
+    if (!options || !shape)
+        return bench::UsageError(kHelp, "a value is not a whole number in its range");
     QCoreApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const std::optional<bench::FleetShape> shape = bench::FleetShapeOf(argc, argv);
-    const auto seconds = bench::CountOption(argc, argv, "--seconds", 30, 3600);
-    const auto changeEvery = bench::CountOption(argc, argv, "--change-every", 0, 3600);
-    if (!shape || !seconds || !changeEvery) {
-        std::fprintf(stderr, "usage: web_tls_clients [--seconds N] [--new-connections] "
-                             "[--change-every N] [--assets N] [--tests N]\n");
-        return 2;
-    }
-    const bool newConnections = bench::FlagOption(argc, argv, "--new-connections");
     TempDir folder;
     const std::string file = (folder.path() / "history.sqlite").string();
     const std::optional<bench::FleetHistory> history = bench::StoreFleetHistory(file, *shape);
@@ -154,83 +369,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kesto-web did not start: %s\n", web.started().c_str());
         return 1;
     }
-    const std::string cookie = LogIn(web.port());
-    if (cookie.empty()) {
+    const Load load{*options, web, LogIn(web.port()), file, *history};
+    if (load.cookie.empty()) {
         std::fprintf(stderr, "the login gave no session\n");
         return 1;
     }
-
-    const Routes routes(*history);
-    std::vector<ClientFigures> figures(kClients);
-    std::vector<std::thread> clients;
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(*seconds);
     const long rssStartKib = bench::StatusKib(web.pid(), "VmRSS:");
-    const double cpuStartSeconds = bench::ProcessCpuSecondsOf(web.pid());
-    for (int client = 0; client < kClients; ++client)
-        clients.emplace_back(RunClient, client, web.port(), std::cref(cookie), std::cref(routes),
-                             end, newConnections, std::ref(figures[client]));
-    long changes = 0;
-    std::thread writer;
-    if (*changeEvery > 0)
-        writer = std::thread(RunWriter, std::cref(file), std::cref(*history),
-                             std::chrono::seconds(*changeEvery), end, std::ref(changes));
-    std::this_thread::sleep_until(start + (end - start) / 2);
-    const long rssMidKib = bench::StatusKib(web.pid(), "VmRSS:");
-    std::this_thread::sleep_until(end);
-    const long rssEndKib = bench::StatusKib(web.pid(), "VmRSS:");
-    // The server answers one request at a time on one thread: near 100 %, it is what limits.
-    const double serverCpuPercent = 100 *
-                                    (bench::ProcessCpuSecondsOf(web.pid()) - cpuStartSeconds) /
-                                    static_cast<double>(*seconds);
-    for (std::thread& client : clients)
-        client.join();
-    if (writer.joinable())
-        writer.join();
-
-    std::vector<double> ms;
-    long errors = 0;
-    long connections = 0;
-    for (const ClientFigures& client : figures) {
-        ms.insert(ms.end(), client.ms.begin(), client.ms.end());
-        errors += client.errors;
-        connections += client.connections;
-    }
-    const double p50 = bench::Quantile(ms, 0.50);
-    const double p99 = bench::Quantile(ms, 0.99);
-    const double perSecond = static_cast<double>(ms.size()) / static_cast<double>(*seconds);
-
-    bench::Report report("web_tls_clients");
-    report.Row("history (SQLite)", bench::FleetText(*shape));
-    report.Row("load", Format("%d clients over TLS for %ld s, %s", kClients, *seconds,
-                              newConnections ? "a connection per request"
-                                             : "a connection kept open per client"));
-    report.Row("changes of the history", *changeEvery > 0
-                                             ? Format("%ld, one every %ld s", changes, *changeEvery)
-                                             : std::string("none"));
-    report.Row("requests", Format("%s (%.0f a second)",
-                                  bench::Grouped(static_cast<long>(ms.size())).c_str(), perSecond));
-    report.Row("errors (not 200, or no answer)", bench::Grouped(errors), "none");
-    report.Row("TLS connections made", bench::Grouped(connections));
-    report.Row("request to its last byte, median", Format("%.1f ms", p50));
-    report.Row("request to its last byte, 99th percentile", Format("%.1f ms", p99),
-               Format("at most %.0f ms", kP99GoalMs));
-    report.Row("server's CPU (one thread answers)", Format("%.0f %%", serverCpuPercent));
-    report.Row("server's resident memory: start, half way, end",
-               Format("%ld, %ld, %ld KiB", rssStartKib, rssMidKib, rssEndKib));
-    report.Value("tls_clients", kClients, 0);
-    report.Value("tls_seconds", static_cast<double>(*seconds), 0);
-    report.Value("tls_history_changes", static_cast<double>(changes), 0);
-    report.Value("tls_requests", static_cast<double>(ms.size()), 0);
-    report.Value("tls_errors", static_cast<double>(errors), 0);
-    report.Value("tls_connections", static_cast<double>(connections), 0);
-    report.Value("tls_p50_ms", p50, 1);
-    report.Value("tls_p99_ms", p99, 1);
-    report.Value("tls_p99_goal_ms", kP99GoalMs, 0);
-    report.Value("tls_server_cpu_percent", serverCpuPercent, 0);
-    report.Value("rss_start_kib", static_cast<double>(rssStartKib), 0);
-    report.Value("rss_mid_kib", static_cast<double>(rssMidKib), 0);
-    report.Value("rss_end_kib", static_cast<double>(rssEndKib), 0);
-    report.Print();
+    const std::array<PhaseFigures, 3> phases = {RunPhase(load, Flood::None),
+                                                RunPhase(load, Flood::OneAddress),
+                                                RunPhase(load, Flood::Spread)};
+    PrintFigures(*options, *shape, rssStartKib, bench::StatusKib(web.pid(), "VmHWM:"), phases);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
@@ -43,18 +44,20 @@ std::string HttpAnswer::Header(const std::string& lowerName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-HttpConnection::HttpConnection(quint16 port, bool tls) : m_port(port) {
+HttpConnection::HttpConnection(quint16 port, bool tls, const std::string& from) : m_port(port) {
+    auto socket = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    if (!from.empty() && !socket->bind(QHostAddress(QString::fromStdString(from))))
+        return;
     if (tls) {
-        auto secure = std::make_unique<QSslSocket>();
-        secure->setPeerVerifyMode(QSslSocket::VerifyNone);
-        secure->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-        if (secure->waitForEncrypted(kAnswerLimitMs))
-            m_socket = std::move(secure);
+        auto& secure = static_cast<QSslSocket&>(*socket);
+        secure.setPeerVerifyMode(QSslSocket::VerifyNone);
+        secure.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (secure.waitForEncrypted(kAnswerLimitMs))
+            m_socket = std::move(socket);
     } else {
-        auto plain = std::make_unique<QTcpSocket>();
-        plain->connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (plain->waitForConnected(kAnswerLimitMs))
-            m_socket = std::move(plain);
+        socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (socket->waitForConnected(kAnswerLimitMs))
+            m_socket = std::move(socket);
     }
 }
 

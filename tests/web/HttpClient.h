@@ -28,10 +28,12 @@ struct HttpRequest {
 };
 
 // A connection to 127.0.0.1 that may carry one request after another, as a browser keeps one
-// open (keep-alive). Made and used on one thread.
+// open (keep-alive), from the source address `from` (another loopback address, 127.0.0.2 ...,
+// as a second client machine would be) or, when empty, the one the system chooses. Made and
+// used on one thread.
 class HttpConnection {
 public:
-    HttpConnection(quint16 port, bool tls);
+    HttpConnection(quint16 port, bool tls, const std::string& from = {});
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
