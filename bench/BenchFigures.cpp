@@ -148,7 +148,7 @@ std::optional<int> HelpOrUsageError(int argc, char** argv, const char* help,
 
 int UsageError(const char* help, const std::string& why) {
     const std::string text = help;
-    std::fprintf(stderr, "%s\n%s\n", why.c_str(), text.substr(0, text.find('\n')).c_str());
+    std::fprintf(stderr, "%s\n%s\n", why.c_str(), text.substr(0, text.find("\n\n")).c_str());
     return 2;
 }
 

@@ -57,12 +57,13 @@ struct OptionName {
 };
 // Whether the benchmark runs with these arguments: 0 after printing `help` on standard output
 // for --help; 2 after saying which argument is not among `options` (or lacks its value), with
-// the first line of `help`, its usage, on standard error; nothing when it may run. The values
+// the first paragraph of `help`, its usage, on standard error; nothing when it may run. The values
 // themselves are read by the functions above.
 std::optional<int> HelpOrUsageError(int argc, char** argv, const char* help,
                                     std::initializer_list<OptionName> options);
-// 2, after saying `why` with the first line of `help` on standard error.
-int UsageError(const char* help, const std::string& why);
+// 2, after saying `why` with the first paragraph of `help`, its usage, on standard error.
+int UsageError(const char* help,
+               const std::string& why = "a value is not a whole number in its range");
 
 // What a benchmark prints: a table (Markdown, so that it can go into the README as it is), then
 // one line of name=value pairs, the same names in the same order every run, so that two runs

@@ -1,22 +1,5 @@
-// kesto-cli and the engine it runs on, without the window, in three figures:
-// - how soon `kesto-cli identify` puts its first byte on the line: the program is started as a
-//   process of its own on a pseudo-terminal held here, timed from just before it is spawned to
-//   the moment the first byte of its identity query can be read at the far end; with, for a
-//   breakdown, the moment the port is set to the line rate (seen in the pseudo-terminal's line
-//   settings, which are shared by both ends) and how long `kesto-cli --version` takes from
-//   start to exit (loading and the toolkit's start-up alone). Each run is ended once its byte
-//   has come;
-// - the resident memory of this process, which links the engine and the simulator but no
-//   widget, before and after a simulated ten-minute run at interval 1 s: 6,000 ticks of 100 ms
-//   and 600 records, the engine alone as kesto-cli runs it (EngineRun);
-// - whether a tick costs more once a run holds many records: as long_run does for the window, a
-//   small run (1,000 records) and a large one (100,000) are built up untimed, then timed in
-//   turns, one record's ten ticks at a time, and each round gives one ratio large/small of the
-//   CPU per tick; the median of the rounds' ratios, with its 10th to 90th percentile.
-// The memory is taken first, while the process holds nothing else.
-//
-//   cli_run [--cli PATH] [--starts N] [--memory-records N] [--small N] [--large N]
-//           [--rounds N] [--round-records N]
+// kesto-cli and the engine it runs on, without the window: the help text below says what it
+// measures.
 
 #include "bench/BenchFigures.h"
 #include "bench/ComparisonReport.h"
@@ -47,6 +30,43 @@
 extern char** environ;
 
 namespace {
+
+constexpr const char* kHelp =
+    R"(usage: cli_run [--cli PATH] [--starts N] [--memory-records N] [--small N] [--large N]
+               [--rounds N] [--round-records N]
+
+kesto-cli and the engine it runs on, without the window, in three figures:
+- how soon `kesto-cli identify` puts its first byte on the line: the program is started as a
+  process of its own on a pseudo-terminal held here, timed from just before it is spawned to
+  the moment the first byte of its identity query can be read at the far end; with, for a
+  breakdown, the moment the port is set to the line rate (seen in the pseudo-terminal's line
+  settings, which both ends share) and how long `kesto-cli --version` takes from start to exit
+  (loading and the toolkit's start-up alone). Each run is ended once its byte has come;
+- the resident memory of this process, which links the engine and the simulator but no
+  widget, before and after a simulated run at interval 1 s (600 records: ten minutes), the
+  engine alone as kesto-cli runs it;
+- whether a tick costs more once a run holds many records: a small run and a large one are
+  built up untimed, then timed in turns, one record's ten ticks at a time; each round gives one
+  ratio large/small of the CPU per tick: the median of the rounds' ratios, with its 10th to
+  90th percentile.
+The memory is taken first, while the process holds nothing else. About 3 minutes.
+
+Options:
+  --cli PATH           the kesto-cli to start (default the one built beside this program)
+  --starts N           how many starts are timed (default 20)
+  --memory-records N   the records of the run whose memory is taken (default 600)
+  --small N            the small run's records (default 1,000)
+  --large N            the large run's records (default 100,000)
+  --rounds N           the rounds timed, one ratio each (default 40)
+  --round-records N    the records a round adds to each run (default 80)
+  --help               this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: first_byte_ms (median start to first byte), rss_after_mb and
+hwm_after_mb (the engine's memory after the run), tick_ratio with tick_ratio_p10/_p90.
+Goals: the first byte within 30 ms, at most 15 MB after ten minutes, a tick ratio of at most 1.1.
+Exit status: 0 it ran or --help; 1 a part could not be run; 2 a usage error.
+)";
 
 using bench::Comparison;
 using bench::EngineRun;
@@ -391,12 +411,18 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit = bench::HelpOrUsageError(argc, argv, kHelp,
+                                                                {{"--cli", true},
+                                                                 {"--starts", true},
+                                                                 {"--memory-records", true},
+                                                                 {"--small", true},
+                                                                 {"--large", true},
+                                                                 {"--rounds", true},
+                                                                 {"--round-records", true}}))
+        return *exit;
     const std::optional<Options> options = ReadOptions(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: cli_run [--cli PATH] [--starts N] [--memory-records N] "
-                             "[--small N] [--large N] [--rounds N] [--round-records N]\n");
-        return 2;
-    }
+    if (!options)
+        return bench::UsageError(kHelp);
     const auto started = Clock::now();
     const Home home;
     QCoreApplication application(argc, argv);

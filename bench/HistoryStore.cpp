@@ -1,13 +1,5 @@
-// What the history store costs on SQLite and on PostgreSQL side by side, each filled with the
-// tests of years: storing one more test of 600 readings, opening an asset of 100 tests (what
-// its history lists and plots: the tests' stored figures, no readings), reading one test's
-// readings back, and the disk each reading takes. The PostgreSQL server is one of its own, with
-// its usual settings (every commit reaches the disk), on a Unix socket.
-//
-//   history_store [--tests N] [--readings N]
-//
-// --tests is how many tests fill each database (default 10,000, a hundred per asset);
-// --readings how many each test has (default 600: ten minutes at one a second).
+// What the history store costs on SQLite and on PostgreSQL: the help text below says what it
+// measures.
 
 #include "history/HistoryStore.h"
 #include "bench/BenchFigures.h"
@@ -28,6 +20,26 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: history_store [--tests N] [--readings N]
+
+What the history store costs on SQLite and on PostgreSQL side by side, each filled with the
+tests of years: storing one more test of 600 readings (median of 20), opening an asset of 100
+tests (what its history lists and plots: the tests' stored figures, no readings), reading one
+test's readings back, and the disk each reading takes. The PostgreSQL server is one of its own,
+with its usual settings (every commit reaches the disk), on a Unix socket. Some minutes.
+
+Options:
+  --tests N        the tests that fill each database (default 10,000, a hundred per asset)
+  --readings N     each test's readings (default 600: ten minutes at one a second)
+  --help           this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: for sqlite_ and postgres_, store_ms, open_asset_ms,
+readings_ms, bytes_per_reading and fill_s.
+Goals: at most 20 ms to store a test, at most 40 bytes a reading.
+Exit status: 0 it ran or --help; 1 a database could not be filled; 2 a usage error.
+)";
 
 using Clock = std::chrono::steady_clock;
 
@@ -151,14 +163,15 @@ void Values(bench::Report& report, const char* prefix, const Figures& figures) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit =
+            bench::HelpOrUsageError(argc, argv, kHelp, {{"--tests", true}, {"--readings", true}}))
+        return *exit;
     QCoreApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const auto tests = bench::CountOption(argc, argv, "--tests", 10'000, 1'000'000);
     const auto readings = bench::CountOption(argc, argv, "--readings", 600, 100'000);
-    if (!tests || !readings) {
-        std::fprintf(stderr, "usage: history_store [--tests N] [--readings N]\n");
-        return 2;
-    }
+    if (!tests || !readings)
+        return bench::UsageError(kHelp);
     const int testCount = static_cast<int>(*tests);
     const int readingCount = static_cast<int>(*readings);
 

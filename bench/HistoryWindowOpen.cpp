@@ -1,6 +1,6 @@
-// What opening an asset in the History window costs: the asset's tests read from the history,
-// the table filled and the trend plot drawn, for an asset of 100 tests of 600 readings, on
-// SQLite and on PostgreSQL. The window is drawn on the offscreen platform.
+// What opening an asset in the History window costs: the help text below says what it
+// measures.
+
 #include "BenchFigures.h"
 #include "app/HistoryWindow.h"
 #include "engine/Format.h"
@@ -16,6 +16,19 @@
 #include <optional>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: history_window
+
+What opening an asset in the History window costs: the asset's tests read from the history,
+the table filled and the trend plot drawn, for an asset of 100 tests of 600 readings, on
+SQLite and on PostgreSQL (a server of its own). The window is drawn on the offscreen
+platform unless QT_QPA_PLATFORM says otherwise. No options but --help (this text).
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: sqlite_open_asset_window_ms and postgres_open_asset_window_ms.
+Goal: at most 100 ms.
+Exit status: 0 it ran or --help; 1 a history could not be made or read; 2 a usage error.
+)";
 
 constexpr int kTests = 100;
 constexpr int kReadings = 600;
@@ -58,6 +71,8 @@ std::optional<double> OpenAssetMs(const std::string& location, const char* name)
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit = bench::HelpOrUsageError(argc, argv, kHelp, {}))
+        return *exit;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);

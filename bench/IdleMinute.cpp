@@ -1,20 +1,10 @@
-// What the program takes while it waits, in two states:
-// - connected and idle, as a user has it: the simulator identified and read back, no run going
-//   on, the window shown and active, the real 100 ms timer polling the line;
-// - the port closed (CLOSE pressed) and the window behind another one: nothing is left to do,
-//   so the program should be asleep.
-// For each state: CPU as a share of one core, and wake-ups per second, counted by the event
-// loop (its dispatcher's awake signal, which some dispatchers give twice a wake-up) and by the
-// kernel (voluntary context switches of all threads); with the events handed out most often,
-// which name what woke it.
-//
-//   idle_minute [--seconds N]     (each state; default 60)
+// What the program takes while it waits: the help text below says what it measures.
 
-#include "engine/Format.h"
 #include "app/KestoDlg.h"
-#include "engine/SendKinds.h"
 #include "bench/BenchSupport.h"
 #include "bench/WakeCounter.h"
+#include "engine/Format.h"
+#include "engine/SendKinds.h"
 #include "support/SimulatorProcess.h"
 
 #include <QApplication>
@@ -26,6 +16,29 @@
 #include <sys/resource.h>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: idle_minute [--seconds N]
+
+What the program takes while it waits, in two states:
+- connected and idle, as a user has it: the simulator identified and read back, no run going
+  on, the window shown and active, the real 100 ms timer polling the line;
+- the port closed (CLOSE pressed) and the window behind another one: nothing is left to do,
+  so the program should be asleep.
+For each state: CPU as a share of one core, and wake-ups per second, counted by the event loop
+(its dispatcher's awake signal, which some dispatchers give twice a wake-up) and by the kernel
+(voluntary context switches of all threads); with the events handed out most often, which name
+what woke it. Offscreen unless QT_QPA_PLATFORM says otherwise.
+
+Options:
+  --seconds N      how long each state is watched (default 60)
+  --help           this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: for connected_ and closed_, cpu_percent,
+loop_wakeups_per_s and kernel_wakeups_per_s.
+Goals: under 1 % of one core connected; asleep (no wake-up) closed.
+Exit status: 0 it ran or --help; 1 the simulator could not be opened; 2 a usage error.
+)";
 
 constexpr long kDefaultSeconds = 60;
 constexpr long kMostSeconds = 86400;
@@ -105,12 +118,13 @@ void AddState(bench::Report& report, const std::string& state, const std::string
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit =
+            bench::HelpOrUsageError(argc, argv, kHelp, {{"--seconds", true}}))
+        return *exit;
     const std::optional<long> seconds =
         bench::CountOption(argc, argv, "--seconds", kDefaultSeconds, kMostSeconds);
-    if (!seconds) {
-        std::fprintf(stderr, "usage: idle_minute [--seconds N], N from 1 to %ld\n", kMostSeconds);
-        return 2;
-    }
+    if (!seconds)
+        return bench::UsageError(kHelp);
     bench::BenchApplication application(argc, argv);
     bench::BenchServices services;
     SimulatorProcess simulator;

@@ -1,23 +1,5 @@
-// Whether a tick costs more once a run holds many records, and what the records cost in memory.
-//
-// Two measurement runs are replayed tick by tick against the simulated instrument (MeasuredRun):
-// a small one built up to 1,000 records and a large one to 100,000, untimed. Then timed blocks
-// of ticks alternate between the two, one record's ticks at a time, and each round of such
-// blocks gives one ratio large/small of the CPU per tick. Within a round the two runs take turns
-// every millisecond or so, so whatever else the machine does weighs on both alike; the median
-// of the rounds' ratios, with its 10th to 90th percentile, is what the program's own cost does
-// as its data grows. The timed ticks add records to both runs, which the table shows.
-//
-// The large run's memory is taken before it starts and at 10,000, 100,000 and 1,000,000 records,
-// as growth per byte of Test panel text.
-//
-//   long_run [--small N] [--large N] [--rounds N] [--round-records N]
-//            [--memory-records N] [--memory-seconds N] [--trend-window]
-//
-// --memory-records sets the last memory checkpoint (100000 leaves out the long climb to a
-// million); --memory-seconds bounds the time spent on checkpoints past the large run's records;
-// --trend-window opens each run's Trend window, which then draws as it would for a user.
-// A few hundred records in all are enough under callgrind.
+// Whether a tick of the window costs more once a run holds many records, and what the records
+// cost in memory: the help text below says how it is measured.
 
 #include "bench/BenchSupport.h"
 #include "bench/ComparisonReport.h"
@@ -33,6 +15,40 @@
 #include <optional>
 
 namespace {
+
+constexpr const char* kHelp =
+    R"(usage: long_run [--small N] [--large N] [--rounds N] [--round-records N]
+                [--memory-records N] [--memory-seconds N] [--trend-window]
+
+Whether a tick costs more once a run holds many records, and what the records cost in memory.
+The real controller, serial port and Test panel replay two measurement runs tick by tick
+against the simulated instrument: a small one built up to 1,000 records and a large one to
+100,000, untimed. Then timed blocks of ticks alternate between the two, one record's ticks at a
+time, and each round of such blocks gives one ratio large/small of the CPU per tick. Within a
+round the two runs take turns every millisecond or so, so whatever else the machine does
+weighs on both alike; the median of the rounds' ratios, with its 10th to 90th percentile, is
+what the program's own cost does as its data grows. The large run's memory is taken before it
+starts and at 10,000, 100,000 and 1,000,000 records, as growth per byte of Test panel text.
+Some minutes; half an hour more with the climb to a million.
+
+Options:
+  --small N            the small run's records (default 1,000)
+  --large N            the large run's records (default 100,000)
+  --rounds N           the rounds timed, one ratio each (default 40)
+  --round-records N    the records a round adds to each run (default 80)
+  --memory-records N   the last memory checkpoint (default 1,000,000; 100000 leaves out the
+                       long climb to a million)
+  --memory-seconds N   bounds the time spent on checkpoints past the large run (default 3,600)
+  --trend-window       opens each run's Trend window, which then draws as it would for a user
+  --help               this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: tick_ratio with tick_ratio_p10/_p90 (and the same for
+record_tick_ and events_), memory_peak_per_byte_N and memory_now_per_byte_N, peak_kib.
+Goals: the ratios at most 1.5, spread within 0.1; at most 3 bytes of memory per byte of
+text at 100,000 records (the Trend window not opened).
+Exit status: 0 it ran or --help; 1 the runs could not be prepared, or a fault was shown; 2 a usage error.
+)";
 
 using bench::Comparison;
 using bench::Grouped;
@@ -274,13 +290,18 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit = bench::HelpOrUsageError(argc, argv, kHelp,
+                                                                {{"--small", true},
+                                                                 {"--large", true},
+                                                                 {"--rounds", true},
+                                                                 {"--round-records", true},
+                                                                 {"--memory-records", true},
+                                                                 {"--memory-seconds", true},
+                                                                 {"--trend-window", false}}))
+        return *exit;
     const std::optional<Options> options = ReadOptions(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: long_run [--small N] [--large N] [--rounds N] "
-                             "[--round-records N] [--memory-records N] [--memory-seconds N] "
-                             "[--trend-window]\n");
-        return 2;
-    }
+    if (!options)
+        return bench::UsageError(kHelp);
     bench::BenchApplication application(argc, argv);
     bench::BenchServices services;
     LongRun run(*options);

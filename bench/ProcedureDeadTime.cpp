@@ -1,12 +1,5 @@
-// The dead time between the automatic steps of a test procedure: `kesto-cli procedure run` on a
-// procedure of N steps without prompts (2 s each) against the simulator, both processes of
-// their own. For each step after the first, the time from the instrument's real stop at the
-// end of the step before (the simulator's own record of its test entering the stopped phase,
-// its --events file) to the next step's start command (its --log of what it received). The
-// time from the stop until the program first asked the state is shown too. Goal: at most
-// 0.3 s.
-//
-//   procedure_dead_time [--steps N]
+// The dead time between the automatic steps of a test procedure: the help text below says how
+// it is measured.
 
 #include "bench/BenchFigures.h"
 #include "engine/Format.h"
@@ -35,8 +28,25 @@ extern char** environ;
 namespace {
 
 constexpr double kGoalSeconds = 0.3;
-constexpr const char* kUsage = "usage: procedure_dead_time [--steps N]   (N from 2 to 100, 5 "
-                               "by default)\n";
+constexpr const char* kHelp = R"(usage: procedure_dead_time [--steps N]
+
+The dead time between the automatic steps of a test procedure: `kesto-cli procedure run` on a
+procedure of N steps without prompts (2 s each) against the simulator, both processes of their
+own. For each step after the first, the time from the instrument's real stop at the end of the
+step before (the simulator's own record of its test entering the stopped phase, its --events
+file) to the next step's start command (its --log of what it received). The time from the stop
+until the program first asked the state is shown too.
+
+Options:
+  --steps N        the procedure's steps, 2 to 100 (default 5)
+  --help           this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: dead_time_median_ms, dead_time_worst_ms, dead_time_mean_ms,
+dead_time_best_ms, stop_noticed_mean_ms and stop_noticed_worst_ms.
+Goal: at most 300 ms.
+Exit status: 0 it ran or --help; 1 the procedure did not run through; 2 a usage error.
+)";
 
 // The program with its standard output to /dev/null, so that only the figures are printed here,
 // and its standard error to a file when one is given (shown only if something went wrong).
@@ -104,15 +114,12 @@ double Mean(const std::vector<double>& values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (bench::FlagOption(argc, argv, "--help")) {
-        std::printf("%s", kUsage);
-        return 0;
-    }
+    if (const std::optional<int> exit =
+            bench::HelpOrUsageError(argc, argv, kHelp, {{"--steps", true}}))
+        return *exit;
     const std::optional<long> steps = bench::CountOption(argc, argv, "--steps", 5, 100);
-    if (!steps || *steps < 2) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
+    if (!steps || *steps < 2)
+        return bench::UsageError(kHelp);
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     const std::string procedure = folder + "/steps.toml";

@@ -1,6 +1,6 @@
-// What writing the PDF report of a test of several measurements costs: six measuring points of
-// ten minutes of readings a second apart, each with its page and curve, then the test's figures
-// and verdict, drawn on the offscreen platform.
+// What writing the PDF report of a test of several measurements costs: the help text below
+// says what it measures.
+
 #include "BenchFigures.h"
 #include "app/ProcedureReport.h"
 #include "engine/Format.h"
@@ -14,6 +14,20 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: procedure_report
+
+What writing the PDF report of a test of several measurements costs: six measuring points of
+ten minutes of readings a second apart, each with its page and curve, then the test's figures
+and verdict, drawn on the offscreen platform unless QT_QPA_PLATFORM says otherwise. The first
+report, which loads the fonts, is shown apart from the median of the next ten. No options but
+--help (this text).
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: procedure_report_first_ms and procedure_report_ms.
+Goal: at most 1000 ms.
+Exit status: 0 it ran or --help; 2 a usage error.
+)";
 
 using namespace history_fixture;
 
@@ -52,6 +66,8 @@ std::int64_t WriteNanos(const ProcedureReportData& data, const std::string& path
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit = bench::HelpOrUsageError(argc, argv, kHelp, {}))
+        return *exit;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);

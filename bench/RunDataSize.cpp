@@ -1,14 +1,4 @@
-// What the run data costs on its own, without the window, the line or the Test panel: a run
-// as the recorder keeps it, one record and one voltage sample a second, taken on a timer that
-// fires up to a few milliseconds early or late, the readings rising through the decades as an
-// insulation's do. The heap the records take and the heap the samples take are counted apart
-// (glibc's count of the bytes handed out), then the CPU to append a record, to walk the records
-// and to read one at a random place.
-//
-//   run_data [--records N] [--jitter-us N]
-//
-// --jitter-us is how far the timer strays either way (default 5,000: the 5 % a coarse timer of
-// 100 ms allows).
+// What the run data costs on its own: the help text below says what it measures.
 
 #include "bench/BenchFigures.h"
 #include "engine/Format.h"
@@ -23,6 +13,27 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: run_data [--records N] [--jitter-us N]
+
+What the run data costs on its own, without the window, the line or the Test panel: a run as
+the recorder keeps it, one record and one voltage sample a second, taken on a timer that fires
+up to a few milliseconds early or late, the readings rising through the decades as an
+insulation's do. The heap the records take and the heap the samples take are counted apart
+(glibc's count of the bytes handed out), then the CPU to append a record, to walk the records
+and to read one at a random place. Seconds.
+
+Options:
+  --records N      the records of the run (default 1,000,000)
+  --jitter-us N    how far the timer strays either way, in µs (default 5,000: the 5 % a coarse
+                   timer of 100 ms allows)
+  --help           this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: record_bytes and sample_bytes (heap per record and per voltage
+sample), append_ns, walk_ns and random_read_ns (CPU per record). No goal: a figure to compare.
+Exit status: 0 it ran or --help; 2 a usage error.
+)";
 
 using bench::Grouped;
 
@@ -65,12 +76,13 @@ double NanosEach(std::int64_t nanos, long count) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit = bench::HelpOrUsageError(
+            argc, argv, kHelp, {{"--records", true}, {"--jitter-us", true}}))
+        return *exit;
     const auto records = bench::CountOption(argc, argv, "--records", 1'000'000, 100'000'000);
     const auto jitterUs = bench::CountOption(argc, argv, "--jitter-us", 5'000, 500'000);
-    if (!records || !jitterUs) {
-        std::fprintf(stderr, "usage: run_data [--records N] [--jitter-us N]\n");
-        return 2;
-    }
+    if (!records || !jitterUs)
+        return bench::UsageError(kHelp);
     const std::int64_t jitter = *jitterUs * 1000;
     std::mt19937_64 random(20210703);
 

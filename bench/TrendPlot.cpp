@@ -1,14 +1,10 @@
-// What the Trend window costs while a long run goes on: one update of the plot and table once
-// the run holds 100,000 readings (a new reading added, then drawn), a full redraw of all of
-// them, and how many draws a flood of changes leads to (they are coalesced to at most ten a
-// second). Prints its figures.
-//
-//   trend_plot [--points N]     (default 100000)
+// What the Trend window costs while a long run goes on: the help text below says what it
+// measures.
 
-#include "engine/Format.h"
-#include "engine/RunRecorder.h"
 #include "app/TrendWindow.h"
 #include "bench/BenchSupport.h"
+#include "engine/Format.h"
+#include "engine/RunRecorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +17,25 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: trend_plot [--points N]
+
+What the Trend window costs while a long run goes on: one update of the plot and table once
+the run holds 100,000 readings (a new reading added, then drawn), a full redraw of all of
+them, and how many draws a flood of changes leads to (a reading every millisecond for two
+seconds; they are coalesced to at most ten a second). Offscreen unless QT_QPA_PLATFORM says
+otherwise.
+
+Options:
+  --points N       the readings the run holds first (default 100,000)
+  --help           this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: first_draw_ms, update_ms (median of 200), redraw_ms and
+flood_draws.
+Goals: an update within 5 ms; at most 21 draws in the two seconds of the flood.
+Exit status: 0 it ran or --help; 1 no folder for its files; 2 a usage error.
+)";
 
 constexpr long kDefaultPoints = 100000;
 constexpr long kMostPoints = 10'000'000;
@@ -99,12 +114,13 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit =
+            bench::HelpOrUsageError(argc, argv, kHelp, {{"--points", true}}))
+        return *exit;
     const std::optional<long> points =
         bench::CountOption(argc, argv, "--points", kDefaultPoints, kMostPoints);
-    if (!points) {
-        std::fprintf(stderr, "usage: trend_plot [--points N], N from 1 to %ld\n", kMostPoints);
-        return 2;
-    }
+    if (!points)
+        return bench::UsageError(kHelp);
     bench::BenchApplication application(argc, argv);
     char folder[] = "/tmp/kesto-trend-bench-XXXXXX";
     if (!::mkdtemp(folder))

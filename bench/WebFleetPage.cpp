@@ -1,13 +1,4 @@
-// What kesto-web's fleet page (/) costs over a history of 1,000 assets of 10 tests each on
-// SQLite: the time from sending the request to the last byte of the answer, on a connection of
-// its own each time, as kesto-web runs as a process over the history. kesto-web keeps the page
-// while the history does not change: before each timed page the history changes (a baseline
-// marked, untimed), so that the page is made anew; the page asked again right after is the one
-// kept, timed too.
-//
-//   web_fleet_page [--assets N] [--tests N]
-//
-// --assets is how many assets the history holds (default 1,000), --tests how many tests each.
+// What kesto-web's fleet page costs: the help text below says what it measures.
 
 #include "bench/BenchFigures.h"
 #include "bench/FleetHistory.h"
@@ -22,6 +13,28 @@
 #include <cstdio>
 
 namespace {
+
+constexpr const char* kHelp = R"(usage: web_fleet_page [--assets N] [--tests N]
+
+What kesto-web's fleet page (/) costs over a history of 1,000 assets of 10 tests each on SQLite
+(stored first: 20 to 35 s): the time from sending the request to the last byte of the answer,
+on a connection of its own each time, as kesto-web runs as a process over the history, 20
+times after a first one. kesto-web keeps the page while the history does not change: before
+each timed page the history changes (a baseline marked, untimed), so that the page is made
+anew; the page asked again right after is the one kept, timed too.
+
+Options:
+  --assets N       the assets of the history (default 1,000)
+  --tests N        each asset's tests (default 10)
+  --help           this text; nothing is run
+
+It prints a table of its figures, then one line of name=value pairs, the same names in the
+same order every run: fleet_page_first_ms, fleet_page_ms_median and
+fleet_page_ms_max (made anew), fleet_page_kept_ms_median, fleet_page_kib.
+Goal: at most 100 ms for a page made anew.
+Exit status: 0 it ran or --help; 1 the history or kesto-web could not be made or started;
+2 a usage error.
+)";
 
 constexpr int kTimedRounds = 20;
 constexpr double kGoalMs = 100;
@@ -51,13 +64,14 @@ bool Whole(const PageTimed& page, const std::string& lastAssetId) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> exit =
+            bench::HelpOrUsageError(argc, argv, kHelp, {{"--assets", true}, {"--tests", true}}))
+        return *exit;
     QCoreApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const std::optional<bench::FleetShape> shape = bench::FleetShapeOf(argc, argv);
-    if (!shape) {
-        std::fprintf(stderr, "usage: web_fleet_page [--assets N] [--tests N]\n");
-        return 2;
-    }
+    if (!shape)
+        return bench::UsageError(kHelp);
     TempDir folder;
     const std::string file = (folder.path() / "history.sqlite").string();
     const std::optional<bench::FleetHistory> history = bench::StoreFleetHistory(file, *shape);

@@ -24,7 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kHelp =
-    R"(usage: web_tls_clients [--seconds N] [--flood-clients N] [--flood-addresses N] [--new-connections] [--change-every N] [--assets N] [--tests N]
+    R"(usage: web_tls_clients [--seconds N] [--flood-clients N] [--flood-addresses N]
+                       [--new-connections] [--change-every N] [--assets N] [--tests N]
 
 What a page of kesto-web costs over TLS with logins, alone and while the login is flooded.
 It stores a fleet's history in a SQLite file of its own (1,000 assets of 10 tests by default;
@@ -348,7 +349,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = ReadOptions(argc, argv);
     const std::optional<bench::FleetShape> shape = bench::FleetShapeOf(argc, argv);
     if (!options || !shape)
-        return bench::UsageError(kHelp, "a value is not a whole number in its range");
+        return bench::UsageError(kHelp);
     QCoreApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     TempDir folder;
