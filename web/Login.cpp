@@ -1,6 +1,8 @@
 #include "web/Login.h"
 
 #include "web/HtmlText.h"
+#include "web/LocalRedirect.h"
+#include "web/RequestOrigin.h"
 #include "web/StaticFiles.h"
 
 #include <QUrl>
@@ -11,20 +13,6 @@ namespace {
 constexpr qsizetype kMostFormBytes = 4096;
 
 using Status = HttpReply::Status;
-
-// Only a path of this server's own: "/..." but not "//host" or "/\host", which a browser takes
-// for another site.
-QString SafeNext(const QString& next) {
-    const bool local = next.startsWith('/') && !next.startsWith(QLatin1String("//")) &&
-                       !next.startsWith(QLatin1String("/\\"));
-    return local ? next : QStringLiteral("/");
-}
-
-HttpReply Redirect(const QString& location) {
-    HttpReply reply = TextReply(Status::SeeOther, QStringLiteral("See %1").arg(location));
-    reply.headers.emplace_back("Location", location.toUtf8());
-    return reply;
-}
 
 // The form, on a page of its own: nothing of the history (not even where it is) is shown before
 // a login.
@@ -45,7 +33,7 @@ HttpReply FormReply(Status status, const QString& next, const QString& message) 
             "</label><label>Password <input name=\"password\" type=\"password\" "
             "autocomplete=\"current-password\" required></label>"
             "<button type=\"submit\">Log in</button></form></main></body></html>\n")
-            .arg(QLatin1String(kStyleSheet), said, HtmlEscaped(SafeNext(next))));
+            .arg(QLatin1String(kStyleSheet), said, HtmlEscaped(LocalPath(next))));
     reply.status = status;
     return reply;
 }
@@ -61,22 +49,33 @@ QString FieldOf(const QUrlQuery& fields, const QString& name) {
     return fields.queryItemValue(name, QUrl::FullyDecoded);
 }
 
+// The form again, with why the attempt was not checked and when to try again.
+HttpReply NotCheckedReply(Status status, const QString& next, const QString& message,
+                          std::chrono::seconds retryAfter) {
+    HttpReply reply = FormReply(status, next, message);
+    reply.headers.emplace_back("Retry-After", QByteArray::number(retryAfter.count()));
+    return reply;
+}
+
 HttpReply Attempt(const GateRequest& request, Logins& logins,
                   std::chrono::steady_clock::time_point now) {
     if (request.form.size() > kMostFormBytes)
         return TextReply(Status::PayloadTooLarge, QStringLiteral("The form is too large."));
     const QUrlQuery fields = FormFields(request.form);
-    const QString next = SafeNext(FieldOf(fields, QStringLiteral("next")));
+    const QString next = LocalPath(FieldOf(fields, QStringLiteral("next")));
     const std::string user = FieldOf(fields, QStringLiteral("user")).toStdString();
     const std::string password = FieldOf(fields, QStringLiteral("password")).toStdString();
-    const std::chrono::seconds wait = logins.throttle.WaitFor(request.address, user, now);
-    if (wait.count() > 0) {
-        HttpReply slowed = FormReply(
+    // Neither refusal below checks the password, so that waiting and flooding cost nothing.
+    if (const std::chrono::seconds wait = logins.throttle.WaitFor(request.address, user, now);
+        wait.count() > 0)
+        return NotCheckedReply(
             Status::TooManyRequests, next,
-            QStringLiteral("Too many failed logins: try again in %1 s.").arg(wait.count()));
-        slowed.headers.emplace_back("Retry-After", QByteArray::number(wait.count()));
-        return slowed;
-    }
+            QStringLiteral("Too many failed logins: try again in %1 s.").arg(wait.count()), wait);
+    // Whatever the name, known or not, so that this refusal tells nothing of the users either.
+    if (!logins.budget.Take(now))
+        return NotCheckedReply(Status::ServiceUnavailable, next,
+                               QStringLiteral("Too many logins at once: try again in a moment."),
+                               std::chrono::seconds(1));
     if (!CheckLogin(logins.users, user, password)) {
         logins.throttle.Failed(request.address, user, now);
         return FormReply(Status::Unauthorized, next, QStringLiteral("Wrong user or password."));
@@ -96,6 +95,10 @@ HttpReply Attempt(const GateRequest& request, Logins& logins,
 std::optional<HttpReply> LoginRoute(const GateRequest& request, Logins& logins,
                                     std::chrono::steady_clock::time_point now) {
     using Method = GateRequest::Method;
+    if (request.method == Method::Post &&
+        !SentFromOwnSite(request.origin, request.fetchSite, request.host, request.tls))
+        return TextReply(Status::Forbidden,
+                         QStringLiteral("Refused: this was sent from a page of another site."));
     if (request.segments == QStringList{QStringLiteral("login")}) {
         if (request.method == Method::Post)
             return Attempt(request, logins, now);

@@ -16,6 +16,7 @@ std::string Sessions::Begin(const std::string& user, Clock::time_point now) {
     char token[sodium_base64_ENCODED_LEN(kTokenBytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
     sodium_bin2base64(token, sizeof token, random, sizeof random,
                       sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    const std::lock_guard lock(m_mutex);
     // Those over are forgotten here, so that the table never outgrows the sessions in use.
     std::erase_if(m_sessions, [now](const auto& entry) { return entry.second.ends <= now; });
     m_sessions[token] = {user, now + kLifetime};
@@ -23,6 +24,7 @@ std::string Sessions::Begin(const std::string& user, Clock::time_point now) {
 }
 
 std::optional<std::string> Sessions::UserOf(const std::string& token, Clock::time_point now) {
+    const std::lock_guard lock(m_mutex);
     const auto found = m_sessions.find(token);
     if (found == m_sessions.end())
         return std::nullopt;
@@ -34,6 +36,7 @@ std::optional<std::string> Sessions::UserOf(const std::string& token, Clock::tim
 }
 
 void Sessions::End(const std::string& token) {
+    const std::lock_guard lock(m_mutex);
     m_sessions.erase(token);
 }
 

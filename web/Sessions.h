@@ -1,12 +1,14 @@
 #pragma once
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
 // Who has logged in: a session is a random token (256 bits) given as a cookie, kept here only,
 // in memory, with its user and the moment it ends. Logging out or the end of its time forgets
-// it; so does the end of the program, after which everyone logs in again.
+// it; so does the end of the program, after which everyone logs in again. Safe to use from
+// several threads at once.
 class Sessions {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,6 +27,7 @@ private:
         std::string user;
         Clock::time_point ends;
     };
+    std::mutex m_mutex;
     std::map<std::string, Session> m_sessions;
 };
 

@@ -6,10 +6,19 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslSocket>
 
 namespace {
 
-GateRequest GateRequestOf(const QHttpServerRequest& request) {
+// A header's value, nullopt when the request has none.
+std::optional<std::string> HeaderOf(const QHttpServerRequest& request, const QByteArray& name) {
+    for (const auto& [key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value.toStdString();
+    return std::nullopt;
+}
+
+GateRequest GateRequestOf(const QHttpServerRequest& request, const QTcpSocket* socket) {
     using Method = QHttpServerRequest::Method;
     GateRequest gate;
     switch (request.method()) {
@@ -31,6 +40,10 @@ GateRequest GateRequestOf(const QHttpServerRequest& request) {
         QString::fromLatin1(request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     gate.cookie = request.value("Cookie").toStdString();
     gate.address = request.remoteAddress().toString().toStdString();
+    gate.origin = HeaderOf(request, "Origin");
+    gate.fetchSite = HeaderOf(request, "Sec-Fetch-Site");
+    gate.host = HeaderOf(request, "Host");
+    gate.tls = qobject_cast<const QSslSocket*>(socket) != nullptr;
     return gate;
 }
 
@@ -39,7 +52,7 @@ GateRequest GateRequestOf(const QHttpServerRequest& request) {
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     m_context.user.reset();
     if (m_context.logins) {
-        const GateRequest gate = GateRequestOf(request);
+        const GateRequest gate = GateRequestOf(request, socket);
         const auto now = std::chrono::steady_clock::now();
         if (const std::optional<HttpReply> reply = LoginRoute(gate, *m_context.logins, now)) {
             Send(*reply, request, socket);

@@ -27,7 +27,7 @@ TEST(LoginThrottle, FreeFailuresThenWaitsThatDoubleUpToTheLongest) {
     LoginThrottle throttle;
     const Clock::time_point start{};
     Clock::time_point now = start + 1h;
-    for (int failure = 1; failure <= LoginThrottle::kFreeFailures; ++failure) {
+    for (int failure = 1; failure < LoginThrottle::kPairFreeFailures; ++failure) {
         throttle.Failed("10.0.0.1", "alice", now);
         EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s) << failure;
     }
@@ -35,9 +35,8 @@ TEST(LoginThrottle, FreeFailuresThenWaitsThatDoubleUpToTheLongest) {
     for (int over = 1; over <= 12; ++over) {
         throttle.Failed("10.0.0.1", "alice", now);
         EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), expected) << over;
-        // The wait holds for the address with any name, and for the name from any address.
-        EXPECT_EQ(throttle.WaitFor("10.0.0.1", "bob", now), expected);
-        EXPECT_EQ(throttle.WaitFor("10.0.0.9", "alice", now), expected);
+        // The wait holds for the pair: the name from another address is checked at once.
+        EXPECT_EQ(throttle.WaitFor("10.0.0.9", "alice", now), 0s);
         EXPECT_EQ(throttle.WaitFor("10.0.0.9", "bob", now), 0s);
         now += expected;
         EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s) << "after the wait";
@@ -51,19 +50,23 @@ TEST(LoginThrottle, FreeFailuresThenWaitsThatDoubleUpToTheLongest) {
 }
 
 TEST(LoginThrottle, FailuresAreForgottenAQuarterOfAnHourAfterTheirWait) {
-    LoginThrottle throttle;
-    Clock::time_point now = Clock::time_point{} + 1h;
-    for (int failure = 0; failure <= LoginThrottle::kFreeFailures; ++failure)
-        throttle.Failed("10.0.0.1", "alice", now);
-    const std::chrono::seconds wait = throttle.WaitFor("10.0.0.1", "alice", now);
-    ASSERT_GT(wait, 0s);
+    const Clock::time_point now = Clock::time_point{} + 1h;
+    const auto failing = [now](LoginThrottle& throttle) {
+        for (int failure = 0; failure < LoginThrottle::kPairFreeFailures; ++failure)
+            throttle.Failed("10.0.0.1", "alice", now);
+        return throttle.WaitFor("10.0.0.1", "alice", now);
+    };
     // Right after the wait, a failure waits longer; a quarter of an hour later, it is free.
-    LoginThrottle kept = throttle;
+    LoginThrottle kept;
+    const std::chrono::seconds wait = failing(kept);
+    ASSERT_GT(wait, 0s);
     kept.Failed("10.0.0.1", "alice", now + wait);
     EXPECT_EQ(kept.WaitFor("10.0.0.1", "alice", now + wait), wait * 2);
-    now += wait + LoginThrottle::kLongestWait;
-    throttle.Failed("10.0.0.1", "alice", now);
-    EXPECT_EQ(throttle.WaitFor("10.0.0.1", "alice", now), 0s);
+    LoginThrottle forgotten;
+    ASSERT_EQ(failing(forgotten), wait);
+    const Clock::time_point later = now + wait + LoginThrottle::kLongestWait;
+    forgotten.Failed("10.0.0.1", "alice", later);
+    EXPECT_EQ(forgotten.WaitFor("10.0.0.1", "alice", later), 0s);
 }
 
 TEST(Sessions, LastTheirLifetimeUntilEndedAndAreNotGuessable) {
@@ -178,6 +181,71 @@ TEST(LoginForm, SendsBackOnlyToAPathOfItsOwn) {
                 location = value.toStdString();
         EXPECT_EQ(location, c.location) << c.next;
     }
+}
+
+GateRequest LoginFrom(const std::string& address, const std::string& user,
+                      const std::string& password) {
+    GateRequest request;
+    request.method = GateRequest::Method::Post;
+    request.segments = {"login"};
+    request.form = QByteArray::fromStdString("user=" + Encoded(user) +
+                                             "&password=" + Encoded(password) + "&next=%2F");
+    request.address = address;
+    return request;
+}
+
+// A user guessed at from one address, however often, logs in at once from another; the
+// guesser's address waits, for that name and, past the address's free failures, for any.
+TEST(LoginForm, AUserGuessedAtFromOneAddressLogsInAtOnceFromAnother) {
+    Logins logins;
+    logins.users = {{"alice", HashPassword("pw")}};
+    Clock::time_point now = Clock::time_point{} + 1h;
+    using Status = HttpReply::Status;
+    const auto statusOf = [&](const char* address, const char* password) {
+        return LoginRoute(LoginFrom(address, "alice", password), logins, now)->status;
+    };
+    for (int guess = 0; guess < LoginThrottle::kPairFreeFailures; ++guess)
+        EXPECT_EQ(statusOf("10.6.6.6", "guess"), Status::Unauthorized);
+    for (int round = 1; round <= 8; ++round) {
+        // The right password from the guesser's address waits; from any other, it logs in.
+        EXPECT_EQ(statusOf("10.6.6.6", "pw"), Status::TooManyRequests) << round;
+        EXPECT_EQ(statusOf("10.0.0.1", "pw"), Status::SeeOther) << round;
+        // The guesser guesses again whenever its wait is over.
+        now += logins.throttle.WaitFor("10.6.6.6", "alice", now);
+        EXPECT_EQ(statusOf("10.6.6.6", "guess"), Status::Unauthorized) << round;
+    }
+    EXPECT_GT(logins.throttle.WaitFor("10.6.6.6", "bob", now), 0s) << "past the address's free";
+    EXPECT_EQ(logins.throttle.WaitFor("10.0.0.1", "bob", now), 0s);
+}
+
+// Beyond the budget of checks, a login is answered at once, whatever its name or address, and
+// is not counted as a failure; a check's worth of time later, the right password logs in.
+TEST(LoginForm, AFloodOfFreshNamesMeetsTheBudgetNotTheThrottle) {
+    Logins logins;
+    logins.users = {{"alice", HashPassword("pw")}};
+    const Clock::time_point now = Clock::time_point{} + 1h;
+    using Status = HttpReply::Status;
+    for (int fresh = 0; fresh < static_cast<int>(CheckBudget::kMostAtOnce); ++fresh)
+        EXPECT_EQ(LoginRoute(LoginFrom("10.6.0." + std::to_string(fresh),
+                                       "name" + std::to_string(fresh), "x"),
+                             logins, now)
+                      ->status,
+                  Status::Unauthorized);
+    for (const auto& [address, user, password] :
+         {std::tuple{"10.6.1.1", "fresh", "x"}, std::tuple{"10.0.0.1", "alice", "pw"}}) {
+        const std::optional<HttpReply> refused =
+            LoginRoute(LoginFrom(address, user, password), logins, now);
+        EXPECT_EQ(refused->status, Status::ServiceUnavailable) << user;
+        EXPECT_NE(refused->body.indexOf("Too many logins at once: try again in a moment."), -1);
+        EXPECT_TRUE(std::find(refused->headers.begin(), refused->headers.end(),
+                              HttpReply::Header{"Retry-After", "1"}) != refused->headers.end());
+        EXPECT_EQ(logins.throttle.WaitFor(address, user, now), 0s) << "not a failure";
+    }
+    const auto later = now + std::chrono::milliseconds(1000) / CheckBudget::kChecksPerSecond;
+    EXPECT_EQ(LoginRoute(LoginFrom("10.0.0.1", "alice", "pw"), logins,
+                         std::chrono::time_point_cast<Clock::duration>(later))
+                  ->status,
+              Status::SeeOther);
 }
 
 // kesto-web over TLS with a users file, on a history of SQLite.
@@ -326,7 +394,7 @@ TEST_F(WebWithLogins, AKeptPageIsEachUsersOwn) {
 }
 
 TEST_F(WebWithLogins, WrongPasswordsAreSlowedAndTheRightOneWaitsToo) {
-    for (int attempt = 1; attempt <= LoginThrottle::kFreeFailures + 1; ++attempt)
+    for (int attempt = 1; attempt <= LoginThrottle::kPairFreeFailures; ++attempt)
         EXPECT_EQ(LogIn("alice", "guess " + std::to_string(attempt)).status, 401) << attempt;
     // Now every attempt waits, the right password too, and is not checked while it does.
     const HttpAnswer slowed = LogIn("alice", "correct horse");
@@ -336,9 +404,80 @@ TEST_F(WebWithLogins, WrongPasswordsAreSlowedAndTheRightOneWaitsToo) {
     ASSERT_TRUE(retryAfter == "1" || retryAfter == "2") << retryAfter;
     EXPECT_EQ(slowed.Header("set-cookie"), "");
     EXPECT_NE(slowed.body.find("try again in " + retryAfter + " s"), std::string::npos);
-    EXPECT_EQ(LogIn("mallory", "x").status, 429) << "the address is slowed for any name";
+    EXPECT_EQ(LogIn("mallory", "x").status, 401) << "another name from the address is checked";
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     EXPECT_EQ(LogIn("alice", "correct horse").status, 303);
+}
+
+// `next` tricks: the browser is sent back to a page of the server's own, and no header line
+// is added to the answer.
+TEST_F(WebWithLogins, NextNeverLeavesTheSiteNorAddsAHeaderLine) {
+    const struct {
+        const char* next; // as the form sends it
+        const char* location;
+    } cases[] = {
+        {"%2Fasset%2FM-FAIL%3Fx%3D1", "/asset/M-FAIL?x=1"},
+        {"%2F%09%2Fevil.example", "/"},
+        {"%2F%250D%250ASet-Cookie%3A%20kesto_session%3Dforged", "/"},
+        {"%2F%0D%0ASet-Cookie%3A%20kesto_session%3Dforged", "/"},
+        {"%2F%0AX-Injected%3A%201", "/"},
+        {"%2F%2Fevil.example", "/"},
+        {"%2F%5Cevil.example", "/"},
+        {"%5C%5Cevil.example", "/"},
+        {"https%3A%2F%2Fevil.example%2F", "/"},
+        {"javascript%3Aalert(1)", "/"},
+    };
+    for (const auto& c : cases) {
+        const HttpAnswer answer = Ask(
+            "POST", "/login", {}, std::string("user=alice&password=correct+horse&next=") + c.next);
+        ASSERT_EQ(answer.status, 303) << c.next << answer.body;
+        EXPECT_EQ(answer.Header("location"), c.location) << c.next;
+        EXPECT_EQ(answer.headers.count("set-cookie"), 1u) << c.next;
+        EXPECT_EQ(answer.Header("set-cookie").find("forged"), std::string::npos) << c.next;
+        EXPECT_EQ(answer.headers.count("x-injected"), 0u) << c.next;
+    }
+    // The form keeps only such a path to come back to, whatever the link it was reached by.
+    const HttpAnswer form = Ask("GET", "/login?next=%2F%250D%250AX-Injected%3A%201");
+    EXPECT_EQ(form.status, 200);
+    EXPECT_NE(form.body.find("name=\"next\" value=\"/\""), std::string::npos) << form.body;
+}
+
+// A POST that a page of another site made a browser send is refused before anything is done:
+// no login, no logout; this server's own pages, and clients that are no browser, are served.
+TEST_F(WebWithLogins, ACrossSitePostIsRefused) {
+    const std::string own = "Origin: https://127.0.0.1:" + std::to_string(m_web->port());
+    const std::string form = "user=alice&password=correct+horse&next=%2F";
+    const auto post = [&](const std::string& target, const std::vector<std::string>& headers,
+                          const std::string& cookie, const std::string& body) {
+        HttpRequest request{"POST", target, headers, body, true};
+        request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
+        if (!cookie.empty())
+            request.headers.push_back("Cookie: " + cookie);
+        return ::Ask(m_web->port(), request);
+    };
+    const std::vector<std::string> crossSite[] = {
+        {"Origin: https://evil.example"},
+        {"Origin: null"},
+        {"Origin: http://127.0.0.1:" + std::to_string(m_web->port())},
+        {"Sec-Fetch-Site: cross-site"},
+        {"Sec-Fetch-Site: same-site", own},
+    };
+    for (const auto& headers : crossSite) {
+        const HttpAnswer login = post("/login", headers, {}, form);
+        EXPECT_EQ(login.status, 403) << headers[0];
+        EXPECT_EQ(login.Header("set-cookie"), "") << headers[0];
+    }
+    const HttpAnswer right = post("/login", {own, "Sec-Fetch-Site: same-origin"}, {}, form);
+    ASSERT_EQ(right.status, 303) << right.body;
+    const std::string session = SessionOf(right);
+    for (const auto& headers : crossSite) {
+        EXPECT_EQ(post("/logout", headers, session, {}).status, 403) << headers[0];
+        EXPECT_EQ(Ask("GET", "/", session).status, 200) << "still logged in: " << headers[0];
+        EXPECT_EQ(post("/api/assets", headers, session, {}).status, 403) << headers[0];
+    }
+    EXPECT_EQ(post("/login", {}, {}, form).status, 303) << "no browser sent it";
+    EXPECT_EQ(post("/logout", {own}, session, {}).status, 303);
+    EXPECT_EQ(Ask("GET", "/", session).status, 303) << "logged out";
 }
 
 TEST_F(WebWithLogins, PlainHttpOnTheTlsPortGetsNoPage) {
