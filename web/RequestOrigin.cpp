@@ -30,6 +30,8 @@ bool SentFromOwnSite(const std::optional<std::string>& origin,
         return false;
     if (!origin)
         return true;
+    if (*origin == "null")
+        return fetchSite == "same-origin";
     if (!host || host->empty())
         return false;
     const std::string own = std::string(tls ? "https://" : "http://") + *host;

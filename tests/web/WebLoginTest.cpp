@@ -469,6 +469,9 @@ TEST_F(WebWithLogins, ACrossSitePostIsRefused) {
     }
     const HttpAnswer right = post("/login", {own, "Sec-Fetch-Site: same-origin"}, {}, form);
     ASSERT_EQ(right.status, 303) << right.body;
+    // What a browser sends from the server's own form, under its Referrer-Policy: no-referrer.
+    EXPECT_EQ(post("/login", {"Origin: null", "Sec-Fetch-Site: same-origin"}, {}, form).status,
+              303);
     const std::string session = SessionOf(right);
     for (const auto& headers : crossSite) {
         EXPECT_EQ(post("/logout", headers, session, {}).status, 403) << headers[0];
