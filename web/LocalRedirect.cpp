@@ -4,14 +4,14 @@
 
 namespace {
 
-bool HasControl(const QString& text) {
+bool HasControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 // Whether `text` could reach another site or hide a header line.
 bool Risky(const QString& text) {
-    return HasControl(text) || text.contains('\\') || text.contains(QLatin1String("//"));
+    return HasControlCharacter(text) || text.contains('\\') || text.contains(QLatin1String("//"));
 }
 
 } // namespace

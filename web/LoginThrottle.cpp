@@ -6,8 +6,6 @@
 
 namespace {
 
-using Clock = LoginThrottle::Clock;
-
 // A name that no user can have (too long, or of other characters) is counted as the empty one:
 // it can never log in, and the guesser's long names take no room.
 std::string PairKey(const std::string& address, const std::string& user) {

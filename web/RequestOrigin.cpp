@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string Lower(std::string text) {
+std::string AsciiLowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
     });
@@ -14,7 +14,7 @@ std::string Lower(std::string text) {
 // "scheme://host[:port]" in lower case (host names are), without the scheme's own port, which a
 // browser leaves out of Origin and a client may or may not write in Host.
 std::string Normalised(const std::string& origin, bool tls) {
-    std::string lower = Lower(origin);
+    std::string lower = AsciiLowered(origin);
     const std::string defaultPort = tls ? ":443" : ":80";
     if (lower.ends_with(defaultPort))
         lower.resize(lower.size() - defaultPort.size());
