@@ -409,6 +409,23 @@ TEST_F(WebWithLogins, WrongPasswordsAreSlowedAndTheRightOneWaitsToo) {
     EXPECT_EQ(LogIn("alice", "correct horse").status, 303);
 }
 
+// Over the network: alice guessed at from one machine (127.0.0.2) until it must wait, logs in
+// at once from another (127.0.0.3); the guesser's machine waits, for her name.
+TEST_F(WebWithLogins, AUserGuessedAtFromOneAddressLogsInAtOnceFromAnother) {
+    const auto logInFrom = [&](const std::string& from, const std::string& password) {
+        HttpRequest request{"POST",
+                            "/login",
+                            {"Content-Type: application/x-www-form-urlencoded"},
+                            "user=alice&password=" + Encoded(password) + "&next=%2F",
+                            true};
+        return HttpConnection(m_web->port(), true, from).Ask(request, false, 30000).status;
+    };
+    for (int guess = 1; guess <= LoginThrottle::kPairFreeFailures; ++guess)
+        EXPECT_EQ(logInFrom("127.0.0.2", "guess " + std::to_string(guess)), 401) << guess;
+    EXPECT_EQ(logInFrom("127.0.0.2", "correct horse"), 429);
+    EXPECT_EQ(logInFrom("127.0.0.3", "correct horse"), 303);
+}
+
 // `next` tricks: the browser is sent back to a page of the server's own, and no header line
 // is added to the answer.
 TEST_F(WebWithLogins, NextNeverLeavesTheSiteNorAddsAHeaderLine) {
