@@ -1,6 +1,5 @@
 #pragma once
 #include <QByteArray>
-#include <QHttpServerResponder>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -8,13 +7,31 @@
 // What a route answers: its status, type and body, and any header of its own. The server adds
 // the headers every reply carries (CommonHeaders) in one place, whatever route made it.
 struct HttpReply {
-    using Status = QHttpServerResponder::StatusCode;
+    // The statuses this server answers with, by their numbers on the wire.
+    enum class Status : unsigned {
+        Ok = 200,
+        SeeOther = 303,
+        BadRequest = 400,
+        Unauthorized = 401,
+        Forbidden = 403,
+        NotFound = 404,
+        MethodNotAllowed = 405,
+        LengthRequired = 411,
+        PayloadTooLarge = 413,
+        TooManyRequests = 429,
+        RequestHeaderFieldsTooLarge = 431,
+        InternalServerError = 500,
+        ServiceUnavailable = 503,
+    };
     using Header = std::pair<QByteArray, QByteArray>;
 
     Status status = Status::Ok;
     QByteArray contentType;
     QByteArray body;
     std::vector<Header> headers;
+    // HEAD of a reply whose body is never made (a PDF report): the length is not known, and the
+    // reply says none rather than a wrong one.
+    bool lengthUnknown = false;
 };
 
 HttpReply HtmlReply(const QString& html);

@@ -12,6 +12,14 @@ namespace {
 // A report of a test of several draws a page per point: seconds, not minutes.
 constexpr int kReportTimeoutMs = 120000;
 
+HttpReply PdfReply(std::int64_t testId, QByteArray pdf) {
+    HttpReply reply{HttpReply::Status::Ok, "application/pdf", std::move(pdf), {}};
+    reply.headers.emplace_back(
+        "Content-Disposition",
+        QStringLiteral("inline; filename=\"test-%1.pdf\"").arg(testId).toLatin1());
+    return reply;
+}
+
 } // namespace
 
 HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
@@ -20,6 +28,12 @@ HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
         return HistoryFailedReply(context.store);
     if (!known)
         return NotFoundReply();
+    if (context.headOnly) {
+        // What GET would answer, but for its length: only making the report tells it.
+        HttpReply headers = PdfReply(testId, {});
+        headers.lengthUnknown = true;
+        return headers;
+    }
     const QTemporaryDir folder;
     if (!folder.isValid())
         return TextReply(
@@ -41,9 +55,5 @@ HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
         return TextReply(HttpReply::Status::InternalServerError,
                          QStringLiteral("The report could not be made: %1")
                              .arg(QString::fromUtf8(report.readAllStandardError()).trimmed()));
-    HttpReply reply{HttpReply::Status::Ok, "application/pdf", pdf.readAll(), {}};
-    reply.headers.emplace_back(
-        "Content-Disposition",
-        QStringLiteral("inline; filename=\"test-%1.pdf\"").arg(testId).toLatin1());
-    return reply;
+    return PdfReply(testId, pdf.readAll());
 }

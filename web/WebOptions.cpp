@@ -3,6 +3,8 @@
 #include "cli/ExitCodes.h"
 #include "engine/Format.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -24,6 +26,56 @@ const std::map<std::string, std::optional<std::string> WebOptions::*> kFileOptio
     {"--tls-key", &WebOptions::tlsKey},
     {"--users", &WebOptions::users},
 };
+
+// The limits, each a whole number within its range.
+struct LimitOption {
+    const char* name;
+    unsigned ServerLimits::*member;
+    unsigned least;
+    unsigned most;
+};
+constexpr LimitOption kLimitOptions[] = {
+    {"--max-header-bytes", &ServerLimits::maxHeaderBytes, 1024, 1 << 20},
+    {"--max-body-bytes", &ServerLimits::maxBodyBytes, 1024, 1 << 20},
+    {"--max-connections", &ServerLimits::maxConnections, 1, 1 << 20},
+    {"--max-connections-per-address", &ServerLimits::maxConnectionsPerAddress, 1, 1 << 20},
+    {"--idle-timeout", &ServerLimits::idleTimeoutSeconds, 1, 86400},
+    {"--header-timeout", &ServerLimits::headerTimeoutSeconds, 1, 3600},
+    {"--threads", &ServerLimits::threads, 1, 256},
+};
+
+bool IsLimitOption(const std::string& argument) {
+    return std::any_of(std::begin(kLimitOptions), std::end(kLimitOptions),
+                       [&](const LimitOption& limit) { return argument == limit.name; });
+}
+
+// Digits only, within the option's range; nothing for anything else.
+std::optional<unsigned> LimitValueOf(const std::string& text, const LimitOption& limit) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const unsigned long value = std::stoul(text);
+    if (value < limit.least || value > limit.most)
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+// Takes a limit at `at`: false when it is none; a value it does not take is said in `error`.
+bool TakeLimitOption(const std::vector<std::string>& arguments, std::size_t& at,
+                     ServerLimits& limits, std::string& error) {
+    for (const LimitOption& limit : kLimitOptions) {
+        const std::optional<std::string> text = OptionValue(arguments, at, limit.name);
+        if (!text)
+            continue;
+        if (const std::optional<unsigned> value = LimitValueOf(*text, limit))
+            limits.*limit.member = *value;
+        else
+            error = Format("%s takes a whole number from %u to %u, not \"%s\"", limit.name,
+                           limit.least, limit.most, text->c_str());
+        return true;
+    }
+    return false;
+}
 
 // Takes an option with a value at `at` (--listen's into `listen`); false when it is none.
 bool TakeFileOption(const std::vector<std::string>& arguments, std::size_t& at, WebOptions& options,
@@ -63,8 +115,12 @@ ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
+        } else if (TakeLimitOption(arguments, at, options.limits, parsed.error)) {
+            if (!parsed.error.empty())
+                return parsed;
         } else if (!TakeFileOption(arguments, at, options, listen)) {
-            const bool takesValue = argument == "--listen" || kFileOptions.contains(argument);
+            const bool takesValue = argument == "--listen" || kFileOptions.contains(argument) ||
+                                    IsLimitOption(argument);
             parsed.error =
                 takesValue ? argument + " needs a value" : "unknown argument " + argument;
             return parsed;
@@ -89,7 +145,7 @@ ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments) {
 std::string WebHelpText() {
     std::string text = Format(
         "Usage: kesto-web [--database URI] [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE]\n"
-        "                 [--users FILE]\n"
+        "                 [--users FILE] [LIMITS]\n"
         "       kesto-web user add|remove NAME --users FILE\n"
         "\n"
         "Serves the history of tests, read only, as web pages and JSON. On a loopback address\n"
@@ -107,6 +163,21 @@ std::string WebHelpText() {
         "  --users FILE        ask for a login of the users in FILE (kesto-web user add)\n"
         "  -h, --help          this text\n"
         "      --version       the program's version\n"
+        "\n"
+        "Limits, so that no client, however many or slow, holds the others up:\n"
+        "  --max-header-bytes N      the request line and headers, in bytes (default 16384;\n"
+        "                            beyond: 431 and the connection closed)\n"
+        "  --max-body-bytes N        a request's body, in bytes (default 16384; only the\n"
+        "                            login form has one; beyond: 413)\n"
+        "  --max-connections N       connections open at once, in all (default 1024)\n"
+        "  --max-connections-per-address N\n"
+        "                            connections open at once from one address (default 64)\n"
+        "  --idle-timeout S          a connection sending nothing for S seconds is closed\n"
+        "                            (default 30)\n"
+        "  --header-timeout S        the TLS handshake and the whole request must arrive\n"
+        "                            within S seconds (default 10)\n"
+        "  --threads N               the threads that make pages (default 4); reports and\n"
+        "                            logins have lanes of their own\n"
         "\n"
         "  user add NAME       add a user to --users FILE, or give one a new password; the\n"
         "                      password is read from the terminal, twice\n"

@@ -5,15 +5,27 @@
 #include <string>
 #include <vector>
 
+// What the server lets a client have, so that no client, however many or slow, takes more.
+struct ServerLimits {
+    unsigned maxHeaderBytes = 16384; // the request line and headers; beyond: 431
+    unsigned maxBodyBytes = 16384;   // a request's body (only POST /login takes one); beyond: 413
+    unsigned maxConnections = 1024;  // open at once, in all
+    unsigned maxConnectionsPerAddress = 64;
+    unsigned idleTimeoutSeconds = 30;   // a connection sending nothing that long is closed
+    unsigned headerTimeoutSeconds = 10; // the TLS handshake, request line, headers and body
+    unsigned threads = 4;               // the worker threads that make pages
+};
+
 // kesto-web's command line: [--database URI] [--listen ADDR:PORT] [--tls-cert FILE --tls-key
-// FILE] [--users FILE] [--help] [--version]. An address other machines reach is served only with
-// TLS and a users file.
+// FILE] [--users FILE] [the limits] [--help] [--version]. An address other machines reach is
+// served only with TLS and a users file.
 struct WebOptions {
     std::optional<std::string> database; // none: KESTO_DATABASE, else the window's setting
     ListenAddress listen;
     std::optional<std::string> tlsCertificate; // PEM files; both or neither
     std::optional<std::string> tlsKey;
     std::optional<std::string> users; // with it, every page asks for a login
+    ServerLimits limits;
     bool help = false;
     bool version = false;
 };

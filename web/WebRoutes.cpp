@@ -133,6 +133,7 @@ HttpReply Route(const QStringList& segments, const QUrlQuery& query, WebContext&
     const std::string key = context.user.value_or(std::string()) + '\n' +
                             segments.join('/').toStdString() + '?' +
                             query.toString(QUrl::FullyEncoded).toStdString();
-    return context.replies.Reply(key, *mark, std::chrono::steady_clock::now(),
-                                 [&] { return RouteAnew(segments, query, context); });
+    return context.replies.Reply(
+        key, *mark, std::chrono::steady_clock::now(),
+        [&] { return RouteAnew(segments, query, context); }, &context.store);
 }

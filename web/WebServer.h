@@ -1,22 +1,38 @@
 #pragma once
-#include "web/HttpReply.h"
 #include "web/WebContext.h"
+#include "web/WebOptions.h"
 
-#include <QAbstractHttpServer>
+#include <memory>
+#include <optional>
+#include <string>
 
-// The HTTP server: every request goes through handleRequest, which, when logins are asked for,
-// answers the login form and logout and lets through only a request of a session (Admit);
-// refuses methods other than GET and HEAD; dispatches the rest (Route); and sends the reply with
-// the headers every reply carries.
-class WebServer : public QAbstractHttpServer {
+struct MHD_Daemon;
+
+// The certificate chain and private key HTTPS is served with, as PEM texts.
+struct TlsPem {
+    std::string certificateChain;
+    std::string privateKey;
+};
+
+// The HTTP server, on GNU libmicrohttpd. Its own thread accepts connections, reads requests
+// within the limits and answers what needs no work (a refusal); every other request waits,
+// suspended, for its reply from a lane of worker threads (RequestAnswer): the pages, the
+// reports, and the login attempts each have their own, so that the slow ones never hold the
+// others. A lane that is full answers 503 at once.
+class WebServer {
 public:
-    explicit WebServer(WebContext& context) : m_context(context) {}
+    WebServer(WebShared& shared, const ServerLimits& limits, const std::string& history);
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Serves on `listening` (a listening socket, which it takes), over TLS with `tls`. Empty
+    // when it serves; otherwise why not.
+    std::string Start(int listening, const std::optional<TlsPem>& tls);
+
+    struct Served;
 
 private:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    // Never called: handleRequest answers every request, 404 included.
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void Send(const HttpReply& reply, const QHttpServerRequest& request, QTcpSocket* socket);
-
-    WebContext& m_context;
+    std::unique_ptr<Served> m_served;
+    MHD_Daemon* m_daemon = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/StoreErrorText.h"
+#include "web/ListenSocket.h"
 #include "web/Login.h"
 #include "web/TlsFiles.h"
 #include "web/UserCommand.h"
@@ -12,8 +13,7 @@
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
-#include <QSslServer>
-#include <QTcpServer>
+#include <QSslKey>
 #include <QUrl>
 #include <cstdio>
 
@@ -24,13 +24,22 @@ int UsageError(const std::string& error) {
     return kExitUsage;
 }
 
-QString ServedUrl(const QTcpServer& server, bool tls) {
+QString ServedUrl(const ListenAddress& address, quint16 port, bool tls) {
     QUrl url;
     url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(server.serverAddress().toString());
-    url.setPort(server.serverPort());
+    url.setHost(address.host.toString());
+    url.setPort(port);
     url.setPath(QStringLiteral("/"));
     return url.toString();
+}
+
+// The certificate, its chain and the key as the TLS library of the server reads them.
+TlsPem PemOf(const QSslConfiguration& configuration) {
+    TlsPem pem;
+    for (const QSslCertificate& certificate : configuration.localCertificateChain())
+        pem.certificateChain += certificate.toPem().toStdString();
+    pem.privateKey = configuration.privateKey().toPem().toStdString();
+    return pem;
 }
 
 } // namespace
@@ -62,12 +71,12 @@ int main(int argc, char** argv) {
     // refused here, and so are files that cannot be read.
     if (!parsed.error.empty())
         return UsageError(parsed.error);
-    std::optional<QSslConfiguration> tls;
+    std::optional<TlsPem> tls;
     if (options.tlsCertificate) {
         TlsLoaded loaded = LoadTlsFiles(*options.tlsCertificate, *options.tlsKey);
         if (!loaded.configuration)
             return UsageError(loaded.error);
-        tls = std::move(loaded.configuration);
+        tls = PemOf(*loaded.configuration);
     }
     Logins logins;
     if (options.users) {
@@ -91,29 +100,24 @@ int main(int argc, char** argv) {
                      StoreErrorText(store.Error(), store.ShownLocation()).c_str());
         return kExitNoHistory;
     }
-    WebContext context{store, settings, location, nullptr, std::nullopt, {}};
-    if (options.users)
-        context.logins = &logins;
-    WebServer server(context);
-    QTcpServer* listening = nullptr;
-    if (tls) {
-        auto* secure = new QSslServer(&server);
-        secure->setSslConfiguration(*tls);
-        listening = secure;
-    } else {
-        listening = new QTcpServer(&server);
-    }
-    if (!listening->listen(options.listen.host, options.listen.port)) {
+    // What the workers open for themselves: this first opening says at once when it cannot be.
+    store.Close();
+    WebShared shared{settings, location, options.users ? &logins : nullptr, {}};
+    WebServer server(shared, options.limits, location);
+    const ListenSocket listening = ListenOn(options.listen);
+    if (listening.fd < 0) {
         std::fprintf(stderr, "kesto-web: cannot listen on %s port %u: %s\n",
                      options.listen.host.toString().toUtf8().constData(),
-                     static_cast<unsigned>(options.listen.port),
-                     listening->errorString().toUtf8().constData());
+                     static_cast<unsigned>(options.listen.port), listening.error.c_str());
         return kExitPort;
     }
-    server.bind(listening);
+    if (const std::string error = server.Start(listening.fd, tls); !error.empty()) {
+        std::fprintf(stderr, "kesto-web: %s\n", error.c_str());
+        return kExitPort;
+    }
     std::printf("kesto-web: serving the history at %s, read only, on %s%s\n",
                 store.ShownLocation().c_str(),
-                ServedUrl(*listening, tls.has_value()).toUtf8().constData(),
+                ServedUrl(options.listen, listening.port, tls.has_value()).toUtf8().constData(),
                 options.users ? ", to the users who log in" : "");
     std::fflush(stdout);
     return application.exec();

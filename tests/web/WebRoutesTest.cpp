@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -416,13 +417,20 @@ TEST(WebOverPostgres, ItsSessionsAreReadOnlyAndWriteNothing) {
             EXPECT_EQ(Get(web.port(), target).status, 200) << target;
     }
     const std::string log = FileText(LoggingPostgres().LogPath()).substr(logStart);
-    // kesto-web's session and the report program's, each made read-only.
-    const std::string readOnly = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
-    std::size_t sessions = 0;
-    for (std::size_t at = log.find(readOnly); at != std::string::npos;
-         at = log.find(readOnly, at + 1))
-        ++sessions;
-    EXPECT_EQ(sessions, 2u) << log;
+    // Every session, kesto-web's (one for each of its worker threads) and the report
+    // program's, made read-only: each server process that ran a statement ran this one.
+    const QRegularExpression statement(QStringLiteral("\\[(\\d+)\\] LOG:  statement: (.*)"));
+    std::set<QString> sessions;
+    std::set<QString> readOnlySessions;
+    for (auto match = statement.globalMatch(QString::fromStdString(log)); match.hasNext();) {
+        const QRegularExpressionMatch line = match.next();
+        sessions.insert(line.captured(1));
+        if (line.captured(2) ==
+            QLatin1String("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))
+            readOnlySessions.insert(line.captured(1));
+    }
+    EXPECT_GE(sessions.size(), 2u) << log;
+    EXPECT_EQ(readOnlySessions, sessions) << log;
     // Nor a statement that writes, nor the transaction and lock a writing open takes. Only
     // what a statement begins with counts: the values it is run with (an asset ID such as
     // "'; DROP TABLE assets; --") are logged too.
