@@ -1,10 +1,9 @@
 # Debian 12 packages the program needs to build and run, those the tests add, and those that
-# build and check the Debian package. (Qt HTTP Server's CMake files look for Qt WebSockets', which
-# qt6-httpserver-dev does not pull in.)
+# build and check the Debian package.
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
                 qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei libqcustomplot-dev
                 libqcustomplot2.1-qt6 libqt6sql6-sqlite libqt6sql6-psql
-                libtomlplusplus-dev qt6-httpserver-dev qt6-websockets-dev
+                libtomlplusplus-dev libmicrohttpd-dev
                 libjs-chart.js libsodium-dev pkgconf)
 TEST_PACKAGES=(libgtest-dev socat clang-tidy postgresql poppler-utils chromium chromium-driver)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream groff-base)

@@ -146,8 +146,18 @@ ssize_t NoBody(void*, uint64_t, char*, size_t) {
 }
 
 MHD_Response* ResponseOf(const HttpReply& reply) {
-    if (reply.lengthUnknown)
-        return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 1024, NoBody, nullptr, nullptr);
+    if (reply.lengthUnknown) {
+        MHD_Response* response =
+            MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 1024, NoBody, nullptr, nullptr);
+        // Without a length the reply would be sent in chunks, and libmicrohttpd 0.9.75 sends
+        // the last chunk even after the headers of HEAD: the end of the connection ends it.
+        if (response && MHD_set_response_options(response, MHD_RF_HTTP_1_0_COMPATIBLE_STRICT,
+                                                 MHD_RO_END) != MHD_YES) {
+            MHD_destroy_response(response);
+            return nullptr;
+        }
+        return response;
+    }
     return MHD_create_response_from_buffer(static_cast<std::size_t>(reply.body.size()),
                                            const_cast<char*>(reply.body.constData()),
                                            MHD_RESPMEM_MUST_COPY);
@@ -171,7 +181,9 @@ MHD_Response* FullResponseOf(const HttpReply& reply, bool tls, bool close) {
         add(name, value);
     if (tls)
         add("Strict-Transport-Security", kStrictTransport);
-    if (close)
+    // Without a length the reply would be sent in chunks, and libmicrohttpd 0.9.75 sends the
+    // last chunk even after the headers of HEAD: closing the connection ends the reply instead.
+    if (close || reply.lengthUnknown)
         add("Connection", "close");
     if (added)
         return response;

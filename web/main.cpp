@@ -7,6 +7,7 @@
 #include "history/StoreErrorText.h"
 #include "web/ListenSocket.h"
 #include "web/Login.h"
+#include "web/OpenFiles.h"
 #include "web/TlsFiles.h"
 #include "web/UserCommand.h"
 #include "web/WebOptions.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     // refused here, and so are files that cannot be read.
     if (!parsed.error.empty())
         return UsageError(parsed.error);
+    if (const std::string error = MakeRoomForConnections(options.limits.maxConnections);
+        !error.empty())
+        return UsageError(error);
     std::optional<TlsPem> tls;
     if (options.tlsCertificate) {
         TlsLoaded loaded = LoadTlsFiles(*options.tlsCertificate, *options.tlsKey);

@@ -12,9 +12,8 @@ std::vector<std::string> WebArguments(const std::string& location,
 } // namespace
 
 WebProcess::WebProcess(const std::string& location, const std::string& folder,
-                       const std::vector<std::string>& options)
-    : m_process(ProgramPath{KESTO_WEB_PROGRAM}, WebArguments(location, options), folder,
-                {"", true}) {
+                       const std::vector<std::string>& options, const std::string& program)
+    : m_process(ProgramPath{program}, WebArguments(location, options), folder, {"", true}) {
     m_started = m_process.ReadOutputLine();
     // "... on http://127.0.0.1:PORT/" or https://ADDRESS:PORT/ (the history before it may
     // be a postgresql:// URI)

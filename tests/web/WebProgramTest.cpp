@@ -36,8 +36,12 @@ WebRun RunWeb(const QStringList& arguments, const std::string& folder) {
             process.readAllStandardError().toStdString()};
 }
 
-const char* const kOptions[] = {"--database", "--listen", "--tls-cert", "--tls-key",
-                                "--users",    "--help",   "--version",  "user add"};
+const char* const kOptions[] = {
+    "--database",       "--listen",          "--tls-cert",
+    "--tls-key",        "--users",           "--max-header-bytes",
+    "--max-body-bytes", "--max-connections", "--max-connections-per-address",
+    "--idle-timeout",   "--header-timeout",  "--threads",
+    "--help",           "--version",         "user add"};
 const int kExitCodes[] = {0, 2, 3, 7, 8};
 
 TEST(WebProgram, HelpAndVersionNeedNoDisplay) {
