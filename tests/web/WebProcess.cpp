@@ -12,6 +12,10 @@ std::vector<std::string> WebArguments(const std::string& location,
 } // namespace
 
 WebProcess::WebProcess(const std::string& location, const std::string& folder,
+                       const std::vector<std::string>& options)
+    : WebProcess(location, folder, options, KESTO_WEB_PROGRAM) {}
+
+WebProcess::WebProcess(const std::string& location, const std::string& folder,
                        const std::vector<std::string>& options, const std::string& program)
     : m_process(ProgramPath{program}, WebArguments(location, options), folder, {"", true}) {
     m_started = m_process.ReadOutputLine();

@@ -11,8 +11,9 @@
 class WebProcess {
 public:
     WebProcess(const std::string& location, const std::string& folder,
-               const std::vector<std::string>& options = {},
-               const std::string& program = KESTO_WEB_PROGRAM);
+               const std::vector<std::string>& options = {});
+    WebProcess(const std::string& location, const std::string& folder,
+               const std::vector<std::string>& options, const std::string& program);
     quint16 port() const { return m_port; }
     int pid() const { return m_process.pid(); }
     // The line it said it serves on; empty when it did not start.
