@@ -21,8 +21,9 @@ QByteArray CompactJson(const QJsonObject& object) {
 }
 
 // A missing asset or test, or a history that failed while looking.
-HttpReply MissingOrFailed(const HistoryStore& store) {
-    return store.Failed() ? HistoryFailedReply(store) : NotFoundReply();
+HttpReply MissingOrFailed(const WebContext& context) {
+    return context.store.Failed() ? HistoryFailedReply(context.store, context.title)
+                                  : NotFoundReply();
 }
 
 } // namespace
@@ -31,7 +32,7 @@ HttpReply AssetsApi(WebContext& context) {
     const std::vector<AssetSummary> assets =
         context.store.FindAssets("", std::numeric_limits<int>::max());
     if (context.store.Failed())
-        return HistoryFailedReply(context.store);
+        return HistoryFailedReply(context.store, context.title);
     QJsonArray list;
     for (const AssetSummary& summary : assets) {
         QJsonObject object = AssetJson(summary.asset);
@@ -48,7 +49,7 @@ HttpReply AssetsApi(WebContext& context) {
 HttpReply AssetTestsApi(WebContext& context, const std::string& assetId) {
     const std::optional<AssetHistory> history = ReadAssetHistory(context, assetId);
     if (!history)
-        return MissingOrFailed(context.store);
+        return MissingOrFailed(context);
     return JsonReply(QByteArray::fromStdString(
         HistoryJson(history->asset, history->tests, history->comparisons)));
 }
@@ -56,10 +57,10 @@ HttpReply AssetTestsApi(WebContext& context, const std::string& assetId) {
 HttpReply TestApi(WebContext& context, std::int64_t testId) {
     const std::optional<TestInHistory> found = ReadTestInHistory(context, testId);
     if (!found)
-        return MissingOrFailed(context.store);
+        return MissingOrFailed(context);
     const std::vector<RunRecord> readings = context.store.Readings(testId);
     if (context.store.Failed())
-        return HistoryFailedReply(context.store);
+        return HistoryFailedReply(context.store, context.title);
     QJsonArray list;
     for (const RunRecord& reading : readings)
         list.append(
@@ -85,6 +86,6 @@ HttpReply DueApi(WebContext& context, const QUrlQuery& query) {
     const std::vector<DueAsset> due =
         context.store.DueWithin(*within, QDateTime::currentMSecsSinceEpoch());
     if (context.store.Failed())
-        return HistoryFailedReply(context.store);
+        return HistoryFailedReply(context.store, context.title);
     return JsonReply(QByteArray::fromStdString(DueJson(due, *within)));
 }

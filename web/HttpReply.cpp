@@ -2,6 +2,8 @@
 
 #include "history/StoreErrorText.h"
 
+#include <cstdio>
+
 HttpReply HtmlReply(const QString& html) {
     return {HttpReply::Status::Ok, "text/html; charset=utf-8", html.toUtf8(), {}};
 }
@@ -31,7 +33,11 @@ const std::vector<HttpReply::Header>& CommonHeaders() {
     return headers;
 }
 
-HttpReply HistoryFailedReply(const HistoryStore& store) {
+HttpReply HistoryFailedReply(const HistoryStore& store, const std::string& title) {
+    std::fprintf(stderr, "kesto-web: %s\n",
+                 StoreErrorText(store.Error(), store.ShownLocation()).c_str());
     return TextReply(HttpReply::Status::ServiceUnavailable,
-                     QString::fromStdString(StoreErrorText(store.Error(), store.ShownLocation())));
+                     QStringLiteral("The history %1 cannot be read just now; kesto-web's standard "
+                                    "error says why.")
+                         .arg(QString::fromStdString(title)));
 }

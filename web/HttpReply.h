@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,5 +46,6 @@ HttpReply NotFoundReply();
 const std::vector<HttpReply::Header>& CommonHeaders();
 
 class HistoryStore;
-// 503: the history could not be read; says why, naming it.
-HttpReply HistoryFailedReply(const HistoryStore& store);
+// 503: the history could not be read. The page names it by `title`; why, which names where it
+// is, goes to standard error, for the operator.
+HttpReply HistoryFailedReply(const HistoryStore& store, const std::string& title);

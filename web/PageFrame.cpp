@@ -30,8 +30,8 @@ QString FramedPage(const PageContent& page, const WebContext& context) {
                           "<a href=\"/?show=failed\">Failed</a> "
                           "<a href=\"/?show=flagged\">Flagged</a></nav>%7</header>"
                           "<main><h1>%1</h1>%4</main><footer>Made <time>%5</time> from the "
-                          "history at <span class=\"location\">%6</span>; read only.</footer>"
+                          "history <span class=\"history\">%6</span>; read only.</footer>"
                           "</body></html>\n")
         .arg(HtmlEscaped(page.title), QLatin1String(kStyleSheet), scripts, page.body, made,
-             HtmlEscaped(context.store.ShownLocation()), session);
+             HtmlEscaped(QString::fromStdString(context.title)), session);
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,12 +22,20 @@ HttpReply PdfReply(std::int64_t testId, QByteArray pdf) {
     return reply;
 }
 
+// 500. Why goes to standard error only: it names folders and the history's location.
+HttpReply ReportFailed(const std::string& why) {
+    std::fprintf(stderr, "kesto-web: %s\n", why.c_str());
+    return TextReply(HttpReply::Status::InternalServerError,
+                     QStringLiteral("The report could not be made; kesto-web's standard error "
+                                    "says why."));
+}
+
 } // namespace
 
 HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
     const bool known = context.store.Test(testId).has_value();
     if (context.store.Failed())
-        return HistoryFailedReply(context.store);
+        return HistoryFailedReply(context.store, context.title);
     if (!known)
         return NotFoundReply();
     if (context.headOnly) {
@@ -36,9 +46,8 @@ HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
     }
     const QTemporaryDir folder;
     if (!folder.isValid())
-        return TextReply(
-            HttpReply::Status::InternalServerError,
-            QStringLiteral("no temporary folder for the report: %1").arg(folder.errorString()));
+        return ReportFailed("no temporary folder for the report: " +
+                            folder.errorString().toStdString());
     const QString out = folder.filePath(QStringLiteral("report.pdf"));
     QProcess report;
     report.start(ReportProgram(), {"--read-only", "--test", QString::number(testId), "--database",
@@ -52,8 +61,8 @@ HttpReply ReportRoute(WebContext& context, std::int64_t testId) {
     QFile pdf(out);
     if (!finished || report.exitStatus() != QProcess::NormalExit || report.exitCode() != 0 ||
         !pdf.open(QIODevice::ReadOnly))
-        return TextReply(HttpReply::Status::InternalServerError,
-                         QStringLiteral("The report could not be made: %1")
-                             .arg(QString::fromUtf8(report.readAllStandardError()).trimmed()));
+        return ReportFailed(
+            "the report of test " + std::to_string(testId) +
+            " could not be made: " + report.readAllStandardError().trimmed().toStdString());
     return PdfReply(testId, pdf.readAll());
 }

@@ -4,8 +4,13 @@
 
 HttpReply Answer(const ReadRequest& request, WebShared& shared, HistoryStore& store) {
     const GateRequest& gate = request.gate;
-    WebContext context{store,          shared.settings, shared.location,
-                       shared.replies, std::nullopt,    gate.method == GateRequest::Method::Head};
+    WebContext context{store,
+                       shared.settings,
+                       shared.location,
+                       shared.title,
+                       shared.replies,
+                       std::nullopt,
+                       gate.method == GateRequest::Method::Head};
     // The logins guard their own state: no lock is held here over a password check.
     if (shared.logins) {
         const auto now = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "web/UserCommand.h"
 
 #include "cli/ExitCodes.h"
+#include "web/CarelessSetUp.h"
 #include "web/UsersFile.h"
 #include "web/WebOptions.h"
 
@@ -94,6 +95,9 @@ int RunUserCommand(const std::vector<std::string>& arguments) {
         return Refuse("a user's name is 1 to 64 letters, digits and . _ @ -, not " + name);
     Users users;
     if (QFileInfo::exists(QString::fromStdString(*path))) {
+        // Kept private once written so: a file others could read or change is not trusted.
+        if (const std::string refusal = PrivateFileRefusal("--users", *path); !refusal.empty())
+            return Refuse(refusal + "; nothing was changed");
         UsersRead read = ReadUsersFile(*path);
         if (!read.users)
             return Refuse(read.error);

@@ -19,6 +19,9 @@ struct WebShared {
     // With a users file: who has logged in. Without (a loopback address): no one needs to.
     Logins* logins = nullptr;
     ReplyCache replies;
+    // What pages call the history (--title, or HistoryTitle()): its location stays with the
+    // operator, on standard error.
+    std::string title;
 };
 
 // What a route reads while it answers one request: the shared state, the history as the
@@ -28,6 +31,7 @@ struct WebContext {
     HistoryStore& store;
     const HistorySettings& settings;
     const std::string& location;
+    const std::string& title; // what pages call the history
     ReplyCache& replies;
     // Who made the request, when logins are asked for.
     std::optional<std::string> user;

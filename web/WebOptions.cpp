@@ -21,10 +21,9 @@ constexpr ExitCodeMeaning kWebExitCodes[] = {
 
 // The options that take a value, and where each puts it.
 const std::map<std::string, std::optional<std::string> WebOptions::*> kFileOptions = {
-    {"--database", &WebOptions::database},
-    {"--tls-cert", &WebOptions::tlsCertificate},
-    {"--tls-key", &WebOptions::tlsKey},
-    {"--users", &WebOptions::users},
+    {"--database", &WebOptions::database}, {"--tls-cert", &WebOptions::tlsCertificate},
+    {"--tls-key", &WebOptions::tlsKey},    {"--users", &WebOptions::users},
+    {"--title", &WebOptions::title},
 };
 
 // The limits, each a whole number within its range.
@@ -75,6 +74,20 @@ bool TakeLimitOption(const std::vector<std::string>& arguments, std::size_t& at,
         return true;
     }
     return false;
+}
+
+// Longer than any name of a plant's history; a page's foot holds it.
+constexpr std::size_t kMostTitleBytes = 200;
+
+// Why `title` cannot name the history on pages; empty when it can.
+std::string TitleError(const std::string& title) {
+    if (title.empty() || title.size() > kMostTitleBytes)
+        return "--title takes 1 to 200 bytes of text";
+    for (const char c : title) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "--title holds a control character";
+    }
+    return {};
 }
 
 // Takes an option with a value at `at` (--listen's into `listen`); false when it is none.
@@ -132,7 +145,10 @@ ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments) {
         return parsed;
     }
     options.listen = *choice.address;
-    if (options.tlsCertificate.has_value() != options.tlsKey.has_value())
+    const std::string titleError = options.title ? TitleError(*options.title) : std::string();
+    if (!titleError.empty())
+        parsed.error = titleError;
+    else if (options.tlsCertificate.has_value() != options.tlsKey.has_value())
         parsed.error = "--tls-cert and --tls-key go together";
     else if (!options.listen.OnlyThisMachine() && (!options.tlsKey || !options.users))
         parsed.error = listen +
@@ -145,7 +161,7 @@ ParsedWebOptions ParseWebOptions(const std::vector<std::string>& arguments) {
 std::string WebHelpText() {
     std::string text = Format(
         "Usage: kesto-web [--database URI] [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE]\n"
-        "                 [--users FILE] [LIMITS]\n"
+        "                 [--users FILE] [--title TEXT] [LIMITS]\n"
         "       kesto-web user add|remove NAME --users FILE\n"
         "\n"
         "Serves the history of tests, read only, as web pages and JSON. On a loopback address\n"
@@ -161,6 +177,8 @@ std::string WebHelpText() {
         "  --tls-cert FILE     serve HTTPS with this certificate (PEM; the chain after it)\n"
         "  --tls-key FILE      and this private key (PEM, not encrypted)\n"
         "  --users FILE        ask for a login of the users in FILE (kesto-web user add)\n"
+        "  --title TEXT        what pages call the history (default: the PostgreSQL\n"
+        "                      database's name, or the SQLite file's name without folders)\n"
         "  -h, --help          this text\n"
         "      --version       the program's version\n"
         "\n"

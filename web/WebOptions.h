@@ -17,8 +17,8 @@ struct ServerLimits {
 };
 
 // kesto-web's command line: [--database URI] [--listen ADDR:PORT] [--tls-cert FILE --tls-key
-// FILE] [--users FILE] [the limits] [--help] [--version]. An address other machines reach is
-// served only with TLS and a users file.
+// FILE] [--users FILE] [--title TEXT] [the limits] [--help] [--version]. An address other
+// machines reach is served only with TLS and a users file.
 struct WebOptions {
     std::optional<std::string> database; // none: KESTO_DATABASE, else the window's setting
     ListenAddress listen;
@@ -26,6 +26,7 @@ struct WebOptions {
     std::optional<std::string> tlsKey;
     std::optional<std::string> users; // with it, every page asks for a login
     ServerLimits limits;
+    std::optional<std::string> title; // what pages call the history; none: HistoryTitle()
     bool help = false;
     bool version = false;
 };

@@ -24,14 +24,15 @@ HttpReply FleetRoute(const QUrlQuery& query, WebContext& context) {
     const std::vector<FleetRow> rows =
         FleetRows(context.store, context.settings, *filter, QDateTime::currentMSecsSinceEpoch());
     if (context.store.Failed())
-        return HistoryFailedReply(context.store);
+        return HistoryFailedReply(context.store, context.title);
     return HtmlReply(FleetPage(rows, *filter, context));
 }
 
 HttpReply AssetRoute(const QString& assetId, WebContext& context) {
     const std::optional<AssetHistory> history = ReadAssetHistory(context, assetId.toStdString());
     if (!history)
-        return context.store.Failed() ? HistoryFailedReply(context.store) : NotFoundReply();
+        return context.store.Failed() ? HistoryFailedReply(context.store, context.title)
+                                      : NotFoundReply();
     return HtmlReply(AssetPage(history->asset, history->tests, history->comparisons, context));
 }
 
@@ -73,7 +74,8 @@ HttpReply TestRoute(const QString& segment, WebContext& context) {
         return NotFoundReply();
     const std::optional<TestPageData> data = ReadTestPage(context, *testId);
     if (!data)
-        return context.store.Failed() ? HistoryFailedReply(context.store) : NotFoundReply();
+        return context.store.Failed() ? HistoryFailedReply(context.store, context.title)
+                                      : NotFoundReply();
     return HtmlReply(TestPage(*data, context));
 }
 
@@ -128,7 +130,7 @@ HttpReply Route(const QStringList& segments, const QUrlQuery& query, WebContext&
         return RouteAnew(segments, query, context);
     const std::optional<std::string> mark = context.store.ChangeMark();
     if (!mark)
-        return HistoryFailedReply(context.store);
+        return HistoryFailedReply(context.store, context.title);
     // A page names who is logged in: each user has pages of their own.
     const std::string key = context.user.value_or(std::string()) + '\n' +
                             segments.join('/').toStdString() + '?' +

@@ -5,6 +5,8 @@
 #include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 #include "history/StoreErrorText.h"
+#include "web/CarelessSetUp.h"
+#include "web/HistoryTitle.h"
 #include "web/ListenSocket.h"
 #include "web/Login.h"
 #include "web/OpenFiles.h"
@@ -69,9 +71,11 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
     // Before anything is opened: an address beyond this machine without TLS and users is
-    // refused here, and so are files that cannot be read.
+    // refused here, and so are files that cannot be read or that others could read.
     if (!parsed.error.empty())
         return UsageError(parsed.error);
+    if (!SetUpIsCareful(options))
+        return kExitUsage;
     if (const std::string error = MakeRoomForConnections(options.limits.maxConnections);
         !error.empty())
         return UsageError(error);
@@ -106,7 +110,8 @@ int main(int argc, char** argv) {
     }
     // What the workers open for themselves: this first opening says at once when it cannot be.
     store.Close();
-    WebShared shared{settings, location, options.users ? &logins : nullptr, {}};
+    const std::string title = options.title.value_or(HistoryTitle(location));
+    WebShared shared{settings, location, options.users ? &logins : nullptr, {}, title};
     WebServer server(shared, options.limits, location);
     const ListenSocket listening = ListenOn(options.listen);
     if (listening.fd < 0) {

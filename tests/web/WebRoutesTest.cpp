@@ -7,6 +7,7 @@
 #include "WebFixture.h"
 
 #include "history/HistoryStore.h"
+#include "history/StoreLocation.h"
 #include "support/PostgresServer.h"
 
 #include <QByteArray>
@@ -111,19 +112,52 @@ TEST_P(WebRoutes, EveryRouteAnswersWithItsTypeAndTheHeaders) {
     EXPECT_EQ(Get(web.port(), "/static/chart.js").body, FileText(KESTO_CHARTJS_FILE));
 }
 
-TEST_P(WebRoutes, PagesSayWhenAndFromWhichHistoryTheyWereMade) {
+// Pages name the history by what the operator calls it (--title), else by its database's or
+// file's name; no reply tells a visitor where it is on the server.
+TEST_P(WebRoutes, PagesSayWhenAndFromWhichHistoryTheyWereMadeWithoutItsPath) {
     std::string location;
     ASSERT_NO_FATAL_FAILURE(location = NewHistory());
-    const WebProcess web(location, Folder("web"));
-    ASSERT_NE(web.port(), 0) << web.started();
+    const WebProcess named(location, Folder("named"));
+    ASSERT_NE(named.port(), 0) << named.started();
+    const WebProcess titled(location, Folder("titled"), {"--title", "<b>Plant & \"Co\"</b>"});
+    ASSERT_NE(titled.port(), 0) << titled.started();
+    const StoreLocation parsed = ParseStoreLocation(location);
+    const std::string name = GetParam() == WebBackend::Sqlite
+                                 ? std::filesystem::path(location).filename().string()
+                                 : parsed.database.toStdString();
     HistoryStore shown;
     ASSERT_TRUE(shown.OpenReadOnly(location));
+    const std::string test = std::to_string(FirstTestOf(location, kFailedAsset));
+    const std::string pages[] = {"/", "/?show=failed", "/asset/" + Encoded(kQuietAsset),
+                                 "/test/" + test};
+    const std::string others[] = {
+        "/test/999999",       "/asset/NO-SUCH",
+        "/api/assets",        "/api/assets/" + Encoded(kFailedAsset) + "/tests",
+        "/api/tests/" + test, "/api/due?within=30",
+        "/no/such/route"};
     const QRegularExpression made(
-        QStringLiteral("Made <time>\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d</time>"));
-    for (const std::string& target : {std::string("/"), "/asset/" + Encoded(kQuietAsset)}) {
-        const std::string page = Get(web.port(), target).body;
-        EXPECT_TRUE(made.match(QString::fromStdString(page)).hasMatch()) << target;
-        EXPECT_NE(page.find(shown.ShownLocation()), std::string::npos) << target;
+        QStringLiteral("Made <time>\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d</time> from "
+                       "the history <span class=\"history\">([^<]*)</span>; read only."));
+    const auto footerOf = [&](quint16 port, const std::string& target) {
+        const HttpAnswer answer = Get(port, target);
+        EXPECT_EQ(answer.status, 200) << target;
+        const QRegularExpressionMatch footer = made.match(QString::fromStdString(answer.body));
+        EXPECT_TRUE(footer.hasMatch()) << target << ": " << answer.body;
+        return footer.captured(1).toStdString();
+    };
+    for (const std::string& target : pages) {
+        EXPECT_EQ(footerOf(named.port(), target), name) << target;
+        EXPECT_EQ(footerOf(titled.port(), target), "&lt;b&gt;Plant &amp; &quot;Co&quot;&lt;/b&gt;")
+            << target;
+    }
+    for (const std::vector<std::string>& targets :
+         {std::vector(std::begin(pages), std::end(pages)),
+          std::vector(std::begin(others), std::end(others))}) {
+        for (const std::string& target : targets) {
+            const std::string body = Get(named.port(), target).body;
+            EXPECT_EQ(body.find(shown.ShownLocation()), std::string::npos) << target;
+            EXPECT_EQ(body.find(m_temp.path().string()), std::string::npos) << target;
+        }
     }
 }
 
