@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -36,12 +37,22 @@ WebRun RunWeb(const QStringList& arguments, const std::string& folder) {
             process.readAllStandardError().toStdString()};
 }
 
-const char* const kOptions[] = {
-    "--database",       "--listen",          "--tls-cert",
-    "--tls-key",        "--users",           "--max-header-bytes",
-    "--max-body-bytes", "--max-connections", "--max-connections-per-address",
-    "--idle-timeout",   "--header-timeout",  "--threads",
-    "--help",           "--version",         "user add"};
+const char* const kOptions[] = {"--database",
+                                "--listen",
+                                "--tls-cert",
+                                "--tls-key",
+                                "--users",
+                                "--title",
+                                "--max-header-bytes",
+                                "--max-body-bytes",
+                                "--max-connections",
+                                "--max-connections-per-address",
+                                "--idle-timeout",
+                                "--header-timeout",
+                                "--threads",
+                                "--help",
+                                "--version",
+                                "user add"};
 const int kExitCodes[] = {0, 2, 3, 7, 8};
 
 TEST(WebProgram, HelpAndVersionNeedNoDisplay) {
@@ -87,6 +98,21 @@ TEST(WebProgram, AnAddressBeyondThisMachineWithoutTlsAndUsersIsRefusedBeforeAnyt
     }
     EXPECT_EQ(RunWeb({"--port", "80"}, temp.path().string()).status, 2);
     EXPECT_EQ(RunWeb({"--tls-cert", "cert.pem"}, temp.path().string()).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(history));
+}
+
+// A title is text for a page's foot: some, not too long, without control characters.
+TEST(WebProgram, ATitleThatCannotNameTheHistoryIsRefused) {
+    TempDir temp;
+    const std::string history = (temp.path() / "none.sqlite").string();
+    for (const std::string& title : {std::string(), std::string(201, 'a'), std::string("Plant\nB"),
+                                     std::string("\x1b[31mA"), std::string("A\x7f")}) {
+        const WebRun run = RunWeb({"--database", QString::fromStdString(history), "--title",
+                                   QString::fromStdString(title)},
+                                  temp.path().string());
+        EXPECT_EQ(run.status, 2) << title << ": " << run.err;
+        EXPECT_TRUE(run.err.starts_with("kesto-web: --title ")) << run.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(history));
 }
 
@@ -167,6 +193,14 @@ TEST(WebManualPage, HasEveryOptionExitCodeAndTheWarning) {
     for (const int code : kExitCodes)
         EXPECT_NE(page.find(".B " + std::to_string(code) + "\n"), std::string::npos) << code;
     EXPECT_NE(page.find("every local user"), std::string::npos);
+    // A section heading is a line of its own: two run together would render as one.
+    const QRegularExpression heading(QStringLiteral("^\\.SH [A-Z ]+$"));
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(".SH")) {
+            EXPECT_TRUE(heading.match(QString::fromStdString(line)).hasMatch()) << line;
+        }
+    }
     QProcess groff;
     groff.start(QStringLiteral("groff"), {"-man", "-Tutf8", "-ww", "-z", KESTO_WEB_MANUAL});
     if (!groff.waitForStarted())
