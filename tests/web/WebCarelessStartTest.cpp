@@ -1,6 +1,7 @@
 // kesto-web refuses a careless set-up at the start, before the history is opened or a port
 // listened on: one line naming the file and what to do, exit status 2. A certificate near its
 // end is served with a warning; files handed over as systemd's credentials are served.
+#include "HttpClient.h"
 #include "WebProcess.h"
 #include "history/HistoryStore.h"
 #include "web/UsersFile.h"
@@ -222,6 +223,13 @@ TEST(CarefulStart, ServesCredentialsAndWarnsOfACertificateNearItsEnd) {
               std::string::npos)
         << web.Err();
     EXPECT_NE(web.Err().find(", in 9 days: renew it before then"), std::string::npos) << web.Err();
+    // The login form, the one page without a session, tells nothing of where things are.
+    const std::size_t colon = started.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << started;
+    const auto port = static_cast<quint16>(std::stoi(started.substr(colon + 1)));
+    const HttpAnswer form = Ask(port, HttpRequest{"GET", "/login", {}, {}, true});
+    EXPECT_EQ(form.status, 200);
+    EXPECT_EQ(form.body.find(temp.path().string()), std::string::npos) << form.body;
     web.Signal(SIGTERM);
     web.Wait(30000);
 }
