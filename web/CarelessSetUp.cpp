@@ -16,7 +16,9 @@ std::string WhatMayBeDone(unsigned rights) {
     const bool writes = (rights & kWriteRight) != 0;
     if (reads && writes)
         return "read and changed";
-    return reads ? "read" : writes ? "changed" : "";
+    if (reads)
+        return "read";
+    return writes ? "changed" : "";
 }
 
 std::string UtcDateText(const QDateTime& time) {
