@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned kReadRight = 04;
 constexpr unsigned kWriteRight = 02;
 constexpr uid_t kRootUser = 0;
+constexpr qint64 kSecondsADay = qint64{24} * 3600;
 
 // "read", "changed" or "read and changed", for the rights given; empty for none of those.
 std::string WhatMayBeDone(unsigned rights) {
@@ -25,25 +26,63 @@ std::string UtcDateText(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")).toStdString();
 }
 
+std::string NamedUserText(uid_t user) {
+    return "user " + std::to_string(user) + " through its access list";
+}
+
+// "OPTION PATH can be read by WHO: ..." with what to do; empty when `rights` let WHO do nothing.
+std::string AccessRefusal(const std::string& option, const std::string& path, unsigned rights,
+                          const std::string& who) {
+    const std::string done = WhatMayBeDone(rights);
+    if (done.empty())
+        return {};
+    return option + " " + path + " can be " + done + " by " + who +
+           ": let its owner alone read it (chmod 600 " + path + ")";
+}
+
+// The refusal of the first certificate of a chain not valid at `now`, or the warning of one
+// ending soon.
+void JudgeCertificate(const std::string& path, const CertificateDates& certificate,
+                      const QDateTime& now, DatesJudged& judged) {
+    const std::string named = "--tls-cert " + path + " (" + certificate.subject.toStdString() + ")";
+    const std::string dates = " (valid " + UtcDateText(certificate.effective) + " to " +
+                              UtcDateText(certificate.expiry) + ")";
+    // A date that cannot be read is as bad as one passed.
+    if (!certificate.effective.isValid() || now < certificate.effective) {
+        judged.refusal = named + " is not valid yet" + dates +
+                         ": check this machine's clock, or serve a certificate valid now";
+    } else if (!certificate.expiry.isValid() || now >= certificate.expiry) {
+        judged.refusal = named + " has expired" + dates + ": renew it";
+    } else if (const qint64 daysLeft = now.secsTo(certificate.expiry) / kSecondsADay;
+               daysLeft < kCertificateWarningDays) {
+        judged.warnings.push_back(named + " expires on " + UtcDateText(certificate.expiry) +
+                                  ", in " + std::to_string(daysLeft) +
+                                  " days: renew it before then");
+    }
+}
+
 } // namespace
 
 std::string PrivateFileRefusal(const std::string& option, const std::string& path,
                                const FileAccess& access, uid_t self) {
-    const std::string named = option + " " + path;
-    const std::string fix = ": let its owner alone read it (chmod 600 " + path + ")";
     if (access.owner != self && access.owner != kRootUser)
-        return named + " belongs to user " + std::to_string(access.owner) +
+        return option + " " + path + " belongs to user " + std::to_string(access.owner) +
                ", who could change it: make it root's or this program's user's (chown)";
-    if (const std::string done = WhatMayBeDone(access.others); !done.empty())
-        return named + " can be " + done + " by every user of this machine" + fix;
-    if (const std::string done = WhatMayBeDone(access.group); !done.empty())
-        return named + " can be " + done + " by a group (its mode or access list)" + fix;
+    if (std::string refusal =
+            AccessRefusal(option, path, access.others, "every user of this machine");
+        !refusal.empty())
+        return refusal;
+    if (std::string refusal =
+            AccessRefusal(option, path, access.group, "a group (its mode or access list)");
+        !refusal.empty())
+        return refusal;
     for (const FileAccess::NamedUser& user : access.users) {
-        const std::string done = WhatMayBeDone(user.rights);
-        if (user.user != self && user.user != access.owner && user.user != kRootUser &&
-            !done.empty())
-            return named + " can be " + done + " by user " + std::to_string(user.user) +
-                   " through its access list" + fix;
+        if (user.user == self || user.user == access.owner || user.user == kRootUser)
+            continue;
+        if (std::string refusal =
+                AccessRefusal(option, path, user.rights, NamedUserText(user.user));
+            !refusal.empty())
+            return refusal;
     }
     return {};
 }
@@ -60,25 +99,9 @@ DatesJudged JudgeCertificateDates(const std::string& path,
                                   const QDateTime& now) {
     DatesJudged judged;
     for (const CertificateDates& certificate : chain) {
-        const std::string named =
-            "--tls-cert " + path + " (" + certificate.subject.toStdString() + ")";
-        const std::string dates = " (valid " + UtcDateText(certificate.effective) + " to " +
-                                  UtcDateText(certificate.expiry) + ")";
-        // A date that cannot be read is as bad as one passed.
-        if (!certificate.effective.isValid() || now < certificate.effective) {
-            judged.refusal = named + " is not valid yet" + dates +
-                             ": check this machine's clock, or serve a certificate valid now";
-            return judged;
-        }
-        if (!certificate.expiry.isValid() || now >= certificate.expiry) {
-            judged.refusal = named + " has expired" + dates + ": renew it";
-            return judged;
-        }
-        const qint64 daysLeft = now.secsTo(certificate.expiry) / (24 * 3600);
-        if (daysLeft < kCertificateWarningDays)
-            judged.warnings.push_back(named + " expires on " + UtcDateText(certificate.expiry) +
-                                      ", in " + std::to_string(daysLeft) +
-                                      " days: renew it before then");
+        JudgeCertificate(path, certificate, now, judged);
+        if (!judged.refusal.empty())
+            break;
     }
     return judged;
 }
