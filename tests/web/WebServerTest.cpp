@@ -7,6 +7,7 @@
 #include "WebProcess.h"
 
 #include "support/TempDir.h"
+#include "web/OpenFiles.h"
 #include "web/WebOptions.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,14 @@ TEST(WebLimitOptions, HaveTheirDefaults) {
     EXPECT_EQ(limits.idleTimeoutSeconds, 30u);
     EXPECT_EQ(limits.headerTimeoutSeconds, 10u);
     EXPECT_EQ(limits.threads, 4u);
+}
+
+TEST(WebLimitOptions, TheOpenFilesTheConnectionsNeedAreMadeRoomForOrTheStartRefused) {
+    EXPECT_EQ(MakeRoomForConnections(16), "");
+    // Beyond what Linux lets any process open (fs.nr_open is 1048576 unless raised).
+    const std::string refused = MakeRoomForConnections(1 << 20);
+    EXPECT_NE(refused.find("--max-connections 1048576 needs 1048640 open files"), std::string::npos)
+        << refused;
 }
 
 // Sends `bytes` on a connection of its own and reads what comes back until the server closes
@@ -166,6 +176,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "5\r\nhello\r\n0\r\n\r\n",
                     "411"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST_F(WebLimits, OnPlainHttpNoReplyAsksForHttps) {
+    ASSERT_NE(s_web->port(), 0) << s_web->started();
+    EXPECT_EQ(Get(s_web->port(), "/").Header("strict-transport-security"), "");
+}
+
+TEST(WebOverTls, EveryReplyTellsBrowsersToKeepToHttpsForAYear) {
+    TempDir temp;
+    const std::string history = (temp.path() / "history.sqlite").string();
+    ASSERT_NO_FATAL_FAILURE(StoreWebHistory(history, QDateTime::currentMSecsSinceEpoch()));
+    const WebProcess web(history, temp.path().string(),
+                         {"--tls-cert", KESTO_WEB_FIXTURES "/test-cert.pem", "--tls-key",
+                          KESTO_WEB_FIXTURES "/test-key.pem"});
+    ASSERT_NE(web.port(), 0) << web.started();
+    for (const auto& [method, target, status] :
+         {std::tuple{"GET", "/", 200}, std::tuple{"GET", "/static/kesto-web.css", 200},
+          std::tuple{"GET", "/nowhere", 404}, std::tuple{"POST", "/", 405},
+          std::tuple{"HEAD", "/report/1.pdf", 200}}) {
+        const HttpAnswer answer = Ask(web.port(), HttpRequest{method, target, {}, {}, true});
+        EXPECT_EQ(answer.status, status) << method << " " << target;
+        EXPECT_EQ(answer.Header("strict-transport-security"), "max-age=31536000")
+            << method << " " << target;
+        EXPECT_EQ(answer.Header("x-content-type-options"), "nosniff") << method << " " << target;
+    }
+}
 
 TEST_F(WebLimits, AnswerWhatIsWithinThemAndKeepTheConnection) {
     ASSERT_NE(s_web->port(), 0) << s_web->started();
