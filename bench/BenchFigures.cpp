@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -52,8 +53,11 @@ long StatusKib(int pid, const std::string& key) {
     return 0;
 }
 
-double ProcessCpuSecondsOf(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// User and system time from a /proc stat file, of a process or of one of its threads.
+double CpuSecondsOfStat(const std::string& path) {
+    std::ifstream stat(path);
     std::string text;
     std::getline(stat, text);
     // The name, field 2, is in parentheses and may hold spaces: count from after it.
@@ -68,6 +72,37 @@ double ProcessCpuSecondsOf(int pid) {
         if (n >= 14)
             ticks += std::strtol(field.c_str(), nullptr, 10);
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double ProcessCpuSecondsOf(int pid) {
+    return CpuSecondsOfStat("/proc/" + std::to_string(pid) + "/stat");
+}
+
+std::map<int, ThreadCpu> ThreadCpuOf(int pid) {
+    std::map<int, ThreadCpu> threads;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        ThreadCpu& thread = threads[std::atoi(task.path().filename().c_str())];
+        std::getline(std::ifstream(task.path() / "comm"), thread.name);
+        thread.seconds = CpuSecondsOfStat(task.path() / "stat");
+    }
+    return threads;
+}
+
+ThreadCpu BusiestThread(const std::map<int, ThreadCpu>& before,
+                        const std::map<int, ThreadCpu>& after) {
+    ThreadCpu busiest;
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        const double used =
+            thread.seconds - (earlier == before.end() ? 0 : earlier->second.seconds);
+        if (used > busiest.seconds)
+            busiest = {thread.name, used};
+    }
+    return busiest;
 }
 
 long VoluntarySwitches() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,16 @@ long StatusKib(int pid, const std::string& key);
 // The CPU time another process has used so far, user and system, in seconds; 0 when it is not
 // there.
 double ProcessCpuSecondsOf(int pid);
+// The CPU time each thread of another process has used so far, in seconds, by thread id, with
+// the thread's name; empty when the process is not there.
+struct ThreadCpu {
+    std::string name;
+    double seconds = 0;
+};
+std::map<int, ThreadCpu> ThreadCpuOf(int pid);
+// The thread that used the most CPU between two readings of ThreadCpuOf, with its seconds then.
+ThreadCpu BusiestThread(const std::map<int, ThreadCpu>& before,
+                        const std::map<int, ThreadCpu>& after);
 // Voluntary context switches of all the process's threads so far, those that have ended
 // included: each one is a thread going to sleep, so between two readings they count how often
 // the process woke up.

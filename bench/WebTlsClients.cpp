@@ -188,18 +188,20 @@ struct Load {
 
 enum class Flood { None, OneAddress, Spread };
 
+// A count over a phase, a second.
+double PerSecond(double count, const Options& options) {
+    return count / static_cast<double>(options.seconds);
+}
+
 struct PhaseFigures {
     std::vector<double> ms;
     long errors = 0;
     long connections = 0;
     long changes = 0;
     double serverCpuPercent = 0;
+    bench::ThreadCpu busiestThread; // of the server, over the phase
     long rssEndKib = 0;
     bench::FloodFigures flood;
-
-    double PerSecond(long count, const Options& options) const {
-        return static_cast<double>(count) / static_cast<double>(options.seconds);
-    }
 };
 
 // The 50 clients for the phase's seconds, with the writer and the flood beside them.
@@ -211,6 +213,7 @@ PhaseFigures RunPhase(const Load& load, Flood flood) {
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(options.seconds);
     const double cpuStartSeconds = bench::ProcessCpuSecondsOf(load.web.pid());
+    const std::map<int, bench::ThreadCpu> threadsAtStart = bench::ThreadCpuOf(load.web.pid());
     for (int client = 0; client < kClients; ++client)
         clients.emplace_back(RunClient, client, load.web.port(), std::cref(load.cookie),
                              std::cref(routes), end, options.newConnections,
@@ -230,6 +233,7 @@ PhaseFigures RunPhase(const Load& load, Flood flood) {
     phase.rssEndKib = bench::StatusKib(load.web.pid(), "VmRSS:");
     phase.serverCpuPercent = 100 * (bench::ProcessCpuSecondsOf(load.web.pid()) - cpuStartSeconds) /
                              static_cast<double>(options.seconds);
+    phase.busiestThread = bench::BusiestThread(threadsAtStart, bench::ThreadCpuOf(load.web.pid()));
     for (std::thread& client : clients)
         client.join();
     if (writer.joinable())
@@ -272,7 +276,7 @@ void PrintFigures(const Options& options, const bench::FleetShape& shape, long r
                                                    Format(", one every %ld s", options.changeEvery)
                                              : std::string("none"));
     report.Row("requests a second", EachPhase(phases, [&](const PhaseFigures& p) {
-                   return Format("%.0f", p.PerSecond(static_cast<long>(p.ms.size()), options));
+                   return Format("%.0f", PerSecond(static_cast<double>(p.ms.size()), options));
                }));
     report.Row("errors (not 200, or no answer)", count(&PhaseFigures::errors), "none");
     const auto quantile = [&](double fraction) {
@@ -288,15 +292,20 @@ void PrintFigures(const Options& options, const bench::FleetShape& shape, long r
                    const bench::FloodFigures& f = p.flood;
                    return f.attempts == 0
                               ? std::string("-")
-                              : Format("%.0f, %.1f, %.0f", p.PerSecond(f.attempts, options),
-                                       p.PerSecond(f.checked, options),
-                                       p.PerSecond(f.refused, options));
+                              : Format("%.0f, %.1f, %.0f",
+                                       PerSecond(static_cast<double>(f.attempts), options),
+                                       PerSecond(static_cast<double>(f.checked), options),
+                                       PerSecond(static_cast<double>(f.refused), options));
                }));
     report.Row(
         "login attempts answered otherwise, or not at all",
         EachPhase(phases, [](const PhaseFigures& p) { return Format("%ld", p.flood.otherwise); }));
     report.Row("server's CPU (100 % is one core)", EachPhase(phases, [](const PhaseFigures& p) {
                    return Format("%.0f %%", p.serverCpuPercent);
+               }));
+    report.Row("server's busiest thread", EachPhase(phases, [&](const PhaseFigures& p) {
+                   return Format("%s %.0f %%", p.busiestThread.name.c_str(),
+                                 PerSecond(100 * p.busiestThread.seconds, options));
                }));
     report.Row(
         "server's resident memory",
@@ -319,12 +328,17 @@ void PrintFigures(const Options& options, const bench::FleetShape& shape, long r
         if (n > 0) {
             const std::string flood = n == 1 ? "web_login_flood" : "web_login_flood_spread";
             const bench::FloodFigures& f = phase.flood;
-            report.Value(flood + "_attempts_per_s", phase.PerSecond(f.attempts, options), 1);
-            report.Value(flood + "_checked_per_s", phase.PerSecond(f.checked, options), 1);
-            report.Value(flood + "_refused_per_s", phase.PerSecond(f.refused, options), 1);
+            report.Value(flood + "_attempts_per_s",
+                         PerSecond(static_cast<double>(f.attempts), options), 1);
+            report.Value(flood + "_checked_per_s",
+                         PerSecond(static_cast<double>(f.checked), options), 1);
+            report.Value(flood + "_refused_per_s",
+                         PerSecond(static_cast<double>(f.refused), options), 1);
             report.Value(flood + "_otherwise", static_cast<double>(f.otherwise), 0);
         }
         report.Value("server_cpu_percent" + suffix, phase.serverCpuPercent, 0);
+        report.Value("server_busiest_thread_percent" + suffix,
+                     PerSecond(100 * phase.busiestThread.seconds, options), 0);
         report.Value("tls_history_changes" + suffix, static_cast<double>(phase.changes), 0);
     }
     report.Value("web_page_p99_goal_ms", kP99GoalMs, 0);
