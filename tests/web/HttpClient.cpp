@@ -11,9 +11,6 @@
 
 namespace {
 
-// A PDF report is drawn by another program first: seconds.
-constexpr int kAnswerLimitMs = 60000;
-
 std::string Lower(std::string text) {
     std::ranges::transform(text, text.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -44,7 +41,8 @@ std::string HttpAnswer::Header(const std::string& lowerName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-HttpConnection::HttpConnection(quint16 port, bool tls, const std::string& from) : m_port(port) {
+HttpConnection::HttpConnection(quint16 port, bool tls, const std::string& from, int limitMs)
+    : m_port(port) {
     auto socket = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     if (!from.empty() && !socket->bind(QHostAddress(QString::fromStdString(from))))
         return;
@@ -52,11 +50,11 @@ HttpConnection::HttpConnection(quint16 port, bool tls, const std::string& from) 
         auto& secure = static_cast<QSslSocket&>(*socket);
         secure.setPeerVerifyMode(QSslSocket::VerifyNone);
         secure.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-        if (secure.waitForEncrypted(kAnswerLimitMs))
+        if (secure.waitForEncrypted(limitMs))
             m_socket = std::move(socket);
     } else {
         socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (socket->waitForConnected(kAnswerLimitMs))
+        if (socket->waitForConnected(limitMs))
             m_socket = std::move(socket);
     }
 }
@@ -110,7 +108,24 @@ HttpAnswer HttpConnection::Ask(const HttpRequest& asked, bool keepOpen, int limi
 
 HttpAnswer Ask(quint16 port, const HttpRequest& request) {
     HttpConnection connection(port, request.tls);
-    return connection.Ask(request, false, kAnswerLimitMs);
+    return connection.Ask(request, false, kHttpAnswerLimitMs);
+}
+
+std::vector<HttpAnswer> AnswersIn(const std::string& received) {
+    std::vector<HttpAnswer> answers;
+    std::size_t at = 0;
+    for (std::size_t headEnd; (headEnd = received.find("\r\n\r\n", at)) != std::string::npos;) {
+        HttpAnswer answer;
+        ReadHead(received.substr(at, headEnd - at), answer);
+        const std::string declared = answer.Header("content-length");
+        const std::size_t length = declared.empty() ? 0 : std::stoul(declared);
+        if (received.size() < headEnd + 4 + length)
+            break;
+        answer.body = received.substr(headEnd + 4, length);
+        answers.push_back(std::move(answer));
+        at = headEnd + 4 + length;
+    }
+    return answers;
 }
 
 std::string Encoded(const std::string& text) {

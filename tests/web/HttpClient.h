@@ -7,6 +7,10 @@
 
 class QTcpSocket;
 
+// How long a client of the tests waits for an answer unless told otherwise: a PDF report is
+// drawn by another program first, seconds.
+inline constexpr int kHttpAnswerLimitMs = 60000;
+
 // A plain HTTP/1.1 client of the tests' own, on a QTcpSocket (a QSslSocket for HTTPS, trusting
 // any certificate: the tests' own is self-signed): the request target is sent exactly as written
 // (no client normalises "/static/../" away), and the answer is read to its Content-Length.
@@ -33,7 +37,9 @@ struct HttpRequest {
 // used on one thread.
 class HttpConnection {
 public:
-    HttpConnection(quint16 port, bool tls, const std::string& from = {});
+    // Connected (and the TLS handshake made) within `limitMs`, or not open.
+    HttpConnection(quint16 port, bool tls, const std::string& from = {},
+                   int limitMs = kHttpAnswerLimitMs);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -57,6 +63,10 @@ inline HttpAnswer Ask(quint16 port, const std::string& method, const std::string
 inline HttpAnswer Get(quint16 port, const std::string& target) {
     return Ask(port, "GET", target);
 }
+
+// The answers one after another in the bytes a connection received, each to its
+// Content-Length (of a request other than HEAD); an answer cut short ends the list.
+std::vector<HttpAnswer> AnswersIn(const std::string& received);
 
 // The text as one path segment: every byte but the unreserved ones percent-encoded.
 std::string Encoded(const std::string& text);
