@@ -27,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // The server's --header-timeout and --idle-timeout where a case waits them out.
 constexpr int kShortTimeoutS = 4;
-// What a normal client may take while the server is probed: the issue of a server that holds
-// its clients back is seconds, its normal answer milliseconds.
+// What a normal client may take while the server is probed: a server that holds its clients
+// back makes them wait seconds, and answers in milliseconds otherwise.
 constexpr auto kNormalAnswerLimit = 1000ms;
 // kesto-web's default limit of connections from one address.
 constexpr int kConnectionsPerAddress = 64;
@@ -252,9 +252,10 @@ TEST_F(HostileClients, OneAddressBeyondItsLimitIsRefusedAtOnce) {
 struct LargeProbe {
     const char* name;
     Transport transport;
-    const char* head;        // after the request line's method and target
-    std::uint64_t fillBytes; // streamed after the head
-    const char* tail;        // after the fill
+    const char* head;        // the request line, headers, and for a body its start; Host and
+                             // Origin go in after the request line
+    std::uint64_t fillBytes; // bytes of 'a' streamed after the head
+    const char* tail;        // after them
     int status;              // the refusal
 };
 
@@ -445,7 +446,7 @@ TEST_F(HostileClients, AnUpgradeRequestGetsOneReply) {
     upgrade.ReadUntilClosed(kShortTimeoutS * 1000 + 5000);
     const std::vector<HttpAnswer> answers = AnswersIn(upgrade.received());
     ASSERT_EQ(answers.size(), 1u) << upgrade.received().substr(0, 2000);
-    EXPECT_NE(answers[0].status, 101);
+    EXPECT_EQ(answers[0].status, 200);
     EXPECT_EQ(upgrade.received().size(),
               upgrade.received().find("\r\n\r\n") + 4 + answers[0].body.size())
         << "nothing after the one reply";
