@@ -90,9 +90,9 @@ protected:
         m_web =
             std::make_unique<WebProcess>(Shared("history.sqlite"), m_temp.path().string(), options);
         ASSERT_NE(m_web->port(), 0) << m_web->started();
-        // The first answer loads what the server loads once; the normal client measured after
-        // a probe is answered as any later one.
-        ASSERT_TRUE(NormalClientAnswered());
+        // The first answer loads what either side loads once (OpenSSL, the login form): the
+        // normal client measured after a probe is answered as any later one.
+        ASSERT_TRUE(NormalClientAnswered(std::chrono::milliseconds(kHttpAnswerLimitMs)));
     }
 
     static std::vector<std::string> ShortTimeouts() {
@@ -109,16 +109,17 @@ protected:
     std::string HostAndOrigin() const { return Host() + "Origin: " + Origin() + "\r\n"; }
 
     // A client from 127.0.0.1 connecting anew gets the login form within the limit.
-    testing::AssertionResult NormalClientAnswered() const {
+    testing::AssertionResult
+    NormalClientAnswered(std::chrono::milliseconds limit = kNormalAnswerLimit) const {
         const auto start = Clock::now();
-        const int limitMs = static_cast<int>(kNormalAnswerLimit.count());
+        const int limitMs = static_cast<int>(limit.count());
         HttpConnection connection(m_web->port(), Tls(), {}, limitMs);
         const auto connected = Clock::now() - start;
         const HttpAnswer answer =
             connection.Ask(HttpRequest{"GET", "/login", {}, {}, Tls()}, false,
                            std::max(0, limitMs - static_cast<int>(connected / 1ms)));
         const auto took = Clock::now() - start;
-        if (answer.status == 200 && took < kNormalAnswerLimit)
+        if (answer.status == 200 && took < limit)
             return testing::AssertionSuccess();
         return testing::AssertionFailure()
                << "a normal client got status " << answer.status << " after " << took / 1ms
