@@ -5,5 +5,6 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-serialport-dev qt6-qpa-pl
                 libqcustomplot2.1-qt6 libqt6sql6-sqlite libqt6sql6-psql
                 libtomlplusplus-dev libmicrohttpd-dev
                 libjs-chart.js libsodium-dev pkgconf)
-TEST_PACKAGES=(libgtest-dev socat clang-tidy postgresql poppler-utils chromium chromium-driver)
+TEST_PACKAGES=(libgtest-dev socat clang-tidy postgresql poppler-utils chromium chromium-driver
+               openssl)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream groff-base)
