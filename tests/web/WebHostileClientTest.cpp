@@ -49,9 +49,8 @@ std::string HostileSource(int n) {
     return "127.0.0." + std::to_string(2 + n);
 }
 
-// What every case needs once: a history, a users file, certificates whose keys only their
-// owner reads (as kesto-web wants them), and room for the connections the cases open, in this
-// program and in kesto-web, which inherits the limit.
+// What every case needs once: a history, a users file, and room for the connections the cases
+// open, in this program and in kesto-web, which inherits the limit.
 class HostileClients : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -63,13 +62,6 @@ protected:
         const std::filesystem::path& folder = s_temp->path();
         StoreWebHistory((folder / "history.sqlite").string(), QDateTime::currentMSecsSinceEpoch());
         ASSERT_EQ(WriteUsersFile((folder / "users").string(), {{"alice", HashPassword("pw")}}), "");
-        for (const char* name :
-             {"test-cert.pem", "test-key.pem", "test-rsa-cert.pem", "test-rsa-key.pem"}) {
-            std::filesystem::copy_file(std::filesystem::path(KESTO_WEB_FIXTURES) / name,
-                                       folder / name);
-            std::filesystem::permissions(folder / name, std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_write);
-        }
     }
     static void TearDownTestSuite() {
         delete s_temp;
@@ -77,6 +69,9 @@ protected:
     }
 
     static std::string Shared(const char* name) { return (s_temp->path() / name).string(); }
+    static std::string Fixture(const char* name) {
+        return std::string(KESTO_WEB_FIXTURES "/") + name;
+    }
 
     // kesto-web with the users file, over TLS with the EC certificate (or `certificate` and
     // `key`) or plain, with `options` beside.
@@ -86,7 +81,7 @@ protected:
         options.insert(options.end(), {"--users", Shared("users")});
         if (transport == Transport::Tls)
             options.insert(options.end(),
-                           {"--tls-cert", Shared(certificate), "--tls-key", Shared(key)});
+                           {"--tls-cert", Fixture(certificate), "--tls-key", Fixture(key)});
         m_web =
             std::make_unique<WebProcess>(Shared("history.sqlite"), m_temp.path().string(), options);
         ASSERT_NE(m_web->port(), 0) << m_web->started();
