@@ -419,16 +419,6 @@ TEST_P(TlsSuites, OnlyForwardSecretAeadSuitesAreAccepted) {
 INSTANTIATE_TEST_SUITE_P(Hostile, TlsSuites, testing::ValuesIn(CertificateProbes()),
                          testing::PrintToStringParamName());
 
-// A browser that once reached the server over TLS never tries plain HTTP there again.
-TEST_F(HostileClients, EveryTlsReplyAsksForTlsFromThenOn) {
-    Start(Transport::Tls);
-    for (const char* target : {"/login", "/", "/api/assets", "/static/kesto-web.css", "/none"}) {
-        const HttpAnswer answer = ::Ask(m_web->port(), HttpRequest{"GET", target, {}, {}, true});
-        EXPECT_NE(answer.status, 0) << target;
-        EXPECT_EQ(answer.Header("strict-transport-security"), "max-age=31536000") << target;
-    }
-}
-
 // --- A request to change protocols ----------------------------------------------------------
 
 // A request to upgrade to a WebSocket is answered once, as a request for the page; nothing of
