@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr std::size_t kRawChunk = 64 * 1024;
+// How long s_client may take to pass one chunk on before the next is given anyway.
+constexpr int kClientPassLimitMs = 1000;
 
 sockaddr_in LoopbackAddress(const std::string& address, quint16 port) {
     sockaddr_in socketAddress{};
@@ -178,9 +181,27 @@ std::uint64_t RawConnection::Send(std::string_view head, std::uint64_t fillBytes
             sent += static_cast<std::uint64_t>(written);
         else if (errno != EAGAIN && errno != EINTR)
             break; // it takes no more; what it answered is still to be read
+        if (m_client > 0)
+            LetTheClientRead();
     }
     ReadArrived();
     return sent;
+}
+
+void RawConnection::LetTheClientRead() {
+    // s_client writes what it is given before it reads, and ends at the first write the
+    // server's reset refuses: a refusal that came meanwhile would be lost. Given a chunk only
+    // once it passed the last one on, with a moment to read between, it reads what came first.
+    const QDeadlineTimer deadline(kClientPassLimitMs);
+    int waiting = 0;
+    while (::ioctl(m_out, FIONREAD, &waiting) == 0 && waiting > 0 && !deadline.hasExpired()) {
+        pollfd arrived = {m_in, POLLIN, 0};
+        if (::poll(&arrived, 1, 1) > 0)
+            ReadArrived();
+    }
+    pollfd arrived = {m_in, POLLIN, 0};
+    if (::poll(&arrived, 1, 1) > 0)
+        ReadArrived();
 }
 
 bool RawConnection::ReadUntilClosed(int limitMs) {

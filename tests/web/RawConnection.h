@@ -42,6 +42,8 @@ private:
     RawConnection() = default;
     // Reads what has arrived without waiting.
     void ReadArrived();
+    // Waits for s_client to take what it was given, reading what it passes on meanwhile.
+    void LetTheClientRead();
     bool AnswerHeadArrived() const { return m_received.find("\r\n\r\n") != std::string::npos; }
 
     int m_in = -1;     // the socket, or s_client's standard output
