@@ -65,7 +65,7 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6gui6 libqt6sql6-sqlite \
-    libqt6sql6-psql libmicrohttpd12 libjs-chart.js; do
+    libqt6sql6-psql libmicrohttpd12 libacl1 libjs-chart.js; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

@@ -1,7 +1,10 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/acl.h>
 #include <sys/types.h>
+#include <type_traits>
 #include <vector>
 
 // Who besides a file's owner may read or change it: its mode and, where it has one, its POSIX
@@ -20,9 +23,15 @@ struct FileAccess {
     std::vector<NamedUser> users; // the users the list names
 };
 
-// From a file's owner and mode and the bytes of its system.posix_acl_access attribute (the
-// kernel's form; empty when it has none); nothing when those bytes are not a list.
-std::optional<FileAccess> FileAccessOf(uid_t owner, mode_t mode, const std::string& list);
+// Gives back what libacl handed out: a list, or the qualifier of one of its entries.
+struct AclFree {
+    void operator()(void* held) const { acl_free(held); }
+};
+using AccessList = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
+
+// From a file's owner and mode and its access list as libacl reads it (null where the file
+// system keeps none: the mode says it all); nothing when the list is not a valid one.
+std::optional<FileAccess> FileAccessOf(uid_t owner, mode_t mode, acl_t list);
 
 struct FileAccessRead {
     std::optional<FileAccess> access;

@@ -2,15 +2,14 @@
 // access list, the owner), read through symbolic links; a certificate's dates.
 #include "web/CarelessSetUp.h"
 
+#include "AccessLists.h"
 #include "support/TempDir.h"
 
-#include <cstdint>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <linux/posix_acl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -20,41 +19,11 @@ namespace fs = std::filesystem;
 constexpr uid_t kSelf = 1000;
 constexpr uid_t kRootUser = 0;
 
-struct ListEntry {
-    std::uint16_t tag, rights;
-    std::uint32_t id = 0xffffffff;
-};
-
-// An access list in the kernel's form (system.posix_acl_access), as setfacl writes it.
-std::string AccessList(const std::vector<ListEntry>& entries) {
-    std::string bytes;
-    const auto put = [&bytes](auto number) {
-        bytes.append(reinterpret_cast<const char*>(&number), sizeof number); // little-endian here
-    };
-    put(std::uint32_t{2});
-    for (const ListEntry& entry : entries) {
-        put(entry.tag);
-        put(entry.rights);
-        put(entry.id);
-    }
-    return bytes;
-}
-
-// What systemd's LoadCredential= makes of a file for a service of user `service`: root's, 0400,
-// an entry letting the service read it (which stat shows as 0440, the mask in the group bits).
-std::string CredentialList(uid_t service) {
-    return AccessList({{ACL_USER_OBJ, 4},
-                       {ACL_USER, 4, service},
-                       {ACL_GROUP_OBJ, 0},
-                       {ACL_MASK, 4},
-                       {ACL_OTHER, 0}});
-}
-
 struct AccessCase {
     const char* name;
     uid_t owner;
     mode_t mode;
-    std::string list;
+    std::string list; // libacl's text form; empty: none, as where the folder takes no lists
     std::string said; // in the refusal; empty: no refusal
 };
 
@@ -66,7 +35,9 @@ class PrivateFiles : public testing::TestWithParam<AccessCase> {};
 
 TEST_P(PrivateFiles, AreRefusedWhenAnyoneButTheOwnerMayReadOrChangeThem) {
     const AccessCase& c = GetParam();
-    const std::optional<FileAccess> access = FileAccessOf(c.owner, c.mode, c.list);
+    const AccessList list = c.list.empty() ? nullptr : AccessListOf(c.list);
+    ASSERT_TRUE(list || c.list.empty()) << c.list;
+    const std::optional<FileAccess> access = FileAccessOf(c.owner, c.mode, list.get());
     ASSERT_TRUE(access);
     const std::string refusal = PrivateFileRefusal("--tls-key", "/etc/key.pem", *access, kSelf);
     if (c.said.empty()) {
@@ -88,13 +59,7 @@ const AccessCase kAccessCases[] = {
     {"ExecuteBitsGiveNothingToRead", kSelf, 0711, {}, ""},
     {"ACredentialOfRootWithAnEntryForThisUser", kRootUser, 0440, CredentialList(kSelf), ""},
     {"ACredentialGivenToThisUser", kSelf, 0400, {}, ""}, // where the folder takes no lists
-    {"AListWhoseMaskLeavesNothing", kSelf, 0600,
-     AccessList({{ACL_USER_OBJ, 6},
-                 {ACL_USER, 4, 1234},
-                 {ACL_GROUP_OBJ, 4},
-                 {ACL_MASK, 0},
-                 {ACL_OTHER, 0}}),
-     ""},
+    {"AListWhoseMaskLeavesNothing", kSelf, 0600, "u::rw-,u:1234:r--,g::r--,m::---,o::---", ""},
     {"ReadableByEveryone", kSelf, 0644, {}, "can be read by every user of this machine"},
     {"WritableByEveryone", kSelf, 0602, {}, "can be changed by every user of this machine"},
     {"Mode0666", kSelf, 0666, {}, "can be read and changed by every user of this machine"},
@@ -103,26 +68,13 @@ const AccessCase kAccessCases[] = {
     {"OfAnotherUser", 1001, 0600, {}, "belongs to user 1001, who could change it"},
     {"ACredentialForAnotherUser", kRootUser, 0440, CredentialList(1234),
      "can be read by user 1234 through its access list"},
-    {"AListNamingAGroup", kSelf, 0640,
-     AccessList({{ACL_USER_OBJ, 6},
-                 {ACL_GROUP_OBJ, 0},
-                 {ACL_GROUP, 4, 50},
-                 {ACL_MASK, 4},
-                 {ACL_OTHER, 0}}),
+    {"AListNamingAGroup", kSelf, 0640, "u::rw-,g::---,g:50:r--,m::r--,o::---",
      "can be read by a group"},
     {"AListLettingTheOwningGroupWrite", kSelf, 0620,
-     AccessList({{ACL_USER_OBJ, 6},
-                 {ACL_USER, 4, kSelf},
-                 {ACL_GROUP_OBJ, 2},
-                 {ACL_MASK, 6},
-                 {ACL_OTHER, 0}}),
+     "u::rw-,u:" + std::to_string(kSelf) + ":r--,g::-w-,m::rw-,o::---",
      "can be changed by a group"},
     {"AListLettingEveryoneRead", kRootUser, 0444,
-     AccessList({{ACL_USER_OBJ, 4},
-                 {ACL_USER, 4, kSelf},
-                 {ACL_GROUP_OBJ, 0},
-                 {ACL_MASK, 4},
-                 {ACL_OTHER, 4}}),
+     "u::r--,u:" + std::to_string(kSelf) + ":r--,g::---,m::r--,o::r--",
      "can be read by every user"},
 };
 
@@ -131,15 +83,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, PrivateFiles, testing::ValuesIn(kAccessCases),
                              return std::string(info.param.name);
                          });
 
+// Lists the kernel would not keep, which libacl reads from their text all the same.
 TEST(PrivateFiles, AnAccessListThatCannotBeReadIsNotTrusted) {
-    const std::string lists[] = {
-        std::string("\x02\x00", 2),                                 // cut short
-        AccessList({{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 0}}),        // no entry for everyone else
-        AccessList({{ACL_USER_OBJ, 6}, {0x40, 4}, {ACL_OTHER, 0}}), // an unknown entry
-        AccessList({{ACL_USER_OBJ, 6}, {ACL_OTHER, 0}}).replace(0, 1, 1, '\x03'), // version 3
+    const char* const lists[] = {
+        "u::rw-,g::---",                               // no entry for everyone else
+        "u::rw-,u:1234:r--,g::---,o::---",             // a named user without a mask
+        "u::rw-,u::r--,g::---,o::---",                 // the owner twice
+        "u::rw-,u:5:r--,u:5:rw-,g::---,m::rw-,o::---", // a user named twice
     };
-    for (const std::string& list : lists)
-        EXPECT_FALSE(FileAccessOf(kSelf, 0600, list)) << list.size();
+    for (const char* text : lists) {
+        const AccessList list = AccessListOf(text);
+        ASSERT_TRUE(list) << text;
+        EXPECT_FALSE(FileAccessOf(kSelf, 0600, list.get())) << text;
+    }
 }
 
 // Real files: what a path leads to is judged, and the access list systemd's credentials carry
@@ -168,20 +124,27 @@ TEST(PrivateFiles, AreJudgedAsTheFileThePathLeadsTo) {
               std::string::npos);
 
     const fs::path credential = file("credential.pem", fs::perms::owner_read);
-    const std::string list = CredentialList(::geteuid());
-    ASSERT_EQ(
-        ::setxattr(credential.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0)
+    ASSERT_TRUE(SetAccessList(credential, CredentialList(::geteuid())))
         << "the test folder takes no access lists";
     struct stat status {};
     ASSERT_EQ(::stat(credential.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0440u) << "the mask shows as the group's bits";
     EXPECT_EQ(PrivateFileRefusal("--tls-key", credential.string()), "");
-    const std::string other = CredentialList(::geteuid() + 4321);
-    ASSERT_EQ(
-        ::setxattr(credential.c_str(), "system.posix_acl_access", other.data(), other.size(), 0),
-        0);
+    ASSERT_TRUE(SetAccessList(credential, CredentialList(::geteuid() + 4321)));
     EXPECT_NE(PrivateFileRefusal("--tls-key", credential.string()).find("through its access list"),
               std::string::npos);
+}
+
+// Where the file system keeps no access lists, as /proc, the mode alone decides.
+TEST(PrivateFiles, AreJudgedByTheirModeWhereTheFileSystemKeepsNoLists) {
+    const std::string status = "/proc/self/status"; // this process's own, mode 0444
+    ASSERT_FALSE(AccessList(acl_get_file(status.c_str(), ACL_TYPE_ACCESS)));
+    ASSERT_EQ(errno, ENOTSUP);
+    EXPECT_EQ(PrivateFileRefusal("--users", status),
+              "--users " + status +
+                  " can be read by every user of this machine: let its owner alone read it "
+                  "(chmod 600 " +
+                  status + ")");
 }
 
 const QDateTime kNow = QDateTime::fromString("2027-01-04T12:00:00Z", Qt::ISODate);

@@ -1,6 +1,7 @@
 // kesto-web refuses a careless set-up at the start, before the history is opened or a port
 // listened on: one line naming the file and what to do, exit status 2. A certificate near its
 // end is served with a warning; files handed over as systemd's credentials are served.
+#include "AccessLists.h"
 #include "HttpClient.h"
 #include "WebProcess.h"
 #include "history/HistoryStore.h"
@@ -16,9 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/posix_acl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -187,21 +186,8 @@ TEST(CarefulStart, ServesCredentialsAndWarnsOfACertificateNearItsEnd) {
     TempDir temp;
     const std::string key = CopyOf(kServedKey, temp.path(), "key.pem", 0400);
     const std::string users = UsersFileOf(temp.path(), "users", 0400);
-    std::string list(4, '\0');
-    list[0] = 2; // the kernel's form, little-endian: version 2, then tag, rights, id
-    const auto entry = [&list](std::uint16_t tag, std::uint16_t rights, std::uint32_t id) {
-        list.append(reinterpret_cast<const char*>(&tag), 2);
-        list.append(reinterpret_cast<const char*>(&rights), 2);
-        list.append(reinterpret_cast<const char*>(&id), 4);
-    };
-    entry(ACL_USER_OBJ, 4, 0xffffffff);
-    entry(ACL_USER, 4, ::geteuid());
-    entry(ACL_GROUP_OBJ, 0, 0xffffffff);
-    entry(ACL_MASK, 4, 0xffffffff);
-    entry(ACL_OTHER, 0, 0xffffffff);
     for (const std::string& file : {key, users}) {
-        ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0),
-                  0);
+        ASSERT_TRUE(SetAccessList(file, CredentialList(::geteuid())));
         struct stat status {};
         ASSERT_EQ(::stat(file.c_str(), &status), 0);
         ASSERT_EQ(status.st_mode & 0777, 0440u);
