@@ -12,8 +12,9 @@ namespace {
 // The exit codes kesto-web gives: kesto-cli's numbers where they mean the same.
 constexpr ExitCodeMeaning kWebExitCodes[] = {
     {kExitDone, "done (--help, --version; a user added or removed)"},
-    {kExitUsage, "a wrong option or value, a file it cannot read, or an address beyond this "
-                 "machine\n      without TLS and a users file"},
+    {kExitUsage, "a wrong option or value, a file it cannot read, a key or users file others "
+                 "may\n      read or change, a certificate not valid now, or an address beyond "
+                 "this machine\n      without TLS and a users file"},
     {kExitPort, "the address cannot be listened on: another program holds the port"},
     {kExitNoHistory, "the history cannot be opened, or is at another schema version"},
     {kExitNotFound, "user remove: no such user in the file"},
