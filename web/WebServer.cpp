@@ -158,9 +158,15 @@ MHD_Response* ResponseOf(const HttpReply& reply) {
         }
         return response;
     }
-    return MHD_create_response_from_buffer(static_cast<std::size_t>(reply.body.size()),
-                                           const_cast<char*>(reply.body.constData()),
-                                           MHD_RESPMEM_MUST_COPY);
+    // The body is lent, not copied: a kept page's bytes are one copy however many connections
+    // are sending it (or are slow to take it), freed when the last is done.
+    auto* lent = new QByteArray(reply.body);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        static_cast<std::size_t>(lent->size()), const_cast<char*>(lent->constData()),
+        [](void* body) { delete static_cast<QByteArray*>(body); }, lent);
+    if (!response)
+        delete lent;
+    return response;
 }
 
 // The reply with every header it carries; nothing when a header could not be added (a value
