@@ -278,16 +278,17 @@ MHD_Result Dispatch(Served& served, MHD_Connection* connection, const char* meth
         return Send(connection, busy, served.tls);
     }
     MHD_suspend_connection(connection);
-    lane.Take([&served, &request, connection](HistoryStore& store) {
-        try {
-            request.reply = Answer(*request.read, served.shared, store);
-        } catch (const std::exception& error) {
-            request.reply = Refusal(Status::InternalServerError,
-                                    QStringLiteral("The reply could not be made: %1")
-                                        .arg(QString::fromLocal8Bit(error.what())));
-        }
-        MHD_resume_connection(connection);
-    });
+    lane.Take(
+        [&served, &request](HistoryStore& store) {
+            try {
+                request.reply = Answer(*request.read, served.shared, store);
+            } catch (const std::exception& error) {
+                request.reply = Refusal(Status::InternalServerError,
+                                        QStringLiteral("The reply could not be made: %1")
+                                            .arg(QString::fromLocal8Bit(error.what())));
+            }
+        },
+        [connection] { MHD_resume_connection(connection); });
     return MHD_YES;
 }
 

@@ -33,10 +33,10 @@ bool WorkLane::HasRoom() {
     return m_jobs.size() + m_running < m_most;
 }
 
-void WorkLane::Take(Job job) {
+void WorkLane::Take(Job job, std::function<void()> finished) {
     {
         const std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        m_jobs.push_back({std::move(job), std::move(finished)});
     }
     m_wake.notify_one();
 }
@@ -48,12 +48,17 @@ void WorkLane::Work(HistoryStore& store) {
         // The jobs taken are run before the lane stops: each has a client waiting for it.
         if (m_jobs.empty())
             return;
-        Job job = std::move(m_jobs.front());
+        Taken taken = std::move(m_jobs.front());
         m_jobs.pop_front();
         ++m_running;
         lock.unlock();
-        job(store);
+        taken.job(store);
         lock.lock();
         --m_running;
+        if (taken.finished) {
+            lock.unlock();
+            taken.finished();
+            lock.lock();
+        }
     }
 }

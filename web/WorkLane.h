@@ -30,15 +30,21 @@ public:
     // Whether Take would take one more job. Only one thread hands jobs to a lane (the server's),
     // so that room seen here is still there when it takes the job.
     bool HasRoom();
-    void Take(Job job);
+    // Runs `job`, then `finished` once the job no longer counts against the lane: the client
+    // told there that its reply is made may ask again at once, and find the room it left.
+    void Take(Job job, std::function<void()> finished = {});
 
 private:
+    struct Taken {
+        Job job;
+        std::function<void()> finished;
+    };
     void Work(HistoryStore& store);
 
     const std::size_t m_most;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
+    std::deque<Taken> m_jobs;
     std::size_t m_running = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;

@@ -27,11 +27,10 @@ TEST(WorkLane, TakesItsThreadsAndWaitingJobsAndNoMore) {
     const auto hold = [&](HistoryStore&) {
         ++started;
         released.wait();
-        ++done;
     };
     for (int n = 0; n < 3; ++n) {
         ASSERT_TRUE(lane.HasRoom()) << n;
-        lane.Take(hold);
+        lane.Take(hold, [&] { ++done; });
     }
     EXPECT_FALSE(lane.HasRoom()) << "two running and one waiting";
     release.set_value();
@@ -39,6 +38,18 @@ TEST(WorkLane, TakesItsThreadsAndWaitingJobsAndNoMore) {
         std::this_thread::yield();
     EXPECT_TRUE(lane.HasRoom());
     EXPECT_EQ(started, 3);
+}
+
+// The server tells the client its reply is made once the lane is done with it: a client that
+// asks again at once finds the room it left, even in a lane with none to spare.
+TEST(WorkLane, AJobIsFinishedOnlyOnceItLeftItsRoom) {
+    WorkLane lane(1, 0, std::nullopt);
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_TRUE(lane.HasRoom()) << n;
+        std::promise<bool> roomWhenFinished;
+        lane.Take([](HistoryStore&) {}, [&] { roomWhenFinished.set_value(lane.HasRoom()); });
+        EXPECT_TRUE(roomWhenFinished.get_future().get()) << n;
+    }
 }
 
 TEST(WorkLane, EachThreadReadsAHistoryOpenedForItselfBeforeTheLaneTakesJobs) {
