@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -64,5 +65,10 @@ TlsLoaded LoadTlsFiles(const std::string& certificatePath, const std::string& ke
     if (!HandshakeWorks(configuration))
         return {std::nullopt, "--tls-key " + keyPath + " is not the key of --tls-cert " +
                                   certificatePath + ": no TLS connection can be made with them"};
-    return {configuration, {}};
+    // As the server's TLS library reads them: the chain, and the key in PEM however it came.
+    TlsPem served;
+    for (const QSslCertificate& certificate : chain)
+        served.certificateChain += certificate.toPem().toStdString();
+    served.privateKey = key.toPem().toStdString();
+    return {std::move(served), {}};
 }

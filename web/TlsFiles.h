@@ -1,12 +1,17 @@
 #pragma once
-#include <QSslConfiguration>
 #include <optional>
 #include <string>
 
+// The certificate chain and private key HTTPS is served with, as PEM texts.
+struct TlsPem {
+    std::string certificateChain;
+    std::string privateKey;
+};
+
 // The certificate (with its chain after it) and private key kesto-web serves HTTPS with, both
-// PEM files: TLS 1.2 or later, no certificate asked of the browser.
+// PEM files, read and checked to make a TLS connection together.
 struct TlsLoaded {
-    std::optional<QSslConfiguration> configuration;
+    std::optional<TlsPem> pem;
     std::string error; // why not, naming the file
 };
 

@@ -136,11 +136,6 @@ namespace {
 
 using Served = WebServer::Served;
 
-// A reply the server itself gives, before any route: a refusal or "busy".
-HttpReply Refusal(Status status, const QString& text) {
-    return TextReply(status, text);
-}
-
 ssize_t NoBody(void*, uint64_t, char*, size_t) {
     return MHD_CONTENT_READER_END_OF_STREAM;
 }
@@ -187,8 +182,7 @@ MHD_Response* FullResponseOf(const HttpReply& reply, bool tls, bool close) {
         add(name, value);
     if (tls)
         add("Strict-Transport-Security", kStrictTransport);
-    // Without a length the reply would be sent in chunks, and libmicrohttpd 0.9.75 sends the
-    // last chunk even after the headers of HEAD: closing the connection ends the reply instead.
+    // A reply without a length ends with its connection (see ResponseOf).
     if (close || reply.lengthUnknown)
         add("Connection", "close");
     if (added)
@@ -201,8 +195,8 @@ MHD_Result Send(MHD_Connection* connection, const HttpReply& reply, bool tls, bo
     std::optional<HttpReply> failed;
     MHD_Response* response = FullResponseOf(reply, tls, close);
     if (!response) {
-        failed = Refusal(Status::InternalServerError,
-                         QStringLiteral("The reply could not be sent: a header of it is wrong."));
+        failed = TextReply(Status::InternalServerError,
+                           QStringLiteral("The reply could not be sent: a header of it is wrong."));
         response = FullResponseOf(*failed, tls, close);
     }
     if (!response)
@@ -249,19 +243,19 @@ std::optional<HttpReply> HeadersRefusal(MHD_Connection* connection, const char* 
                                         const char* version, const Request& request,
                                         const ServerLimits& limits) {
     if (HeaderBytesOf(connection, method, version, request.target) > limits.maxHeaderBytes)
-        return Refusal(Status::RequestHeaderFieldsTooLarge,
-                       QStringLiteral("The request's headers are larger than this server takes "
-                                      "(%1 bytes).")
-                           .arg(limits.maxHeaderBytes));
+        return TextReply(Status::RequestHeaderFieldsTooLarge,
+                         QStringLiteral("The request's headers are larger than this server takes "
+                                        "(%1 bytes).")
+                             .arg(limits.maxHeaderBytes));
     if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING))
-        return Refusal(Status::LengthRequired,
-                       QStringLiteral("A body is taken only with its Content-Length."));
+        return TextReply(Status::LengthRequired,
+                         QStringLiteral("A body is taken only with its Content-Length."));
     const std::optional<std::string> length = HeaderOf(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
     if (length && !WithinBytes(*length, limits.maxBodyBytes))
-        return Refusal(Status::PayloadTooLarge,
-                       QStringLiteral("The request's body is larger than this server takes "
-                                      "(%1 bytes).")
-                           .arg(limits.maxBodyBytes));
+        return TextReply(Status::PayloadTooLarge,
+                         QStringLiteral("The request's body is larger than this server takes "
+                                        "(%1 bytes).")
+                             .arg(limits.maxBodyBytes));
     return std::nullopt;
 }
 
@@ -272,8 +266,8 @@ MHD_Result Dispatch(Served& served, MHD_Connection* connection, const char* meth
     request.read = ReadRequestOf(connection, method, request, served.tls);
     WorkLane& lane = served.LaneOf(request.read->gate);
     if (!lane.HasRoom()) {
-        HttpReply busy = Refusal(Status::ServiceUnavailable,
-                                 QStringLiteral("The server is busy: try again in a moment."));
+        HttpReply busy = TextReply(Status::ServiceUnavailable,
+                                   QStringLiteral("The server is busy: try again in a moment."));
         busy.headers.emplace_back("Retry-After", "1");
         return Send(connection, busy, served.tls);
     }
@@ -283,9 +277,9 @@ MHD_Result Dispatch(Served& served, MHD_Connection* connection, const char* meth
             try {
                 request.reply = Answer(*request.read, served.shared, store);
             } catch (const std::exception& error) {
-                request.reply = Refusal(Status::InternalServerError,
-                                        QStringLiteral("The reply could not be made: %1")
-                                            .arg(QString::fromLocal8Bit(error.what())));
+                request.reply = TextReply(Status::InternalServerError,
+                                          QStringLiteral("The reply could not be made: %1")
+                                              .arg(QString::fromLocal8Bit(error.what())));
             }
         },
         [connection] { MHD_resume_connection(connection); });

@@ -1,4 +1,5 @@
 #pragma once
+#include "web/TlsFiles.h"
 #include "web/WebContext.h"
 #include "web/WebOptions.h"
 
@@ -7,12 +8,6 @@
 #include <string>
 
 struct MHD_Daemon;
-
-// The certificate chain and private key HTTPS is served with, as PEM texts.
-struct TlsPem {
-    std::string certificateChain;
-    std::string privateKey;
-};
 
 // The HTTP server, on GNU libmicrohttpd. Its own thread accepts connections, reads requests
 // within the limits and answers what needs no work (a refusal); every other request waits,

@@ -16,7 +16,6 @@
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
-#include <QSslKey>
 #include <QUrl>
 #include <cstdio>
 
@@ -34,15 +33,6 @@ QString ServedUrl(const ListenAddress& address, quint16 port, bool tls) {
     url.setPort(port);
     url.setPath(QStringLiteral("/"));
     return url.toString();
-}
-
-// The certificate, its chain and the key as the TLS library of the server reads them.
-TlsPem PemOf(const QSslConfiguration& configuration) {
-    TlsPem pem;
-    for (const QSslCertificate& certificate : configuration.localCertificateChain())
-        pem.certificateChain += certificate.toPem().toStdString();
-    pem.privateKey = configuration.privateKey().toPem().toStdString();
-    return pem;
 }
 
 } // namespace
@@ -82,9 +72,9 @@ int main(int argc, char** argv) {
     std::optional<TlsPem> tls;
     if (options.tlsCertificate) {
         TlsLoaded loaded = LoadTlsFiles(*options.tlsCertificate, *options.tlsKey);
-        if (!loaded.configuration)
+        if (!loaded.pem)
             return UsageError(loaded.error);
-        tls = PemOf(*loaded.configuration);
+        tls = std::move(loaded.pem);
     }
     Logins logins;
     if (options.users) {
